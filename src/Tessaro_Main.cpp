@@ -1,0 +1,2 @@
+#include "Tessaro_Main.h"
+TMain::TMain() { setWindowTitle("Tessaro"); }

@@ -1,0 +1,7 @@
+#pragma once
+#include <QMainWindow>
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TMain();
+};
