@@ -1,2 +1,233 @@
 #include "Tessaro_Main.h"
-TMain::TMain() { setWindowTitle("Tessaro"); }
+
+#include "ImageLayerList.h"
+#include "ImagePart.h"
+#include "TAnchors.h"
+#include "TBevel.h"
+#include "TCheckListBox.h"
+#include "TColorPanel.h"
+#include "TSpeedButton.h"
+#include "Tessaro_MainState.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QString AppDir;
+QString RscDir;
+TImageLayerList* LayerList = nullptr;
+TImagePart* FloatPart = nullptr;
+std::uint8_t ToolType = 0;
+bool Drawing = false;
+TPoint StartPoint;
+std::vector<TPoint> LassoPoints;
+TColor CurrentColor = clBlack;
+
+void ResetMainUnitState() {
+    AppDir.clear();
+    RscDir.clear();
+    LayerList = nullptr;
+    FloatPart = nullptr;
+    ToolType = 0;
+    Drawing = false;
+    StartPoint = {};
+    LassoPoints.clear();
+    CurrentColor = clBlack;
+}
+
+namespace {
+
+// The layout is drawn for this client area, in pixels at 96 dots per inch.
+constexpr int ClientWidth = 607;
+constexpr int ClientHeight = 380;
+
+// Frees a Qt-parented object held in a global and clears the global in one step.
+template <typename T> void FreeAndNil(T*& object) {
+    T* doomed = object;
+    object = nullptr;
+    delete doomed;
+}
+
+} // namespace
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Tessaro"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    CreateActions();
+    CreateMenus();
+    CreateControls();
+
+    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate(this);
+}
+
+TMain::~TMain() { FormDestroy(this); }
+
+void TMain::CreateActions() {
+    M_Load = new QAction(QStringLiteral("불러오기"), this);
+    M_Load->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(M_Load, &QAction::triggered, this, [this] { M_LoadClick(M_Load); });
+
+    M_Save = new QAction(QStringLiteral("저장하기"), this);
+    M_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(M_Save, &QAction::triggered, this, [this] { M_SaveClick(M_Save); });
+
+    N1 = new QAction(this);
+    N1->setSeparator(true);
+
+    M_LoadImage = new QAction(QStringLiteral("그림 불러오기"), this);
+    connect(M_LoadImage, &QAction::triggered, this, [this] { M_LoadImageClick(M_LoadImage); });
+
+    M_SaveImage = new QAction(QStringLiteral("화면 저장"), this);
+    connect(M_SaveImage, &QAction::triggered, this, [this] { M_SaveImageClick(M_SaveImage); });
+
+    // The shortcuts work whichever control has the focus.
+    for (QAction* action : {M_Load, M_Save})
+        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TMain::CreateMenus() {
+    MainMenu = menuBar();
+    M_File = MainMenu->addMenu(QStringLiteral("파일"));
+    M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage});
+    // The window owns the actions, so the shortcuts need no open menu.
+    addActions({M_Load, M_Save});
+}
+
+TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag) {
+    auto* button = new TSpeedButton(centralWidget());
+    button->setText(caption);
+    button->Tag = tag;
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    FAnchors->Place(button, QRect(8, top, 64, 22), akLeft | akTop);
+    connect(button, &QToolButton::clicked, this, [this, button] { PenBtnClick(button); });
+    return button;
+}
+
+TSpeedButton* TMain::CreateLayerButton(const QString& caption, int left) {
+    auto* button = new TSpeedButton(centralWidget());
+    button->setText(caption);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(font());
+    FAnchors->Place(button, QRect(left, 349, 24, 22), akRight | akBottom);
+    return button;
+}
+
+void TMain::CreateControls() {
+    auto* client = new QWidget(this);
+    client->resize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+    FAnchors = new TAnchors(client);
+
+    RectSelectBtn = CreateToolButton(QStringLiteral("사각영역"), 8, tkRectSelect);
+    SpeedButton6 = CreateToolButton(QStringLiteral("비정형영역"), 32, tkFreeSelect);
+    PenBtn = CreateToolButton(QStringLiteral("펜"), 88, tkPen);
+    SpeedButton2 = CreateToolButton(QStringLiteral("붓"), 112, tkBrush);
+    FillBtn = CreateToolButton(QStringLiteral("채우기"), 144, tkFill);
+    SpeedButton3 = CreateToolButton(QStringLiteral("네모"), 168, tkRectangle);
+    SpeedButton4 = CreateToolButton(QStringLiteral("동그라미"), 192, tkEllipse);
+    SpeedButton5 = CreateToolButton(QStringLiteral("직선"), 216, tkLine);
+    SpeedButton7 = CreateToolButton(QStringLiteral("지우개"), 248, tkEraser);
+    SpeedButton1 = CreateToolButton(QStringLiteral("스포이트"), 272, tkPicker);
+    auto* tools = new QButtonGroup(this);
+    tools->setExclusive(true);
+    for (TSpeedButton* button : {RectSelectBtn, SpeedButton6, PenBtn, SpeedButton2, FillBtn,
+                                 SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton7,
+                                 SpeedButton1})
+        tools->addButton(button);
+    RectSelectBtn->setChecked(true);
+
+    AutoCutCheckBox = new QCheckBox(QStringLiteral("오리기"), client);
+    FAnchors->Place(AutoCutCheckBox, QRect(8, 56, 57, 17), akLeft | akTop);
+
+    ColorPanel = new TColorPanel(client);
+    ColorPanel->SetColor(clBlack);
+    FAnchors->Place(ColorPanel, QRect(8, 347, 64, 25), akLeft | akBottom);
+    ColorPanel->OnClick = [this](QObject* sender) { ColorPanelClick(sender); };
+
+    Bevel1 = new TBevel(client);
+    FAnchors->Place(Bevel1, QRect(73, 8, 9, 363), akLeft | akTop | akBottom);
+
+    ScreenPanel = new QWidget(client);
+    ScreenPanel->setAutoFillBackground(true);
+    QPalette black = ScreenPanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    ScreenPanel->setPalette(black);
+    auto* fill = new QVBoxLayout(ScreenPanel);
+    fill->setContentsMargins(0, 0, 0, 0);
+    FAnchors->Place(ScreenPanel, QRect(88, 8, 406, 363), akLeft | akTop | akRight | akBottom);
+
+    Bevel2 = new TBevel(client);
+    FAnchors->Place(Bevel2, QRect(493, 8, 10, 363), akTop | akRight | akBottom);
+
+    Label3 = new QLabel(QStringLiteral("레이어 목록"), client);
+    FAnchors->Place(Label3, QRect(534, 8, 63, 14), akTop | akRight);
+
+    LayerListBox = new TCheckListBox(client);
+    FAnchors->Place(LayerListBox, QRect(512, 24, 84, 318), akTop | akRight | akBottom);
+    LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
+    LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
+
+    AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
+    InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
+    DelLayerBtn = CreateLayerButton(QStringLiteral("Del"), 573);
+    connect(AddLayerBtn, &QToolButton::clicked, this, [this] { AddLayerBtnClick(AddLayerBtn); });
+    connect(InsLayerBtn, &QToolButton::clicked, this, [this] { InsLayerBtnClick(InsLayerBtn); });
+    connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
+
+    setTabOrder(LayerListBox, AutoCutCheckBox);
+
+    ColorDialog = new QColorDialog(this);
+    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+    OpenDlg = new QFileDialog(this);
+    OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    // The open dialog accepts a name that does not exist; the command reports it.
+    OpenDlg->setFileMode(QFileDialog::AnyFile);
+    SaveDlg = new QFileDialog(this);
+    SaveDlg->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TMain::FormCreate(QObject*) {
+    AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    RscDir = AppDir + QStringLiteral("Rsc/");
+    OpenDlg->setDirectory(RscDir);
+    SaveDlg->setDirectory(RscDir);
+
+    LayerList = new TImageLayerList(ScreenPanel);
+    ScreenPanel->layout()->addWidget(LayerList);
+    LayerList->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift,
+                                    int x, int y) { ImageMouseDown(sender, button, shift, x, y); };
+    LayerList->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+        ImageMouseMove(sender, shift, x, y);
+    };
+    LayerList->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                                  int y) { ImageMouseUp(sender, button, shift, x, y); };
+
+    UpdateLayerList();
+    LayerListBox->SetItemIndex(0);
+    ToolType = tkRectSelect;
+    ColorPanel->SetColor(CurrentColor);
+}
+
+void TMain::FormDestroy(QObject*) {
+    FreeAndNil(FloatPart);
+    FreeAndNil(LayerList);
+    LassoPoints.clear();
+}

@@ -1,0 +1,51 @@
+// A full repaint of the layer stack: the checkerboard and 16 visible layers composed into
+// the control's 32-bit picture, beside a memcpy of the bytes the layers hold.
+
+#include "BenchSupport.h"
+#include "ImageLayerList.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1080;
+constexpr int Layers = 16;
+
+void BM_StackFullRepaint(benchmark::State& state) {
+    BenchApp();
+    TImageLayerList stack;
+    stack.resize(W, H);
+    stack.SetAutoRepaint(false);
+    while (stack.Count() < Layers)
+        stack.AddLayer();
+    // Opaque stripes on every layer so each one really contributes pixels.
+    for (int i = 0; i < Layers; ++i) {
+        TCanvas& canvas = stack.GetLayer(i)->GetCanvas();
+        canvas.Brush.SetColor(RGB(std::uint8_t(i * 15), 80, 200));
+        canvas.FillRect({0, i * (H / Layers), W, (i + 1) * (H / Layers)});
+    }
+    for (auto _ : state) {
+        stack.Paint();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(Layers) * W * H * 3);
+}
+BENCHMARK(BM_StackFullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_StackLayerBytesMemcpy(benchmark::State& state) {
+    const std::size_t bytes = std::size_t(W) * H * 3;
+    std::vector<std::vector<std::uint8_t>> sources(Layers, std::vector<std::uint8_t>(bytes, 7));
+    std::vector<std::uint8_t> target(bytes);
+    for (auto _ : state) {
+        for (const auto& source : sources)
+            std::memcpy(target.data(), source.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(Layers) * bytes);
+}
+BENCHMARK(BM_StackLayerBytesMemcpy)->Unit(benchmark::kMillisecond);
+
+} // namespace

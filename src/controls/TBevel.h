@@ -1,0 +1,13 @@
+#pragma once
+// A separator: one vertical line along the right edge of its rectangle.
+
+#include <QWidget>
+
+class TBevel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

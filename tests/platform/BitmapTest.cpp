@@ -1,0 +1,108 @@
+#include "Bitmap.h"
+#include "Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A colour unique to every pixel, with different red and blue, so that swapped channels,
+// flipped rows or shifted columns show.
+TColor Probe(int x, int y) {
+    return RGB(std::uint8_t(10 + x), std::uint8_t(100 + y), 7);
+}
+
+std::unique_ptr<TBitmap> ProbeBitmap(int width, int height, TPixelFormat format) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(format);
+    bitmap->SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap->PutPixel(x, y, Probe(x, y));
+    return bitmap;
+}
+
+} // namespace
+
+class BitmapFormat : public testing::TestWithParam<TPixelFormat> {};
+
+TEST_P(BitmapFormat, NewBitmapSizedBeforeUseIsWhite) {
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(GetParam());
+    bitmap.SetWidth(5);
+    bitmap.SetHeight(3);
+    ASSERT_EQ(bitmap.Width(), 5);
+    ASSERT_EQ(bitmap.Height(), 3);
+    EXPECT_EQ(bitmap.Stride() % 4, 0u);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(bitmap.Canvas().Pixels(x, y), clWhite) << "at " << x << ", " << y;
+}
+
+TEST_P(BitmapFormat, ResizeKeepsTopLeftAndFillsNewPixelsWithBrush) {
+    auto bitmap = ProbeBitmap(4, 3, GetParam());
+    bitmap->Canvas().Brush.SetColor(RGB(200, 0, 50));
+    bitmap->SetSize(6, 2); // loses row 2
+    bitmap->SetSize(6, 4); // row 2 comes back as brush colour, not as the old pixels
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const TColor expected = x < 4 && y < 2 ? Probe(x, y) : RGB(200, 0, 50);
+            EXPECT_EQ(bitmap->GetPixel(x, y), expected) << "at " << x << ", " << y;
+        }
+}
+
+TEST_P(BitmapFormat, ConversionKeepsColours) {
+    const TPixelFormat from = GetParam();
+    const TPixelFormat to = from == pf24bit ? pf32bit : pf24bit;
+    auto bitmap = ProbeBitmap(5, 3, from);
+    bitmap->SetPixelFormat(to);
+    ASSERT_EQ(bitmap->PixelFormat(), to);
+    ASSERT_EQ(bitmap->BytesPerPixel(), to == pf24bit ? 3 : 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(bitmap->GetPixel(x, y), Probe(x, y)) << "at " << x << ", " << y;
+            if (to == pf32bit) {
+                EXPECT_EQ(bitmap->ScanLine(y)[x * 4 + 3], 0xFF) << "at " << x << ", " << y;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormat, testing::Values(pf24bit, pf32bit),
+                         [](const auto& info) {
+                             return std::string(info.param == pf24bit ? "pf24bit" : "pf32bit");
+                         });
+
+TEST(Bitmap, NotifiesOnlyRealChanges) {
+    TBitmap bitmap;
+    int changes = 0;
+    bitmap.OnChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, &bitmap);
+        ++changes;
+    };
+    struct TStep {
+        const char* Name;
+        std::function<void()> Run;
+        int Notifications;
+        TRect LastChange;
+    };
+    const TStep steps[] = {
+        {"SetWidth new", [&] { bitmap.SetWidth(4); }, 1, {0, 0, 4, 0}},
+        {"SetWidth same", [&] { bitmap.SetWidth(4); }, 0, {0, 0, 4, 0}},
+        {"SetHeight new", [&] { bitmap.SetHeight(3); }, 1, {0, 0, 4, 3}},
+        {"SetHeight same", [&] { bitmap.SetHeight(3); }, 0, {0, 0, 4, 3}},
+        {"SetSize both", [&] { bitmap.SetSize(2, 2); }, 1, {0, 0, 2, 2}},
+        {"SetSize same", [&] { bitmap.SetSize(2, 2); }, 0, {0, 0, 2, 2}},
+        {"SetPixelFormat same", [&] { bitmap.SetPixelFormat(pf24bit); }, 0, {0, 0, 2, 2}},
+        {"SetPixelFormat new", [&] { bitmap.SetPixelFormat(pf32bit); }, 1, {0, 0, 2, 2}},
+        {"brush change", [&] { bitmap.Canvas().Brush.SetColor(clBlack); }, 0, {0, 0, 2, 2}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        changes = 0;
+        step.Run();
+        EXPECT_EQ(changes, step.Notifications);
+        EXPECT_EQ(bitmap.LastChange(), step.LastChange);
+    }
+}

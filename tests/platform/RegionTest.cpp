@@ -1,0 +1,147 @@
+#include "Region.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The region's pixels in columns 0..width-1 and rows 0..height-1 as text, '#' inside.
+std::string Mask(const TPolygonRegion& region, int width, int height) {
+    std::string text;
+    for (int y = 0; y < height; ++y) {
+        if (y > 0)
+            text += '\n';
+        for (int x = 0; x < width; ++x)
+            text += region.Contains(x, y) ? '#' : '.';
+    }
+    return text;
+}
+
+std::string Rows(std::initializer_list<const char*> rows) {
+    std::string text;
+    for (const char* row : rows)
+        text += (text.empty() ? "" : "\n") + std::string(row);
+    return text;
+}
+
+// Row must agree with Contains everywhere, also for windows that start left of the region
+// or end inside it.
+void ExpectRowsAgree(const TPolygonRegion& region, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x0 : {left, left + 3, (left + right) / 2}) {
+            std::vector<std::uint8_t> inside(std::size_t(right - x0), 7);
+            region.Row(y, x0, inside);
+            for (std::size_t i = 0; i < inside.size(); ++i)
+                ASSERT_EQ(inside[i], region.Contains(x0 + int(i), y) ? 1 : 0)
+                    << "at " << x0 + int(i) << ", " << y << " (window from " << x0 << ")";
+        }
+}
+
+} // namespace
+
+TEST(PolygonRegion, WorkedExample) {
+    const TPoint points[] = {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}};
+    const TPolygonRegion region(points);
+    EXPECT_EQ(Mask(region, 8, 7), Rows({
+                                      "........",
+                                      "........",
+                                      "..####..",
+                                      "..####..",
+                                      "..####..",
+                                      "........",
+                                      "........",
+                                  }));
+    ExpectRowsAgree(region, -2, 0, 9, 7);
+}
+
+TEST(PolygonRegion, RectangleCoversLeftTopButNotRightBottom) {
+    struct TCase {
+        TRect Rect;
+        bool Clockwise;
+    };
+    const TCase cases[] = {
+        {{0, 0, 1, 1}, true},
+        {{-3, -2, 2, 4}, false},
+        {{-65535, -65535, 65535, 65535}, true},
+        {{-2000000000, 5, 2000000000, 9}, false},
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true},
+    };
+    for (const TCase& c : cases) {
+        const TRect& r = c.Rect;
+        SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << ","
+                                        << r.Bottom << (c.Clockwise ? " clockwise" : ""));
+        std::vector<TPoint> points{
+            {r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+        if (!c.Clockwise)
+            std::swap(points[1], points[3]);
+        const TPolygonRegion region(points);
+        for (const TPoint p : {TPoint{r.Left, r.Top}, TPoint{r.Right - 1, r.Top},
+                               TPoint{r.Left, r.Bottom - 1}, TPoint{r.Right - 1, r.Bottom - 1}})
+            EXPECT_TRUE(region.Contains(p.X, p.Y)) << p.X << ", " << p.Y;
+        std::vector<TPoint> outside;
+        if (r.Left > INT_MIN)
+            outside.push_back({r.Left - 1, r.Top});
+        if (r.Top > INT_MIN)
+            outside.push_back({r.Left, r.Top - 1});
+        outside.push_back({r.Right, r.Top});
+        outside.push_back({r.Left, r.Bottom});
+        for (const TPoint p : outside)
+            EXPECT_FALSE(region.Contains(p.X, p.Y)) << p.X << ", " << p.Y;
+    }
+}
+
+TEST(PolygonRegion, SlantedEdgesTakeTheCentresInside) {
+    // Centres lying exactly on a slanted edge follow the axis rule: inside on the left,
+    // outside on the right.
+    const TPoint triangle[] = {{0, 0}, {3, 0}, {0, 3}};
+    EXPECT_EQ(Mask(TPolygonRegion(triangle), 4, 4), Rows({"##..", "#...", "....", "...."}));
+    const TPoint diamond[] = {{3, 0}, {6, 3}, {3, 6}, {0, 3}};
+    const TPolygonRegion region(diamond);
+    EXPECT_EQ(Mask(region, 7, 7),
+              Rows({"..#....", ".###...", "#####..", "#####..", ".###...", "..#....", "......."}));
+    ExpectRowsAgree(region, -1, -1, 8, 8);
+}
+
+TEST(PolygonRegion, TwiceEnclosedPartsAreOutside) {
+    // Two overlapping squares traced as one outline: the overlap is enclosed twice.
+    const TPoint points[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0},
+                             {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}};
+    const TPolygonRegion region(points);
+    EXPECT_EQ(Mask(region, 10, 10), Rows({
+                                        "######....",
+                                        "######....",
+                                        "######....",
+                                        "###...###.",
+                                        "###...###.",
+                                        "###...###.",
+                                        "...######.",
+                                        "...######.",
+                                        "...######.",
+                                        "..........",
+                                    }));
+    ExpectRowsAgree(region, -2, -1, 11, 11);
+    // A pentagram: its inner pentagon is enclosed twice.
+    const TPoint star[] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+    const TPolygonRegion stars(star);
+    EXPECT_FALSE(stars.Contains(20, 22));
+    EXPECT_TRUE(stars.Contains(20, 5));
+    EXPECT_TRUE(stars.Contains(5, 15));
+    ExpectRowsAgree(stars, -1, -1, 42, 40);
+}
+
+TEST(PolygonRegion, DegenerateOutlinesHoldNothing) {
+    const std::vector<std::vector<TPoint>> outlines = {
+        {}, {{3, 3}}, {{3, 3}, {3, 3}, {3, 3}}, {{1, 1}, {5, 1}, {1, 1}}, {{2, 0}, {2, 5}}};
+    for (const auto& outline : outlines) {
+        SCOPED_TRACE(testing::Message() << outline.size() << " points");
+        const TPolygonRegion region(outline);
+        EXPECT_EQ(Mask(region, 6, 6),
+                  Rows({"......", "......", "......", "......", "......", "......"}));
+        std::vector<std::uint8_t> inside(6, 7);
+        region.Row(2, 0, inside);
+        EXPECT_EQ(inside, std::vector<std::uint8_t>(6, 0));
+    }
+}

@@ -1,0 +1,579 @@
+// The floating piece alone: a plain parent widget, TBitmap sources and destinations.
+
+#include "ImagePart.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A colour for every source pixel, never clKeyColor and never white.
+TColor SourceColor(int x, int y) { return RGB(std::uint8_t(10 + x), std::uint8_t(20 + y), 77); }
+
+constexpr TColor Paper = RGB(0, 200, 0); // the parent's background
+constexpr TColor DestColor = RGB(5, 6, 7);
+
+std::unique_ptr<TBitmap> MakeSource(int w, int h) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap->PutPixel(x, y, SourceColor(x, y));
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> MakeDest(int w, int h, TColor color = DestColor) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap->PutPixel(x, y, color);
+    return bitmap;
+}
+
+TColor FromQRgb(QRgb rgb) { return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb))); }
+
+// Mouse input sent straight to a widget, in its client coordinates (no window system).
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    const QPointF local(at);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class ImagePartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Parent = std::make_unique<QWidget>();
+        Parent->resize(120, 90);
+        Parent->setAutoFillBackground(true);
+        QPalette palette = Parent->palette();
+        palette.setColor(QPalette::Window, QColor(0, 200, 0));
+        Parent->setPalette(palette);
+        Parent->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get()));
+        Part = new TImagePart(Parent.get());
+        Part->show();
+        Source = MakeSource(40, 30);
+        Source->OnChange = [this](TObject*) { ++SourceChanges; };
+    }
+    void TearDown() override {
+        Source->OnChange = nullptr;
+        Parent.reset();
+    }
+
+    // What the parent shows at a point of its client area.
+    TColor ScreenAt(int x, int y) {
+        const QImage image = Parent->grab().toImage();
+        return FromQRgb(image.pixel(x, y));
+    }
+
+    std::unique_ptr<QWidget> Parent;
+    TImagePart* Part = nullptr; // owned by Parent
+    std::unique_ptr<TBitmap> Source;
+    int SourceChanges = 0;
+};
+
+// ---- Construction ---------------------------------------------------------------------
+
+TEST_F(ImagePartTest, NewPieceIsAnEmptyWindowlessChildWithTheHandCursor) {
+    EXPECT_EQ(Part->parentWidget(), Parent.get());
+    EXPECT_FALSE(Part->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(Part->isWindow());
+    EXPECT_EQ(Part->internalWinId(), WId(0));
+    EXPECT_EQ(Part->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Part->width(), 0);
+    EXPECT_EQ(Part->height(), 0);
+    EXPECT_EQ(Part->Bitmap().PixelFormat(), pf24bit);
+    EXPECT_TRUE(Part->Bitmap().Transparent);
+    EXPECT_EQ(Part->Bitmap().TransparentColor, clKeyColor);
+    EXPECT_EQ(Part->Bitmap().Width(), 0);
+    EXPECT_EQ(Part->Bitmap().Height(), 0);
+    EXPECT_TRUE(Part->Points().empty());
+    EXPECT_FALSE(Part->Dragging());
+    EXPECT_FALSE(bool(Part->OnDrop));
+}
+
+// ---- GrabRect -------------------------------------------------------------------------
+
+TEST_F(ImagePartTest, GrabRectCopiesTheRectangleAndKeepsThePosition) {
+    Part->move(7, 9);
+    Part->GrabRect(Source->Canvas(), {3, 4, 8, 10}, false);
+    EXPECT_EQ(Part->pos(), QPoint(7, 9));
+    EXPECT_EQ(Part->size(), QSize(5, 6));
+    ASSERT_EQ(Part->Bitmap().Width(), 5);
+    ASSERT_EQ(Part->Bitmap().Height(), 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), SourceColor(3 + x, 4 + y)) << x << "," << y;
+    EXPECT_TRUE(Part->Points().empty());
+    EXPECT_EQ(SourceChanges, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+}
+
+TEST_F(ImagePartTest, GrabRectWithCutClearsExactlyTheRectangleInOneChange) {
+    Part->GrabRect(Source->Canvas(), {3, 4, 8, 10}, true);
+    EXPECT_EQ(SourceChanges, 1);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 3 && x < 8 && y >= 4 && y < 10;
+            ASSERT_EQ(Source->GetPixel(x, y), inside ? clKeyColor : SourceColor(x, y)) << x << "," << y;
+        }
+    // The piece holds what was there before the cut.
+    EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), SourceColor(3, 4));
+    EXPECT_EQ(Part->Bitmap().GetPixel(4, 5), SourceColor(7, 9));
+}
+
+TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesNothing) {
+    Part->move(10, 10);
+    Part->GrabRect(Source->Canvas(), {2, 2, 2, 5}, true);
+    EXPECT_EQ(Part->size(), QSize(0, 3));
+    EXPECT_EQ(Part->Bitmap().Width(), 0);
+    EXPECT_EQ(Part->Bitmap().Height(), 3);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+    EXPECT_EQ(Parent->childAt(10, 11), nullptr);
+
+    int drops = 0;
+    Part->OnDrop = [&](TObject*) { ++drops; };
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(10, 11));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(10, 11));
+    EXPECT_FALSE(Part->Dragging());
+    EXPECT_EQ(drops, 0);
+
+    auto dest = MakeDest(20, 20);
+    Part->PasteTo(dest->Canvas(), {1, 1, 1, 4});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(dest->GetPixel(x, y), DestColor);
+}
+
+// ---- GrabPolygon ----------------------------------------------------------------------
+
+TEST_F(ImagePartTest, WorkedExample) {
+    Part->move(2, 2);
+    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, true);
+    EXPECT_EQ(Part->pos(), QPoint(2, 2));
+    EXPECT_EQ(Part->size(), QSize(5, 4));
+    ASSERT_EQ(Part->Bitmap().Width(), 5);
+    ASSERT_EQ(Part->Bitmap().Height(), 4);
+    const std::vector<TPoint> moved{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+    EXPECT_EQ(Part->Points(), moved);
+    int shapePixels = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inShape = x <= 3 && y <= 2;
+            shapePixels += inShape;
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), inShape ? SourceColor(2 + x, 2 + y) : clKeyColor)
+                << x << "," << y;
+        }
+    EXPECT_EQ(shapePixels, 12);
+    // Cut: source columns 2..5 of rows 2..4, one change per pixel.
+    EXPECT_EQ(SourceChanges, 12);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
+            ASSERT_EQ(Source->GetPixel(x, y), cut ? clKeyColor : SourceColor(x, y)) << x << "," << y;
+        }
+}
+
+TEST_F(ImagePartTest, GrabPolygonWithoutCutLeavesTheSource) {
+    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    EXPECT_EQ(SourceChanges, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+}
+
+TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
+    // The boundaries of A = columns/rows 1..6 and B = columns/rows 4..9 traced as one closed
+    // outline; their overlap, columns/rows 4..6, is enclosed twice.
+    const std::vector<TPoint> outline{{1, 1}, {7, 1}, {7, 7}, {4, 7}, {4, 4}, {10, 4},
+                                      {10, 10}, {4, 10}, {4, 7}, {1, 7}, {1, 1}};
+    Part->GrabPolygon(Source->Canvas(), outline, true);
+    ASSERT_EQ(Part->size(), QSize(10, 10));
+    int shapePixels = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const int sx = 1 + x, sy = 1 + y;
+            const bool inA = sx >= 1 && sx <= 6 && sy >= 1 && sy <= 6;
+            const bool inB = sx >= 4 && sx <= 9 && sy >= 4 && sy <= 9;
+            const bool inShape = inA != inB;
+            shapePixels += inShape;
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), inShape ? SourceColor(sx, sy) : clKeyColor)
+                << x << "," << y;
+            EXPECT_EQ(Source->GetPixel(sx, sy), inShape ? clKeyColor : SourceColor(sx, sy))
+                << sx << "," << sy;
+        }
+    EXPECT_EQ(shapePixels, 36 + 36 - 2 * 9);
+    EXPECT_EQ(SourceChanges, shapePixels);
+    // The twice-enclosed part is untouched on the source.
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 4; x <= 6; ++x)
+            EXPECT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+}
+
+TEST_F(ImagePartTest, SlantedOutlineKeepsTheLastColumnAndRowOut) {
+    // A triangle; whatever the rounding of its slanted edge, the extra column and row of the
+    // box are clKeyColor and never cut, and the left and top edges are in.
+    Part->GrabPolygon(Source->Canvas(), {{3, 3}, {9, 3}, {3, 8}, {3, 3}}, true);
+    ASSERT_EQ(Part->size(), QSize(7, 6));
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(Part->Bitmap().GetPixel(6, y), clKeyColor);
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(Part->Bitmap().GetPixel(x, 5), clKeyColor);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(Part->Bitmap().GetPixel(0, y), SourceColor(3, 3 + y)) << y;
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(Part->Bitmap().GetPixel(x, 0), SourceColor(3 + x, 3)) << x;
+    for (int y = 3; y <= 8; ++y)
+        EXPECT_EQ(Source->GetPixel(9, y), SourceColor(9, y));
+    for (int x = 3; x <= 9; ++x)
+        EXPECT_EQ(Source->GetPixel(x, 8), SourceColor(x, 8));
+    // Piece and cut agree pixel for pixel.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y) != clKeyColor,
+                      Source->GetPixel(3 + x, 3 + y) == clKeyColor)
+                << x << "," << y;
+}
+
+TEST_F(ImagePartTest, TwoEqualPointsGiveAOnePixelKeyPieceThatPastesAndShowsNothing) {
+    Part->move(20, 20);
+    Part->GrabPolygon(Source->Canvas(), {{5, 5}, {5, 5}}, true);
+    EXPECT_EQ(Part->size(), QSize(1, 1));
+    EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), clKeyColor);
+    EXPECT_EQ(Source->GetPixel(5, 5), SourceColor(5, 5));
+    EXPECT_EQ(SourceChanges, 0);
+    auto dest = MakeDest(10, 10);
+    Part->PasteTo(dest->Canvas(), {5, 5, 6, 6});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(dest->GetPixel(x, y), DestColor);
+    EXPECT_EQ(ScreenAt(20, 20), Paper);
+}
+
+TEST_F(ImagePartTest, OutlineOutsideTheSourceLiftsNothingFromThereAndCutsNothingThere) {
+    // Points reaching past the right and bottom edges and before the left one.
+    Part->GrabPolygon(Source->Canvas(), {{-2, 25}, {45, 25}, {45, 35}, {-2, 35}, {-2, 25}}, true);
+    ASSERT_EQ(Part->size(), QSize(48, 11));
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int sx = x - 2, sy = y + 25;
+            const bool onSource = sx >= 0 && sx < 40 && sy < 30;
+            const bool inShape = x < 47 && y < 10;
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y),
+                      inShape && onSource ? SourceColor(sx, sy) : clKeyColor)
+                << x << "," << y;
+        }
+    for (int y = 25; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Source->GetPixel(x, y), clKeyColor);
+}
+
+TEST_F(ImagePartTest, GrabsReplaceContentAndOutlineAndKeepThePosition) {
+    Part->move(4, 5);
+    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    EXPECT_FALSE(Part->Points().empty());
+    Part->GrabRect(Source->Canvas(), {10, 10, 13, 12}, false);
+    EXPECT_TRUE(Part->Points().empty());
+    EXPECT_EQ(Part->size(), QSize(3, 2));
+    EXPECT_EQ(Part->pos(), QPoint(4, 5));
+    EXPECT_EQ(Part->Bitmap().GetPixel(2, 1), SourceColor(12, 11));
+}
+
+// ---- PasteTo --------------------------------------------------------------------------
+
+TEST_F(ImagePartTest, PasteSkipsKeyPixelsClipsAndRestoresTheBrushStyle) {
+    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    auto dest = MakeDest(10, 10);
+    int changes = 0;
+    dest->OnChange = [&](TObject*) { ++changes; };
+    dest->Canvas().Brush.SetColor(clBlack);
+    dest->Canvas().Brush.SetStyle(bsSolid);
+    Part->PasteTo(dest->Canvas(), {7, 8, 12, 12});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dest->Canvas().Brush.Style(), bsSolid);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const int px = x - 7, py = y - 8;
+            const bool shape = px >= 0 && px <= 3 && py >= 0 && py <= 2;
+            ASSERT_EQ(dest->GetPixel(x, y), shape ? SourceColor(2 + px, 2 + py) : DestColor)
+                << x << "," << y;
+        }
+
+    auto other = MakeDest(10, 10);
+    other->Canvas().Brush.SetStyle(bsClear);
+    Part->PasteTo(other->Canvas(), {20, 20, 25, 24}); // wholly outside
+    EXPECT_EQ(other->Canvas().Brush.Style(), bsClear);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(other->GetPixel(x, y), DestColor);
+    Part->PasteTo(other->Canvas(), {-3, -2, 2, 2}); // partly outside: the top-left corner
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const int px = x + 3, py = y + 2;
+            const bool shape = px <= 3 && py <= 2;
+            ASSERT_EQ(other->GetPixel(x, y), shape ? SourceColor(2 + px, 2 + py) : DestColor)
+                << x << "," << y;
+        }
+}
+
+// ---- Paint ----------------------------------------------------------------------------
+
+TEST_F(ImagePartTest, RectangularPieceShowsItsPixelsAndADottedBorder) {
+    Part->move(10, 20);
+    Source->PutPixel(6, 6, clKeyColor);
+    Part->GrabRect(Source->Canvas(), {4, 4, 12, 10}, false); // 8 x 6
+    const QImage screen = Parent->grab().toImage();
+    auto at = [&](int x, int y) { return FromQRgb(screen.pixel(10 + x, 20 + y)); };
+    // Inside: the pixels, and the parent through the key pixel.
+    EXPECT_EQ(at(1, 1), SourceColor(5, 5));
+    EXPECT_EQ(at(2, 2), Paper);
+    EXPECT_EQ(at(6, 4), SourceColor(10, 8));
+    // Border: one on, one off all the way round; the gaps show the pixels underneath.
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(at(x, 0), x % 2 == 0 ? clWhite : SourceColor(4 + x, 4)) << x;
+        EXPECT_EQ(at(x, 5), (x + 5) % 2 == 0 ? clWhite : SourceColor(4 + x, 9)) << x;
+    }
+    for (int y = 0; y < 6; ++y) {
+        EXPECT_EQ(at(0, y), y % 2 == 0 ? clWhite : SourceColor(4, 4 + y)) << y;
+        EXPECT_EQ(at(7, y), (7 + y) % 2 == 0 ? clWhite : SourceColor(11, 4 + y)) << y;
+    }
+    // Nothing outside the piece.
+    EXPECT_EQ(FromQRgb(screen.pixel(9, 20)), Paper);
+    EXPECT_EQ(FromQRgb(screen.pixel(18, 20)), Paper);
+    EXPECT_EQ(FromQRgb(screen.pixel(10, 26)), Paper);
+}
+
+TEST_F(ImagePartTest, FreeFormPieceShowsItsShapeAndTheDottedOutline) {
+    Part->move(30, 30);
+    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    const QImage screen = Parent->grab().toImage();
+    auto at = [&](int x, int y) { return FromQRgb(screen.pixel(30 + x, 30 + y)); };
+    // The outline starts with a dot at its first point and alternates along its 14 pixels:
+    // (0,0) (1,0) (2,0) (3,0) | (4,0) (4,1) (4,2) | (4,3) (3,3) (2,3) (1,3) | (0,3) (0,2) (0,1).
+    const std::vector<QPoint> path{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {4, 2},
+                                   {4, 3}, {3, 3}, {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1}};
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const QPoint p = path[i];
+        const bool inShape = p.x() <= 3 && p.y() <= 2;
+        const TColor under = inShape ? SourceColor(2 + p.x(), 2 + p.y()) : Paper;
+        EXPECT_EQ(at(p.x(), p.y()), i % 2 == 0 ? clWhite : under) << p.x() << "," << p.y();
+    }
+    // Inside the shape off the outline: the pixels.
+    EXPECT_EQ(at(1, 1), SourceColor(3, 3));
+    EXPECT_EQ(at(3, 2), SourceColor(5, 4));
+}
+
+// ---- Dragging -------------------------------------------------------------------------
+
+class ImagePartDragTest : public ImagePartTest {
+protected:
+    void SetUp() override {
+        ImagePartTest::SetUp();
+        Part->move(20, 10);
+        Part->GrabRect(Source->Canvas(), {0, 0, 10, 8}, false);
+        Part->OnDrop = [this](TObject* sender) {
+            ++Drops;
+            DropSender = sender;
+            DropPos = Part->pos();
+            DraggingAtDrop = Part->Dragging();
+        };
+    }
+    int Drops = 0;
+    TObject* DropSender = nullptr;
+    QPoint DropPos;
+    bool DraggingAtDrop = true;
+};
+
+TEST_F(ImagePartDragTest, RealMouseDragMovesThePieceWithThePointerAndDropsOnRelease) {
+    // Through the window system (QTest's QWindow overloads): the parent routes the press to
+    // the piece, and the press's implicit grab brings every move and the release to it.
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(23, 14));
+    EXPECT_TRUE(Part->Dragging());
+    QTest::mouseMove(Parent->windowHandle(), QPoint(30, 20));
+    EXPECT_EQ(Part->pos(), QPoint(27, 16));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(28, 25));
+    EXPECT_EQ(Part->pos(), QPoint(25, 21));
+    // The grabbed pixel (3, 4) stays under the pointer.
+    EXPECT_EQ(Part->mapFromParent(QPoint(28, 25)), QPoint(3, 4));
+    EXPECT_EQ(Drops, 0);
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(28, 25));
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropSender, static_cast<TObject*>(Part));
+    EXPECT_EQ(DropPos, QPoint(25, 21));
+    EXPECT_FALSE(DraggingAtDrop);
+    EXPECT_FALSE(Part->Dragging());
+}
+
+TEST_F(ImagePartDragTest, ThePieceMayLeaveItsParent) {
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(21, 11));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(-30, -40));
+    EXPECT_EQ(Part->pos(), QPoint(-31, -41));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(150, 100));
+    EXPECT_EQ(Part->pos(), QPoint(149, 99));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropPos, QPoint(149, 99));
+}
+
+TEST_F(ImagePartDragTest, PressAndReleaseWithoutMovingDropsInPlace) {
+    QTest::mouseClick(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropPos, QPoint(20, 10));
+}
+
+TEST_F(ImagePartDragTest, AKeyPixelStillGrabsThePiece) {
+    Source->PutPixel(4, 4, clKeyColor);
+    Part->GrabRect(Source->Canvas(), {0, 0, 10, 8}, false);
+    EXPECT_EQ(Parent->childAt(24, 14), Part);
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(24, 14));
+    EXPECT_TRUE(Part->Dragging());
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(24, 14));
+    EXPECT_EQ(Drops, 1);
+}
+
+TEST_F(ImagePartDragTest, OutsideTheShapeOfAFreeFormPieceStillGrabsIt) {
+    Part->GrabPolygon(Source->Canvas(), {{0, 0}, {8, 0}, {0, 6}, {0, 0}}, false);
+    // (7, 5) of the piece is outside the triangle but inside the rectangle.
+    EXPECT_EQ(Part->Bitmap().GetPixel(7, 5), clKeyColor);
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(27, 15));
+    EXPECT_TRUE(Part->Dragging());
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(27, 15));
+    EXPECT_EQ(Drops, 1);
+}
+
+TEST_F(ImagePartDragTest, OtherButtonsNeitherDragNorDrop) {
+    QTest::mousePress(Parent->windowHandle(), Qt::RightButton, {}, QPoint(25, 15));
+    EXPECT_FALSE(Part->Dragging());
+    QTest::mouseMove(Parent->windowHandle(), QPoint(35, 25));
+    EXPECT_EQ(Part->pos(), QPoint(20, 10));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::RightButton, {}, QPoint(35, 25));
+    QTest::mouseClick(Parent->windowHandle(), Qt::MiddleButton, {}, QPoint(25, 15));
+    EXPECT_EQ(Drops, 0);
+    EXPECT_EQ(Part->pos(), QPoint(20, 10));
+}
+
+TEST_F(ImagePartDragTest, MovesWithoutTheButtonDoNotMoveThePiece) {
+    SendMouse(Part, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton);
+    SendMouse(Part, QEvent::MouseMove, QPoint(8, 6), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Part->pos(), QPoint(20, 10));
+}
+
+TEST_F(ImagePartDragTest, EventsSentStraightToThePieceDragItToo) {
+    SendMouse(Part, QEvent::MouseButtonPress, QPoint(2, 3), Qt::LeftButton, Qt::LeftButton);
+    // Coordinates are measured from the piece's current top-left.
+    SendMouse(Part, QEvent::MouseMove, QPoint(12, 3), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(Part->pos(), QPoint(30, 10));
+    SendMouse(Part, QEvent::MouseMove, QPoint(2, -7), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(Part->pos(), QPoint(30, 0));
+    SendMouse(Part, QEvent::MouseButtonRelease, QPoint(2, 3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropPos, QPoint(30, 0));
+}
+
+TEST_F(ImagePartDragTest, WithoutOnDropAReleaseOnlyEndsTheDrag) {
+    Part->OnDrop = nullptr;
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(26, 17));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(26, 17));
+    EXPECT_FALSE(Part->Dragging());
+    EXPECT_EQ(Part->pos(), QPoint(21, 12));
+}
+
+TEST_F(ImagePartDragTest, MouseInputOnThePieceDoesNotReachTheParent) {
+    struct Spy : QObject {
+        int events = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove:
+                ++events;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+    } spy;
+    Parent->installEventFilter(&spy);
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(26, 17));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(26, 17));
+    QTest::mouseClick(Parent->windowHandle(), Qt::RightButton, {}, QPoint(27, 15));
+    Parent->removeEventFilter(&spy);
+    EXPECT_EQ(spy.events, 0);
+}
+
+TEST_F(ImagePartDragTest, AHandlerMayDeleteThePieceThroughTheWindowSystem) {
+    QPointer<TImagePart> guard(Part);
+    Part->OnDrop = [this](TObject* sender) {
+        ++Drops;
+        delete static_cast<TImagePart*>(sender);
+        Part = nullptr;
+    };
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(35, 15));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(35, 15));
+    EXPECT_EQ(Drops, 1);
+    EXPECT_TRUE(guard.isNull());
+    // The window goes on working.
+    QTest::mouseClick(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(35, 15));
+    QApplication::processEvents();
+}
+
+TEST_F(ImagePartDragTest, AHandlerMayDeleteThePieceWhenEventsAreSentStraightToIt) {
+    QPointer<TImagePart> guard(Part);
+    Part->OnDrop = [this](TObject* sender) {
+        ++Drops;
+        delete static_cast<TImagePart*>(sender);
+        Part = nullptr;
+    };
+    TImagePart* piece = Part;
+    SendMouse(piece, QEvent::MouseButtonPress, QPoint(2, 3), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(piece, QEvent::MouseButtonRelease, QPoint(2, 3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Drops, 1);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ImagePartDragTest, AHandlerMayReplaceOnDrop) {
+    Part->OnDrop = [this](TObject*) {
+        ++Drops;
+        Part->OnDrop = [this](TObject*) { Drops += 10; };
+    };
+    QTest::mouseClick(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(Drops, 1);
+    QTest::mouseClick(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(Drops, 11);
+}
+
+TEST_F(ImagePartDragTest, LosingTheWindowMidDragDrops) {
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(28, 19));
+    ASSERT_TRUE(Part->Dragging());
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(Part->Dragging());
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(DropPos, QPoint(23, 14));
+    QApplication::setActiveWindow(Parent.get());
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(28, 19));
+    EXPECT_EQ(Drops, 1);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The layer panel: the list mirrors the stack after every panel action.
+
+#include "MainWindowSupport.h"
+
+#include "TCheckListBox.h"
+#include "TSpeedButton.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class LayerPanelTest : public MainWindowTest {
+protected:
+    TCheckListBox* List() { return Main->LayerListBox; }
+
+    QStringList Rows() {
+        QStringList rows;
+        for (int r = 0; r < List()->Count(); ++r)
+            rows << List()->Text(r);
+        return rows;
+    }
+
+    // Brings the stack to n layers with the given row selected as a user would; -1 leaves
+    // the current index one past the top (as after deleting the current top layer), so
+    // that no row is selected.
+    void Arrange(int layers, int selectedRow) {
+        const int wanted = selectedRow < 0 ? layers + 1 : layers;
+        while (LayerList->Count() < wanted)
+            QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+        if (selectedRow >= 0) {
+            ClickRow(selectedRow);
+            return;
+        }
+        LayerList->SetItemIndex(layers);
+        LayerList->DeleteLayer(layers);
+        Main->UpdateLayerList();
+    }
+
+    // The list lays its rows out lazily; let it do so before asking where a row is.
+    QRect RowRect(int row) {
+        QApplication::processEvents();
+        return List()->visualItemRect(List()->item(row));
+    }
+
+    void ClickRow(int row) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, RowRect(row).center());
+    }
+
+    // The check box sits at the row's left end.
+    void ClickBox(int row) {
+        const QRect r = RowRect(row);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
+    }
+};
+
+TEST_F(LayerPanelTest, StartsWithOneTickedSelectedRowAndDelDisabled) {
+    EXPECT_EQ(Rows(), QStringList{"Layer0"});
+    EXPECT_TRUE(List()->Checked(0));
+    EXPECT_EQ(List()->ItemIndex(), 0);
+    EXPECT_FALSE(Main->DelLayerBtn->isEnabled());
+}
+
+struct PanelCase {
+    const char* name;
+    int layers;
+    int selectedRow;
+    QWidget* (*button)(TMain&);
+    QStringList rows;
+    int selection;
+    int itemIndex;
+    bool delEnabled;
+};
+
+QWidget* Add(TMain& m) { return m.AddLayerBtn; }
+QWidget* Ins(TMain& m) { return m.InsLayerBtn; }
+QWidget* Del(TMain& m) { return m.DelLayerBtn; }
+
+TEST_F(LayerPanelTest, ButtonsKeepTheListInStepWithTheStack) {
+    const std::vector<PanelCase> cases = {
+        {"Add on one layer", 1, 0, Add, {"Layer1", "Layer0"}, 1, 0, true},
+        {"Del on the middle row", 3, 1, Del, {"Layer1", "Layer0"}, 0, 1, true},
+        {"Del on the top row makes the new top current", 3, 0, Del, {"Layer1", "Layer0"}, 0, 1,
+         true},
+        {"Del on the bottom row", 3, 2, Del, {"Layer1", "Layer0"}, 1, 0, true},
+        {"Ins above the top row", 3, 0, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 1, 2,
+         true},
+        {"Ins above the middle row", 3, 1, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 2, 1,
+         true},
+        {"Ins above the bottom row", 3, 2, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 3, 0,
+         true},
+        {"Ins with no row selected", 3, -1, Ins, {"Layer2", "Layer1", "Layer0"}, -1, 3, true},
+        {"Del with no row selected", 3, -1, Del, {"Layer2", "Layer1", "Layer0"}, -1, 3, true},
+    };
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Main.reset();
+        SetUp();
+        Arrange(c.layers, c.selectedRow);
+        TImageLayer* selectedLayer = LayerList->GetLayer(LayerList->ItemIndex());
+        QTest::mouseClick(c.button(*Main), Qt::LeftButton);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(List()->ItemIndex(), c.selection);
+        EXPECT_EQ(LayerList->ItemIndex(), c.itemIndex);
+        EXPECT_EQ(Main->DelLayerBtn->isEnabled(), c.delEnabled);
+        for (int r = 0; r < List()->Count(); ++r)
+            EXPECT_TRUE(List()->Checked(r));
+        if (c.button == Ins && selectedLayer)
+            EXPECT_EQ(LayerList->GetLayer(LayerList->ItemIndex()), selectedLayer)
+                << "the current layer stays the same layer";
+    }
+}
+
+TEST_F(LayerPanelTest, AddStillAddsToAnEmptyStack) {
+    LayerList->Clear();
+    Main->UpdateLayerList();
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(List()->ItemIndex(), -1);
+    EXPECT_FALSE(Main->DelLayerBtn->isEnabled());
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{"Layer0"});
+    EXPECT_EQ(List()->ItemIndex(), 0) << "index 0 names the new layer";
+}
+
+TEST_F(LayerPanelTest, UntickingARowHidesItsLayerOnTheCanvasAtOnce) {
+    TCanvas& canvas = LayerList->GetLayer(0)->GetCanvas();
+    canvas.Brush.SetColor(RGB(0, 200, 0));
+    canvas.FillRect({0, 0, 10, 10});
+    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), RGB(0, 200, 0));
+    ClickBox(0);
+    EXPECT_FALSE(List()->Checked(0));
+    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), clSilver);
+    ClickBox(0);
+    EXPECT_TRUE(LayerList->GetLayer(0)->Visible());
+    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), RGB(0, 200, 0));
+}
+
+TEST_F(LayerPanelTest, ArrowsMoveTheCurrentLayerAndSpaceTogglesTheSelectedRow) {
+    Arrange(3, 2);
+    List()->setFocus();
+    EXPECT_EQ(LayerList->ItemIndex(), 0);
+    QTest::keyClick(List(), Qt::Key_Up);
+    EXPECT_EQ(List()->ItemIndex(), 1);
+    EXPECT_EQ(LayerList->ItemIndex(), 1);
+    QTest::keyClick(List(), Qt::Key_Up);
+    EXPECT_EQ(LayerList->ItemIndex(), 2);
+    QTest::keyClick(List(), Qt::Key_Space);
+    EXPECT_FALSE(List()->Checked(0));
+    EXPECT_FALSE(LayerList->GetLayer(2)->Visible());
+    EXPECT_TRUE(LayerList->GetLayer(1)->Visible());
+}
+
+TEST_F(LayerPanelTest, ClickOnTheBoxOfAnUnselectedRowSelectsAndTogglesIt) {
+    Arrange(3, 0);
+    ClickBox(2);
+    EXPECT_EQ(List()->ItemIndex(), 2);
+    EXPECT_EQ(LayerList->ItemIndex(), 0);
+    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+    EXPECT_TRUE(LayerList->GetLayer(2)->Visible());
+}
+
+TEST_F(LayerPanelTest, ARowWithoutALayerIsSkipped) {
+    Arrange(2, 0);
+    LayerList->DeleteLayer(1); // the list still shows two rows for one layer
+    ClickBox(1);
+    EXPECT_TRUE(LayerList->GetLayer(0)->Visible()) << "layer 0 follows row 0, still ticked";
+    ClickBox(0);
+    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The window at start, its layout under resizing, the shortcuts and the error box.
+
+#include "MainWindowSupport.h"
+
+#include "TBevel.h"
+#include "TCheckListBox.h"
+#include "TColorPanel.h"
+#include "TSpeedButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+TEST_F(MainWindowTest, StartState) {
+    EXPECT_EQ(Main->windowTitle(), "Tessaro");
+    EXPECT_EQ(Main->centralWidget()->size(), QSize(607, 380));
+    ASSERT_NE(LayerList, nullptr);
+    EXPECT_EQ(LayerList->Count(), 1);
+    EXPECT_EQ(LayerList->ItemIndex(), 0);
+    EXPECT_EQ(LayerList->size(), QSize(406, 363)) << "fills the canvas panel";
+    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().Width(), 406);
+    EXPECT_EQ(ToolType, tkRectSelect);
+    EXPECT_TRUE(Main->RectSelectBtn->isChecked());
+    EXPECT_EQ(CurrentColor, clBlack);
+    EXPECT_EQ(Main->ColorPanel->Color(), clBlack);
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_FALSE(Drawing);
+    EXPECT_FALSE(Main->AutoCutCheckBox->isChecked());
+    EXPECT_TRUE(RscDir.endsWith("/Rsc/"));
+    EXPECT_TRUE(RscDir.startsWith(AppDir));
+}
+
+TEST_F(MainWindowTest, ToolButtonsFormOneRadioGroupWithTheirTags) {
+    const std::vector<std::pair<TSpeedButton*, QString>> buttons = {
+        {Main->RectSelectBtn, "사각영역"}, {Main->SpeedButton6, "비정형영역"},
+        {Main->PenBtn, "펜"},             {Main->SpeedButton2, "붓"},
+        {Main->FillBtn, "채우기"},        {Main->SpeedButton3, "네모"},
+        {Main->SpeedButton4, "동그라미"}, {Main->SpeedButton5, "직선"},
+        {Main->SpeedButton7, "지우개"},   {Main->SpeedButton1, "스포이트"}};
+    for (int tag = 0; tag < int(buttons.size()); ++tag) {
+        TSpeedButton* button = buttons[std::size_t(tag)].first;
+        SCOPED_TRACE(buttons[std::size_t(tag)].second.toStdString());
+        EXPECT_EQ(button->text(), buttons[std::size_t(tag)].second);
+        EXPECT_EQ(button->Tag, tag);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isChecked()) << "clicking the button that is down keeps it down";
+        for (const auto& other : buttons)
+            if (other.first != button)
+                EXPECT_FALSE(other.first->isChecked());
+    }
+}
+
+TEST_F(MainWindowTest, GrowingTheWindowFollowsTheAnchors) {
+    const auto geometry = [](QWidget* w) { return w->geometry(); };
+    const QRect tool = geometry(Main->PenBtn);
+    const QRect swatch = geometry(Main->ColorPanel);
+    const QRect screen = geometry(Main->ScreenPanel);
+    const QRect list = geometry(Main->LayerListBox);
+    const QRect label = geometry(Main->Label3);
+    const QRect del = geometry(Main->DelLayerBtn);
+    const QRect bevel1 = geometry(Main->Bevel1);
+
+    Main->resize(Main->width() + 100, Main->height() + 100);
+    QApplication::processEvents();
+
+    EXPECT_EQ(geometry(Main->PenBtn), tool);
+    EXPECT_EQ(geometry(Main->ColorPanel), swatch.translated(0, 100));
+    EXPECT_EQ(geometry(Main->ScreenPanel), screen.adjusted(0, 0, 100, 100));
+    EXPECT_EQ(geometry(Main->LayerListBox), list.translated(100, 0).adjusted(0, 0, 0, 100));
+    EXPECT_EQ(geometry(Main->Label3), label.translated(100, 0));
+    EXPECT_EQ(geometry(Main->DelLayerBtn), del.translated(100, 100));
+    EXPECT_EQ(geometry(Main->Bevel1), bevel1.adjusted(0, 0, 0, 100));
+    EXPECT_EQ(LayerList->size(), QSize(506, 463));
+    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().Width(), 506);
+    EXPECT_EQ(LayerList->WorkLayer().Bitmap().Height(), 463);
+}
+
+TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {
+    const struct {
+        QAction* TMain::*action;
+        QKeySequence keys;
+    } cases[] = {{&TMain::M_Load, QKeySequence(Qt::Key_F3)},
+                 {&TMain::M_Save, QKeySequence(Qt::CTRL | Qt::Key_S)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toString().toStdString());
+        Main.reset(); // a fresh window each time, active with the list focused
+        SetUp();
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        Main->LayerListBox->setFocus();
+        QSignalSpy spy(Main.get()->*c.action, &QAction::triggered);
+        // The command's dialog opens and is closed again.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTest::keySequence(Main->LayerListBox, c.keys);
+        EXPECT_EQ(spy.count(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, AnExceptionInAHandlerShowsTheErrorBoxAndTheWindowLivesOn) {
+    LayerList->OnMouseDown = [](QObject*, TMouseButton, TShiftState, int, int) {
+        throw std::runtime_error("Something failed");
+    };
+    const QString text = TextOfModalBox([&] { Press(LayerList, {5, 5}); });
+    EXPECT_EQ(text, "Something failed");
+    EXPECT_TRUE(Main->isVisible());
+    Release(LayerList, {5, 5});
+}
+
+TEST_F(MainWindowTest, MenuHoldsTheFourCommandsAndASeparator) {
+    EXPECT_EQ(Main->M_File->title(), "파일");
+    const QList<QAction*> items = Main->M_File->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->text(), "불러오기");
+    EXPECT_EQ(items[1]->text(), "저장하기");
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text(), "그림 불러오기");
+    EXPECT_EQ(items[4]->text(), "화면 저장");
+}
+
+} // namespace

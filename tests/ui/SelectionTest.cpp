@@ -1,0 +1,337 @@
+// Lifting a selection into the floating piece and dropping it, through the real window.
+
+#include "ImagePart.h"
+#include "MainWindowSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+TColor LayerColor(int x, int y) { return RGB(std::uint8_t(x), std::uint8_t(y), 99); }
+
+class SelectionTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(LayerList, nullptr);
+        W = LayerList->width();
+        H = LayerList->height();
+        Paint(*Layer(0));
+    }
+
+    static TImageLayer* Layer(int index) { return LayerList->GetLayer(index); }
+    // Gives every pixel of the layer its own colour, without a change notification.
+    void Paint(TImageLayer& layer) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                layer.Bitmap().PutPixel(x, y, LayerColor(x, y));
+    }
+
+    // Real mouse input through the window system, at a point of LayerList's client area.
+    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
+    void WinPress(QPoint p) { QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p)); }
+    void WinMove(QPoint p) { QTest::mouseMove(Main->windowHandle(), OnWindow(p)); }
+    void WinRelease(QPoint p) { QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p)); }
+    void WinDrag(QPoint from, QPoint to) {
+        WinPress(from);
+        WinMove(to);
+        WinRelease(to);
+    }
+
+    static void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    int W = 0;
+    int H = 0;
+};
+
+// ---- Lifting --------------------------------------------------------------------------
+
+TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
+    ASSERT_EQ(FloatPart, nullptr);
+    const int paints = LayerList->PaintCount();
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, LayerList->x() + 10,
+                   LayerList->y() + 20, true);
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    EXPECT_TRUE(LayerList->AutoRepaint());
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(FloatPart->parentWidget(), LayerList);
+    EXPECT_TRUE(FloatPart->isVisible());
+    EXPECT_FALSE(FloatPart->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_TRUE(bool(FloatPart->OnDrop));
+    EXPECT_EQ(FloatPart->geometry(), QRect(10, 20, 20, 15));
+    EXPECT_TRUE(FloatPart->Points().empty());
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(FloatPart->Bitmap().GetPixel(x, y), LayerColor(10 + x, 20 + y));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool cut = x >= 10 && x < 30 && y >= 20 && y < 35;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
+        }
+    // The screen shows the piece over the hole.
+    const QImage screen = LayerList->grab().toImage();
+    const QRgb shown = screen.pixel(15, 25);
+    EXPECT_EQ(RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
+              LayerColor(15, 25));
+}
+
+TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
+    ASSERT_NE(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+}
+
+TEST_F(SelectionTest, LiftPolygonWorkedExampleInOneRepaint) {
+    const int paints = LayerList->PaintCount();
+    Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2, 2, true);
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(FloatPart->geometry(), QRect(2, 2, 5, 4));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
+        }
+}
+
+TEST_F(SelectionTest, ALargeFreeFormCutStillCostsOneRepaint) {
+    const int paints = LayerList->PaintCount();
+    Main->LiftPolygon(Layer(0)->GetCanvas(), {{0, 0}, {300, 10}, {20, 250}, {0, 0}}, 0, 0, true);
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(5, 5), clKeyColor);
+}
+
+TEST_F(SelectionTest, ANewLiftReusesThePieceAndLosesItsContent) {
+    Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2, 2, true);
+    TImagePart* first = FloatPart;
+    const int paints = LayerList->PaintCount();
+    Main->LiftRect(Layer(0)->GetCanvas(), {50, 60, 53, 62}, 50, 60, false);
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    EXPECT_EQ(FloatPart, first);
+    EXPECT_EQ(FloatPart->geometry(), QRect(50, 60, 3, 2));
+    EXPECT_TRUE(FloatPart->Points().empty());
+    EXPECT_TRUE(FloatPart->isVisible());
+    EXPECT_EQ(FloatPart->Bitmap().GetPixel(0, 0), LayerColor(50, 60));
+    // The first piece's pixels went nowhere: the hole stays, nothing was pasted.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
+        }
+    EXPECT_EQ(LayerList->findChildren<TImagePart*>().size(), 1);
+}
+
+TEST_F(SelectionTest, AnEmptyRectangleFloatsAsAnEmptyPiece) {
+    const int paints = LayerList->PaintCount();
+    Main->LiftRect(Layer(0)->GetCanvas(), {40, 40, 40, 50}, 40, 40, true);
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(FloatPart->size(), QSize(0, 10));
+    EXPECT_EQ(LayerList->childAt(40, 45), nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+}
+
+// ---- Dragging and dropping ------------------------------------------------------------
+
+TEST_F(SelectionTest, DragAndDropMovesThePieceAndPastesACopyAtTheNewPlace) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
+    QPointer<TImagePart> piece(FloatPart);
+    WinPress({15, 25});
+    EXPECT_TRUE(piece->Dragging());
+    WinMove({40, 30});
+    EXPECT_EQ(piece->pos(), QPoint(35, 25));
+    WinMove({65, 45});
+    EXPECT_EQ(piece->pos(), QPoint(60, 40));
+    // The grabbed pixel is still under the pointer.
+    EXPECT_EQ(piece->mapFromParent(QPoint(65, 45)), QPoint(5, 5));
+    // No layer changes while dragging.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+
+    const int paints = LayerList->PaintCount();
+    WinRelease({65, 45});
+    EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+    EXPECT_EQ(FloatPart, nullptr);
+    // Gone from the screen at once; its memory goes with the deferred delete, which QTest's
+    // event processing may already have run.
+    if (!piece.isNull()) {
+        EXPECT_FALSE(piece->isVisible());
+    }
+    RunDeferredDeletes();
+    EXPECT_TRUE(piece.isNull());
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool pasted = x >= 60 && x < 80 && y >= 40 && y < 55;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y),
+                      pasted ? LayerColor(x - 50, y - 20) : LayerColor(x, y))
+                << x << "," << y;
+        }
+}
+
+TEST_F(SelectionTest, DropAfterACutLeavesTheHoleAndSkipsKeyPixels) {
+    Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2, 2, true);
+    WinDrag({3, 3}, {103, 53});
+    EXPECT_EQ(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool hole = x >= 2 && x <= 5 && y >= 2 && y <= 4;
+            const bool pasted = x >= 102 && x <= 105 && y >= 52 && y <= 54;
+            const TColor expected = pasted ? LayerColor(x - 100, y - 50) : hole ? clKeyColor : LayerColor(x, y);
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(SelectionTest, PressAndReleaseWithoutMovingPastesBackInPlace) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    ASSERT_EQ(Layer(0)->Bitmap().GetPixel(12, 22), clKeyColor);
+    WinPress({12, 22});
+    WinRelease({12, 22});
+    EXPECT_EQ(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+}
+
+TEST_F(SelectionTest, APiecePartlyOffTheCanvasPastesOnlyItsPartOverIt) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
+    // To (W - 5, H - 4): 5 columns and 4 rows stay over the canvas.
+    WinDrag({10, 20}, {W - 5, H - 4});
+    EXPECT_EQ(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool pasted = x >= W - 5 && y >= H - 4;
+            const TColor expected =
+                pasted ? LayerColor(10 + x - (W - 5), 20 + y - (H - 4)) : LayerColor(x, y);
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(SelectionTest, APieceWhollyOffTheCanvasPastesNothingAndIsGone) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
+    QPointer<TImagePart> piece(FloatPart);
+    // Sent straight to the piece, as the grab delivers it, far to the left and above.
+    Press(FloatPart, {1, 1});
+    Move(FloatPart, {-200, -100});
+    EXPECT_EQ(piece->pos(), QPoint(-191, -81));
+    Release(FloatPart, {-200, -100});
+    EXPECT_EQ(FloatPart, nullptr);
+    RunDeferredDeletes();
+    EXPECT_TRUE(piece.isNull());
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+}
+
+TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
+    ASSERT_EQ(LayerList->AddLayer(), 1);
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    LayerList->SetItemIndex(1);
+    WinDrag({12, 22}, {52, 62});
+    EXPECT_EQ(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
+            const bool pasted = x >= 50 && x < 70 && y >= 60 && y < 75;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), hole ? clKeyColor : LayerColor(x, y));
+            ASSERT_EQ(Layer(1)->Bitmap().GetPixel(x, y), pasted ? LayerColor(x - 40, y - 40) : clKeyColor);
+        }
+}
+
+TEST_F(SelectionTest, DropOntoAHiddenLayerStillPastes) {
+    Layer(0)->SetVisible(false);
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    WinDrag({12, 22}, {13, 22});
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(11, 20), LayerColor(10, 20));
+    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
+}
+
+// The fault mended: without a current layer the drop keeps the piece floating.
+TEST_F(SelectionTest, DropWithoutACurrentLayerKeepsThePieceFloatingWhereItWasDropped) {
+    ASSERT_EQ(LayerList->AddLayer(), 1);
+    LayerList->SetItemIndex(1);
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    ASSERT_TRUE(LayerList->DeleteLayer(1)); // the current index now names no layer
+    ASSERT_EQ(LayerList->GetLayer(LayerList->ItemIndex()), nullptr);
+    TImagePart* piece = FloatPart;
+
+    const int paints = LayerList->PaintCount();
+    WinDrag({12, 22}, {62, 42});
+    EXPECT_EQ(FloatPart, piece);
+    EXPECT_EQ(LayerList->PaintCount(), paints);
+    RunDeferredDeletes();
+    ASSERT_EQ(FloatPart, piece);
+    EXPECT_TRUE(FloatPart->isVisible());
+    EXPECT_FALSE(FloatPart->Dragging());
+    EXPECT_EQ(FloatPart->pos(), QPoint(60, 40));
+    EXPECT_TRUE(bool(FloatPart->OnDrop));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), hole ? clKeyColor : LayerColor(x, y));
+        }
+
+    // Pick a layer and drop it again.
+    LayerList->SetItemIndex(0);
+    WinPress({61, 41});
+    WinRelease({61, 41});
+    EXPECT_EQ(FloatPart, nullptr);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
+            const bool pasted = x >= 60 && x < 80 && y >= 40 && y < 55;
+            const TColor expected = pasted ? LayerColor(x - 50, y - 20) : hole ? clKeyColor : LayerColor(x, y);
+            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(SelectionTest, DropWhileTheWindowIsHiddenDoesNothing) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    TImagePart* piece = FloatPart;
+    Main->hide();
+    Main->PartDrop(piece);
+    EXPECT_EQ(FloatPart, piece);
+    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
+}
+
+TEST_F(SelectionTest, ThePieceGoesCleanlyWhenTheWindowClosesRightAfterADrop) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    WinDrag({12, 22}, {32, 42});
+    EXPECT_EQ(FloatPart, nullptr);
+    Main.reset(); // the deferred delete has not run: the stack takes the piece with it
+    QApplication::processEvents();
+    RunDeferredDeletes();
+}
+
+TEST_F(SelectionTest, ClosingTheWindowFreesAFloatingPieceWithoutPasting) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    QPointer<TImagePart> piece(FloatPart);
+    Main.reset();
+    EXPECT_TRUE(piece.isNull());
+    EXPECT_EQ(FloatPart, nullptr);
+}
+
+TEST_F(SelectionTest, ALiftAfterADropMakesAFreshPiece) {
+    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
+    WinDrag({12, 22}, {12, 22});
+    ASSERT_EQ(FloatPart, nullptr);
+    // Before the deferred delete has run.
+    Main->LiftRect(Layer(0)->GetCanvas(), {0, 0, 4, 4}, 0, 0, false);
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(FloatPart->isVisible());
+    RunDeferredDeletes();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(LayerList->findChildren<TImagePart*>().size(), 1);
+    WinDrag({1, 1}, {201, 101});
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(200, 100), LayerColor(0, 0));
+}
+
+} // namespace
