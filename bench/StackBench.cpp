@@ -18,6 +18,8 @@ void BM_StackFullRepaint(benchmark::State& state) {
     BenchApp();
     TImageLayerList stack;
     stack.resize(W, H);
+    // A hidden widget gets its size change only when shown; the layers follow then.
+    stack.show();
     stack.SetAutoRepaint(false);
     while (stack.Count() < Layers)
         stack.AddLayer();
@@ -27,6 +29,8 @@ void BM_StackFullRepaint(benchmark::State& state) {
         canvas.Brush.SetColor(RGB(std::uint8_t(i * 15), 80, 200));
         canvas.FillRect({0, i * (H / Layers), W, (i + 1) * (H / Layers)});
     }
+    if (stack.GetLayer(0)->Bitmap().Width() != W)
+        state.SkipWithError("the layers did not take the control's size");
     for (auto _ : state) {
         stack.Paint();
         benchmark::ClobberMemory();
