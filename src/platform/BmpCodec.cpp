@@ -1,1 +1,527 @@
 #include "BmpCodec.h"
+
+#include "Bitmap.h"
+#include "Errors.h"
+#include "Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Byte layout, all integers little-endian:
+//   file header (14 bytes): "BM", bfSize u32, two reserved u16, bfOffBits u32
+//   info header: biSize u32, then either the OS/2 core fields (biSize 12: width, height,
+//   planes, bit count, u16 each) or the Windows fields (biSize >= 16: width i32, height i32
+//   (negative = rows top-down), planes u16, bit count u16, compression u32, size image u32,
+//   two resolutions i32, colours used u32, colours important u32, then in headers of 52
+//   bytes and more the red, green and blue masks u32)
+//   optional 12-byte mask block, colour table, pixel data.
+// Of these the reader trusts only the type, the header size, width, height, planes, bit
+// count, compression, the masks, colours used and (for bitfields only) size image. bfSize
+// and bfOffBits are ignored: the pixel data is taken to follow the colour table directly,
+// which is how a reader finds the next record of a layer file.
+
+namespace {
+
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::uint32_t CoreHeaderSize = 12;
+constexpr std::uint32_t InfoHeaderSize = 40;
+// The smallest Windows-style header that still holds width, height, planes and bit count;
+// shorter OS/2 2.x headers leave the fields they omit at zero.
+constexpr std::uint32_t MinInfoHeaderSize = 16;
+// Headers of this size and more carry the red, green and blue masks at bytes 40..51.
+constexpr std::uint32_t MaskedHeaderSize = 52;
+constexpr std::size_t MaskBlockSize = 12;
+constexpr std::size_t WrittenHeaderSize = FileHeaderSize + InfoHeaderSize;
+
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+constexpr std::uint32_t BiBitfields = 3;
+
+std::uint16_t GetU16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+void PutU16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    PutU16(p, v);
+    PutU16(p + 2, v >> 16);
+}
+
+// Length of one stored row: bit count x width rounded up to whole 32-bit words.
+std::int64_t RowBytes(std::int64_t width, int bitCount) {
+    return (width * bitCount + 31) / 32 * 4;
+}
+
+// Moves past count bytes that must be there (rest of a long header, unused colour entries).
+void Skip(TStream& stream, std::uint64_t count) {
+    if (count > std::uint64_t(stream.Remaining()))
+        throw EReadError();
+    stream.SetPosition(stream.Position() + std::int64_t(count));
+}
+
+// One channel of a bitfield mask: where its bits sit and how many there are.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    int Bits = 0;
+
+    explicit TChannel(std::uint32_t mask) : Mask(mask) {
+        if (mask != 0) {
+            Shift = std::countr_zero(mask);
+            Bits = std::bit_width(mask >> Shift);
+        }
+    }
+
+    // The channel as 8 bits: wider channels keep their top 8 bits, narrower ones repeat
+    // their bits from the top down (5 bits abcde give abcdeabc), so full scale stays 255.
+    std::uint8_t Extract(std::uint32_t pixel) const {
+        if (Bits == 0)
+            return 0;
+        const std::uint32_t v = (pixel & Mask) >> Shift;
+        if (Bits >= 8)
+            return std::uint8_t(v >> (Bits - 8));
+        std::uint32_t out = 0;
+        for (int pos = 8 - Bits; pos > -Bits; pos -= Bits)
+            out |= pos >= 0 ? v << pos : v >> -pos;
+        return std::uint8_t(out);
+    }
+};
+
+// What the headers declare, once checked.
+struct THeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0; // rows, always >= 0
+    bool TopDown = false;
+    int BitCount = 0;
+    std::uint32_t Compression = BiRgb;
+    std::uint32_t SizeImage = 0;
+    std::uint32_t ColorsUsed = 0;
+    std::size_t PaletteEntrySize = 4;
+    std::array<std::uint32_t, 3> Masks{}; // red, green, blue
+};
+
+bool IsValidFormat(const THeader& h, bool hasMasks) {
+    switch (h.Compression) {
+    case BiRgb:
+        return h.BitCount == 1 || h.BitCount == 4 || h.BitCount == 8 || h.BitCount == 16 ||
+               h.BitCount == 24 || h.BitCount == 32;
+    case BiRle8:
+        return h.BitCount == 8;
+    case BiRle4:
+        return h.BitCount == 4;
+    case BiBitfields:
+        return (h.BitCount == 16 || h.BitCount == 32) && hasMasks;
+    default:
+        return false;
+    }
+}
+
+// Reads the file header, the info header and the mask block, and checks them. Refuses a
+// picture beyond the size limits here, before anything is allocated for it.
+THeader ReadHeaders(TStream& stream) {
+    std::uint8_t file[FileHeaderSize];
+    stream.ReadBuffer(file, sizeof file);
+    if (file[0] != 'B' || file[1] != 'M')
+        throw EInvalidGraphic();
+
+    std::uint8_t sizeField[4];
+    stream.ReadBuffer(sizeField, sizeof sizeField);
+    const std::uint32_t headerSize = GetU32(sizeField);
+
+    THeader h;
+    int planes = 0;
+    bool hasMasks = false;
+    if (headerSize == CoreHeaderSize) {
+        // Unsigned 16-bit width and height, always bottom-up; colour entries B, G, R.
+        std::uint8_t core[CoreHeaderSize - 4];
+        stream.ReadBuffer(core, sizeof core);
+        h.Width = GetU16(core);
+        h.Height = GetU16(core + 2);
+        planes = GetU16(core + 4);
+        h.BitCount = GetU16(core + 6);
+        h.PaletteEntrySize = 3;
+    } else {
+        if (headerSize < MinInfoHeaderSize)
+            throw EInvalidGraphic();
+        // The fields after biSize up to the masks; the rest of a longer header is skipped.
+        std::array<std::uint8_t, MaskedHeaderSize - 4> info{};
+        const std::uint32_t kept = std::min<std::uint32_t>(headerSize, MaskedHeaderSize) - 4;
+        stream.ReadBuffer(info.data(), kept);
+        Skip(stream, std::uint64_t(headerSize) - 4 - kept);
+        const auto height = std::int32_t(GetU32(&info[4]));
+        h.Width = std::int32_t(GetU32(&info[0]));
+        h.TopDown = height < 0;
+        h.Height = h.TopDown ? -std::int64_t(height) : height;
+        planes = GetU16(&info[8]);
+        h.BitCount = GetU16(&info[10]);
+        h.Compression = GetU32(&info[12]);
+        h.SizeImage = GetU32(&info[16]);
+        h.ColorsUsed = GetU32(&info[28]);
+        if (headerSize >= MaskedHeaderSize) {
+            h.Masks = {GetU32(&info[36]), GetU32(&info[40]), GetU32(&info[44])};
+            hasMasks = true;
+        } else if (headerSize == InfoHeaderSize) {
+            hasMasks = true; // in the 12-byte block after the header
+        }
+    }
+    if (planes != 1 || h.Width < 0 || !IsValidFormat(h, hasMasks))
+        throw EInvalidGraphic();
+    CheckBitmapSize(h.Width, h.Height);
+
+    if (headerSize == InfoHeaderSize && h.Compression == BiBitfields) {
+        std::uint8_t block[MaskBlockSize];
+        stream.ReadBuffer(block, sizeof block);
+        h.Masks = {GetU32(block), GetU32(block + 4), GetU32(block + 8)};
+    }
+    return h;
+}
+
+// The colour table as B, G, R triples; entries the table does not have stay black.
+using TPalette = std::array<std::array<std::uint8_t, 3>, 256>;
+
+// Reads colours used entries, or 2^bit count of them when that field is 0 and the picture
+// has at most 8 bits per pixel. Entries past the 256 an index can reach are skipped.
+TPalette ReadPalette(TStream& stream, const THeader& h) {
+    std::uint64_t count = h.ColorsUsed;
+    if (count == 0 && h.BitCount <= 8)
+        count = std::uint64_t(1) << h.BitCount;
+    if (count * h.PaletteEntrySize > std::uint64_t(stream.Remaining()))
+        throw EReadError();
+    const std::size_t kept = std::size_t(std::min<std::uint64_t>(count, 256));
+    std::vector<std::uint8_t> table(kept * h.PaletteEntrySize);
+    stream.ReadBuffer(table.data(), table.size());
+    Skip(stream, (count - kept) * h.PaletteEntrySize);
+    TPalette palette{};
+    for (std::size_t i = 0; i < kept; ++i)
+        std::memcpy(palette[i].data(), &table[i * h.PaletteEntrySize], 3);
+    return palette;
+}
+
+// The decoded picture: rows top-down with the stride TBitmap uses. The memory for every row
+// is had up front. Black is 0, 0, 0 and, for 32-bit pixels, 0xFF as TBitmap holds them
+// (32-bit rows have no padding).
+class TPixels {
+public:
+    explicit TPixels(const THeader& h) : FHeight(h.Height), FTopDown(h.TopDown) {
+        Format = h.BitCount == 32 ? pf32bit : pf24bit;
+        BytesPerPixel = Format == pf32bit ? 4 : 3;
+        Stride = (std::size_t(h.Width) * BytesPerPixel + 3) & ~std::size_t(3);
+        try {
+            Data.reserve(Stride * std::size_t(h.Height));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+
+    // Appends the next row from the top, black. Clearing one row right before it is
+    // decoded keeps it in the cache, where clearing the whole picture first would not.
+    std::uint8_t* AddRow() {
+        Data.resize(Data.size() + Stride);
+        std::uint8_t* row = Data.data() + Data.size() - Stride;
+        if (Format == pf32bit)
+            for (std::size_t i = 3; i < Stride; i += 4)
+                row[i] = 0xFF;
+        return row;
+    }
+
+    // Makes every row black at once, for decoders that jump around the picture.
+    void AddBlackRows() {
+        Data.resize(Stride * std::size_t(FHeight));
+        if (Format == pf32bit)
+            for (std::size_t i = 3; i < Data.size(); i += 4)
+                Data[i] = 0xFF;
+    }
+
+    // Row y counted in file order (the first stored row is 0), once every row is there.
+    std::uint8_t* FileRow(std::int64_t y) {
+        const std::int64_t row = FTopDown ? y : FHeight - 1 - y;
+        return Data.data() + std::size_t(row) * Stride;
+    }
+
+    void Put(std::uint8_t* row, std::int64_t x, const std::array<std::uint8_t, 3>& bgr) {
+        std::uint8_t* p = row + std::size_t(x) * BytesPerPixel;
+        std::memcpy(p, bgr.data(), 3);
+        if (BytesPerPixel == 4)
+            p[3] = 0xFF;
+    }
+
+    TPixelFormat Format;
+    int BytesPerPixel;
+    std::size_t Stride;
+    std::vector<std::uint8_t> Data;
+
+private:
+    std::int64_t FHeight;
+    bool FTopDown;
+};
+
+// Decodes the first count pixels of one uncompressed or bitfield row.
+void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* src,
+               std::int64_t count, TPixels& pixels, std::uint8_t* dst) {
+    switch (h.BitCount) {
+    case 1:
+        // Eight pixels a byte, leftmost in the top bit.
+        for (std::int64_t x = 0; x < count; ++x)
+            pixels.Put(dst, x, palette[(src[x >> 3] >> (7 - (x & 7))) & 1]);
+        break;
+    case 4:
+        // Two pixels a byte, leftmost in the high nibble.
+        for (std::int64_t x = 0; x < count; ++x)
+            pixels.Put(dst, x, palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]);
+        break;
+    case 8:
+        for (std::int64_t x = 0; x < count; ++x)
+            pixels.Put(dst, x, palette[src[x]]);
+        break;
+    case 16: {
+        // 16-bit words; 5-5-5 (x RRRRR GGGGG BBBBB) unless the picture gives masks.
+        const bool masked = h.Compression == BiBitfields;
+        const TChannel r(masked ? h.Masks[0] : 0x7C00), g(masked ? h.Masks[1] : 0x03E0),
+            b(masked ? h.Masks[2] : 0x001F);
+        for (std::int64_t x = 0; x < count; ++x) {
+            const std::uint32_t v = GetU16(src + 2 * x);
+            pixels.Put(dst, x, {b.Extract(v), g.Extract(v), r.Extract(v)});
+        }
+        break;
+    }
+    default: // 32
+        if (h.Compression == BiRgb) {
+            // B, G, R and a byte that carries no meaning.
+            for (std::int64_t x = 0; x < count; ++x) {
+                std::memcpy(dst + 4 * x, src + 4 * x, 3);
+                dst[4 * x + 3] = 0xFF;
+            }
+        } else {
+            const TChannel r(h.Masks[0]), g(h.Masks[1]), b(h.Masks[2]);
+            for (std::int64_t x = 0; x < count; ++x) {
+                const std::uint32_t v = GetU32(src + 4 * x);
+                pixels.Put(dst, x, {b.Extract(v), g.Extract(v), r.Extract(v)});
+            }
+        }
+        break;
+    }
+}
+
+// Uncompressed and bitfield rows of ((width x bits + 31) div 32) x 4 bytes, bottom row
+// first unless the height is negative. They are visited top row first, seeking to each, so
+// that each row of the picture is written once. The data may end early: a pixel whose bytes
+// are not all there and every pixel after it stay black.
+void DecodeRows(TStream& stream, std::uint64_t dataSize, const THeader& h, const TPalette& palette,
+                TPixels& pixels) {
+    if (h.Width == 0)
+        return; // rows without pixels: nothing to read into
+    const std::int64_t dataStart = stream.Position();
+    const auto rowBytes = std::uint64_t(RowBytes(h.Width, h.BitCount));
+    // A 24-bit row is stored exactly as TBitmap holds it (same padded length), so it is read
+    // in place; other depths are decoded from a buffer of their own.
+    const bool inPlace = h.BitCount == 24;
+    std::vector<std::uint8_t> stored(inPlace ? 0 : rowBytes);
+    for (std::int64_t y = 0; y < h.Height; ++y) {
+        std::uint8_t* line = pixels.AddRow();
+        std::uint8_t* src = inPlace ? line : stored.data();
+        const std::uint64_t offset = std::uint64_t(h.TopDown ? y : h.Height - 1 - y) * rowBytes;
+        std::size_t got = 0;
+        if (offset < dataSize) {
+            stream.SetPosition(dataStart + std::int64_t(offset));
+            got = stream.Read(src, std::size_t(std::min(rowBytes, dataSize - offset)));
+        }
+        const std::int64_t count =
+            std::min<std::int64_t>(h.Width, std::int64_t(got) * 8 / h.BitCount);
+        // A 24-bit row read in place loses what it brought past its last whole pixel: the
+        // padding and a partial pixel.
+        if (inPlace)
+            std::memset(line + count * 3, 0, got - std::size_t(count) * 3);
+        else
+            DecodeRow(h, palette, src, count, pixels, line);
+    }
+}
+
+// Hands out the bytes of a block of known length from the stream, a buffer at a time.
+class TByteReader {
+public:
+    TByteReader(TStream& stream, std::uint64_t size) : FStream(stream), FLeft(size) {}
+
+    bool Next(std::uint8_t& byte) {
+        if (FPos == FEnd) {
+            if (FLeft == 0)
+                return false;
+            const auto want = std::size_t(std::min<std::uint64_t>(FBuffer.size(), FLeft));
+            FEnd = FStream.Read(FBuffer.data(), want);
+            FLeft = FEnd == want ? FLeft - want : 0;
+            FPos = 0;
+            if (FEnd == 0)
+                return false;
+        }
+        byte = FBuffer[FPos++];
+        return true;
+    }
+
+private:
+    TStream& FStream;
+    std::uint64_t FLeft;
+    std::vector<std::uint8_t> FBuffer = std::vector<std::uint8_t>(64 * 1024);
+    std::size_t FPos = 0;
+    std::size_t FEnd = 0;
+};
+
+// Run-length data of 8 or 4 bits per pixel, as byte pairs from the first stored row on:
+//   n > 0, c     n pixels of index c (4 bits: the high and low nibble of c in turn)
+//   0, 0         end of row          0, 1   end of picture
+//   0, 2, dx, dy move right dx and dy rows on
+//   0, n >= 3    n literal indices, padded to an even number of bytes
+// Pixels no run reaches stay black; pixels past the right edge are dropped; data that
+// ends early or moves past the last row ends the picture.
+void DecodeRle(TByteReader& in, const THeader& h, const TPalette& palette, TPixels& pixels) {
+    const bool four = h.Compression == BiRle4;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    auto put = [&](std::uint8_t index) {
+        if (x < h.Width)
+            pixels.Put(pixels.FileRow(y), x, palette[index]);
+        ++x;
+    };
+    std::uint8_t count = 0;
+    std::uint8_t value = 0;
+    while (y < h.Height && in.Next(count) && in.Next(value)) {
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            std::uint8_t dx = 0;
+            std::uint8_t dy = 0;
+            if (!in.Next(dx) || !in.Next(dy))
+                return;
+            x += dx;
+            y += dy;
+        } else {
+            const int bytes = four ? (value + 1) / 2 : value;
+            std::uint8_t b = 0;
+            for (int i = 0; i < bytes; ++i) {
+                if (!in.Next(b))
+                    return;
+                if (!four) {
+                    put(b);
+                } else {
+                    put(b >> 4);
+                    if (2 * i + 1 < value)
+                        put(b & 15);
+                }
+            }
+            if ((bytes & 1) && !in.Next(b))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+void ReadBmp(TStream& stream, TBitmap& target) {
+    if (stream.Remaining() == 0) {
+        target.Assign(0, 0, pf24bit, {});
+        return;
+    }
+    const THeader h = ReadHeaders(stream);
+    const TPalette palette = ReadPalette(stream, h);
+
+    // How many bytes the pixel data takes: BI_RGB rows by the width, bitfields by biSizeImage,
+    // run-length data everything to the end; never more than the stream still holds.
+    const auto rest = std::uint64_t(stream.Remaining());
+    std::uint64_t dataSize = rest;
+    if (h.Compression == BiRgb)
+        dataSize = std::uint64_t(RowBytes(h.Width, h.BitCount)) * std::uint64_t(h.Height);
+    else if (h.Compression == BiBitfields)
+        dataSize = h.SizeImage;
+    dataSize = std::min(dataSize, rest);
+    const std::int64_t dataEnd = stream.Position() + std::int64_t(dataSize);
+
+    TPixels pixels(h);
+    if (h.Compression == BiRle8 || h.Compression == BiRle4) {
+        pixels.AddBlackRows();
+        TByteReader in(stream, dataSize);
+        DecodeRle(in, h, palette, pixels);
+    } else {
+        DecodeRows(stream, dataSize, h, palette, pixels);
+    }
+    stream.SetPosition(dataEnd);
+    target.Assign(int(h.Width), int(h.Height), pixels.Format, std::move(pixels.Data));
+}
+
+void WriteBmp(TStream& stream, const TBitmap& source) {
+    const bool empty = source.Width() == 0 || source.Height() == 0;
+    const std::int64_t width = empty ? 0 : source.Width();
+    const std::int64_t height = empty ? 0 : source.Height();
+    const bool wide = source.PixelFormat() == pf32bit;
+    const int bitCount = wide ? 32 : 24;
+    // 24-bit rows are padded to whole 32-bit words; 32-bit rows never need padding.
+    const auto rowBytes = std::size_t(RowBytes(width, bitCount));
+    const auto imageSize = std::uint64_t(rowBytes) * std::uint64_t(height);
+
+    // Headers and built rows gather in one buffer, written whenever it is full: about
+    // 256 KiB for 32-bit rows, the headers and one row for 24-bit ones (see below).
+    std::vector<std::uint8_t> buffer(
+        std::max<std::size_t>(wide ? 256 * 1024 : 0, WrittenHeaderSize + rowBytes));
+    std::uint8_t* p = buffer.data();
+    std::memset(p, 0, WrittenHeaderSize);
+    // File header: "BM", total size, two reserved zeros, pixel data right after the headers.
+    p[0] = 'B';
+    p[1] = 'M';
+    PutU32(p + 2, std::uint32_t(WrittenHeaderSize + imageSize));
+    PutU32(p + 10, std::uint32_t(WrittenHeaderSize));
+    // Info header: 40 bytes, positive height (rows bottom-up), one plane, BI_RGB, no
+    // resolution, no colour table.
+    PutU32(p + 14, InfoHeaderSize);
+    PutU32(p + 18, std::uint32_t(width));
+    PutU32(p + 22, std::uint32_t(height));
+    PutU16(p + 26, 1);
+    PutU16(p + 28, std::uint32_t(bitCount));
+    PutU32(p + 30, BiRgb);
+    PutU32(p + 34, std::uint32_t(imageSize));
+    std::size_t used = WrittenHeaderSize;
+
+    // Rows bottom row first; pixels B, G, R, left to right, then zeros up to the row length
+    // (24 bits), or B, G, R, 0 (32 bits). A 24-bit row of TBitmap has the file's length, so
+    // one whose padding is already zero is written straight from the bitmap.
+    const std::size_t pixelBytes = std::size_t(width) * (wide ? 4 : 3);
+    const auto zero = [](std::uint8_t b) { return b == 0; };
+    for (std::int64_t y = height - 1; y >= 0; --y) {
+        const std::uint8_t* src = source.ScanLine(int(y));
+        const bool direct = !wide && std::all_of(src + pixelBytes, src + rowBytes, zero);
+        if (direct || used + rowBytes > buffer.size()) {
+            stream.WriteBuffer(buffer.data(), used);
+            used = 0;
+        }
+        if (direct) {
+            stream.WriteBuffer(src, rowBytes);
+            continue;
+        }
+        std::uint8_t* dst = buffer.data() + used;
+        std::memcpy(dst, src, pixelBytes);
+        if (wide) {
+            for (std::size_t i = 3; i < pixelBytes; i += 4)
+                dst[i] = 0;
+        } else {
+            std::memset(dst + pixelBytes, 0, rowBytes - pixelBytes);
+        }
+        used += rowBytes;
+    }
+    stream.WriteBuffer(buffer.data(), used);
+}
