@@ -106,9 +106,10 @@ TEST_F(LayerPanelTest, ButtonsKeepTheListInStepWithTheStack) {
         EXPECT_EQ(Main->DelLayerBtn->isEnabled(), c.delEnabled);
         for (int r = 0; r < List()->Count(); ++r)
             EXPECT_TRUE(List()->Checked(r));
-        if (c.button == Ins && selectedLayer)
+        if (c.button == Ins && selectedLayer) {
             EXPECT_EQ(LayerList->GetLayer(LayerList->ItemIndex()), selectedLayer)
                 << "the current layer stays the same layer";
+        }
     }
 }
 

@@ -1,0 +1,143 @@
+// The layer file against plain file I/O of the same bytes: 16 layers of 1920 x 1080.
+// Saving flushes the new file to the disk before it replaces the old one, so the plain
+// write is measured both without and with that flush.
+
+#include "ImageLayerList.h"
+#include "LayerFile.h"
+#include "Stream.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LayerCount = 16;
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+
+std::string BenchPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// The layers' pixels: a pattern, so nothing is uniform by accident.
+const std::vector<std::unique_ptr<TBitmap>>& Layers() {
+    static const std::vector<std::unique_ptr<TBitmap>> layers = [] {
+        std::vector<std::unique_ptr<TBitmap>> made;
+        for (int i = 0; i < LayerCount; ++i) {
+            auto bitmap = std::make_unique<TBitmap>();
+            bitmap->SetSize(Width, Height);
+            for (int y = 0; y < Height; ++y) {
+                std::uint8_t* row = bitmap->ScanLine(y);
+                for (std::size_t x = 0; x < bitmap->Stride(); ++x)
+                    row[x] = std::uint8_t(x * 7 + y * 3 + i);
+            }
+            made.push_back(std::move(bitmap));
+        }
+        return made;
+    }();
+    return layers;
+}
+
+std::vector<TLayerSource> Sources() {
+    std::vector<TLayerSource> sources;
+    for (const auto& layer : Layers())
+        sources.push_back({1, layer.get()});
+    return sources;
+}
+
+std::size_t FileBytes() {
+    TMemoryStream stream;
+    const std::vector<TLayerSource> sources = Sources();
+    WriteLayerFile(stream, sources);
+    return std::size_t(stream.Size());
+}
+
+void SaveLayerFile(benchmark::State& state) {
+    const std::string path = BenchPath("tessaro_bench.ilf");
+    const std::vector<TLayerSource> sources = Sources();
+    for (auto _ : state)
+        ReplaceFile(path, true, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });
+    state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
+    std::remove(path.c_str());
+    std::remove((path + "~").c_str());
+}
+BENCHMARK(SaveLayerFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainWrite(benchmark::State& state, bool sync) {
+    const std::string path = BenchPath("tessaro_bench.raw");
+    const std::vector<char> bytes(FileBytes(), 'x');
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fflush(file);
+        if (sync)
+            fsync(fileno(file));
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    std::remove(path.c_str());
+}
+BENCHMARK_CAPTURE(PlainWrite, NoSync, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PlainWrite, Sync, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadLayerFile(benchmark::State& state) {
+    const std::string path = BenchPath("tessaro_bench_load.ilf");
+    const std::vector<TLayerSource> sources = Sources();
+    ReplaceFile(path, false, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });
+    for (auto _ : state) {
+        TFileStream stream(path, fmOpenRead);
+        benchmark::DoNotOptimize(ReadLayerFile(stream, Width, Height));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
+    std::remove(path.c_str());
+}
+BENCHMARK(LoadLayerFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainRead(benchmark::State& state) {
+    const std::string path = BenchPath("tessaro_bench_read.raw");
+    std::vector<char> bytes(FileBytes(), 'x');
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        std::vector<char> read(bytes.size());
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(read.data(), 1, read.size(), file));
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    std::remove(path.c_str());
+}
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole load of the stack control: reading, making the layers, one repaint.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "tessaro_bench";
+    static char* argv[] = {name, nullptr};
+    [[maybe_unused]] static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void StackLoadFromFile(benchmark::State& state) {
+    App();
+    const std::string path = BenchPath("tessaro_bench_stack.ilf");
+    const std::vector<TLayerSource> sources = Sources();
+    ReplaceFile(path, false, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });
+    TImageLayerList stack;
+    stack.resize(Width, Height);
+    stack.show();
+    for (auto _ : state)
+        stack.LoadFromFile(QString::fromStdString(path));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
+    std::remove(path.c_str());
+}
+BENCHMARK(StackLoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

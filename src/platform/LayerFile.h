@@ -1,0 +1,61 @@
+#pragma once
+// The layer file and the safe replacement of files on disk, over TStream and TBitmap only,
+// so that the editor, the tests and the fuzz target share one reader and one writer.
+//
+// Layer file, integers little-endian: a signed 32-bit layer count N, then N records, bottom
+// layer first, each one visibility byte followed by one complete BMP picture (BmpCodec.h).
+// Nothing else: no signature, no version, nothing between or after the records.
+
+#include "Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// One layer as the file holds it.
+struct TLayerRecord {
+    // Stored as read: 0 is hidden, every other value visible.
+    std::uint8_t Visible = 1;
+    // pf24bit, of the canvas size given to the reader.
+    std::unique_ptr<TBitmap> Bitmap;
+};
+
+// One layer to be written; the bitmap stays the caller's.
+struct TLayerSource {
+    std::uint8_t Visible = 1;
+    const TBitmap* Bitmap = nullptr;
+};
+
+// Reads a whole layer file from the stream's position. Every picture is fitted to
+// width x height: pixels beyond that size are dropped, missing ones are clKeyColor. A
+// count of 0 or below gives no layers. A record whose visibility byte ends the stream has
+// an empty picture. Raises EReadError when a record of the count is missing or cut short
+// and EInvalidGraphic for a picture the BMP reader refuses; nothing is returned then, so a
+// damaged count costs no more memory than the records that are really there.
+std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height);
+
+// Writes the count and one record per layer, in order. Raises EWriteError when the stream
+// does not take every byte.
+void WriteLayerFile(TStream& stream, std::span<const TLayerSource> layers);
+
+// A pf24bit copy of picture of width x height, anchored at the top-left: what the picture
+// does not cover is clKeyColor.
+std::unique_ptr<TBitmap> FitPicture(const TBitmap& picture, int width, int height);
+
+// True when fileName names something that exists and is not a folder.
+bool FileExists(const std::string& fileName);
+
+// Writes fileName so that its previous content is never lost: write gets a new file beside
+// it, which is flushed to the disk and only then renamed over fileName. With keepBackup the
+// previous file first becomes fileName + "~", replacing an older backup. Every failure raises
+// (EFCreateError naming fileName or its backup, EWriteError, or what write raises) and
+// leaves fileName and its backup as they were, without the new file; the one exception is
+// a failure of the very last rename, after which fileName is put back but the older backup
+// is gone.
+void ReplaceFile(const std::string& fileName, bool keepBackup,
+                 const std::function<void(TStream&)>& write);
