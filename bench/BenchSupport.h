@@ -1,15 +1,92 @@
 #pragma once
-// Shared set-up for benchmarks that need widgets: one application object for the run.
+// Shared set-up for benchmarks that need widgets (the run's main() makes the application
+// object): the shown editor with a canvas of a given size, and timing in thread CPU time.
+
+#include "ImageLayerList.h"
+#include "Tessaro_Main.h"
+#include "Tessaro_MainState.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
 
-// The run's QApplication on the offscreen platform, created on first use.
-inline QApplication& BenchApp() {
-    static int argc = 1;
-    static char name[] = "tessaro_bench";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    (void)offscreen;
-    return app;
+inline double Median(std::vector<double> values) {
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Thread CPU time: the machine is shared, and waiting for a core is not the work's cost.
+inline double ThreadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+template <typename Action> double MicrosecondsOf(Action&& action) {
+    const double start = ThreadMicroseconds();
+    action();
+    return ThreadMicroseconds() - start;
+}
+
+// Grows or shrinks the shown window until its canvas is width x height.
+inline bool SizeCanvas(TMain& window, int width, int height) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (LayerList->width() == width && LayerList->height() == height)
+            return true;
+        window.resize(window.width() + width - LayerList->width(),
+                      window.height() + height - LayerList->height());
+        QCoreApplication::processEvents();
+    }
+    return LayerList->width() == width && LayerList->height() == height;
+}
+
+// Shows window and gives it a width x height canvas with `layers` visible layers, each
+// holding an opaque band, the current one in the middle of the stack.
+inline bool PrepareEditor(TMain& window, int width, int height, int layers) {
+    window.show();
+    if (!SizeCanvas(window, width, height))
+        return false;
+    while (LayerList->Count() < layers)
+        LayerList->AddLayer();
+    for (int i = 0; i < layers; ++i) {
+        TCanvas& canvas = LayerList->GetLayer(i)->GetCanvas();
+        canvas.Brush.SetColor(RGB(std::uint8_t(i * 30), 90, 180));
+        canvas.FillRect({0, i * (height / layers), width, (i + 2) * (height / layers)});
+    }
+    LayerList->SetItemIndex(layers / 2);
+    window.UpdateLayerList();
+    return true;
+}
+
+struct TEditorSlot {
+    std::unique_ptr<TMain> Window;
+    int Width = 0, Height = 0, Layers = 0;
+};
+
+inline TEditorSlot& EditorSlot() {
+    static TEditorSlot slot;
+    return slot;
+}
+
+// The benchmarks' shared editor, prepared as PrepareEditor says. One exists at a time;
+// asking for another size or count makes a new one. The run's main() releases it while
+// the application object still exists.
+inline TMain* Editor(int width, int height, int layers) {
+    TEditorSlot& slot = EditorSlot();
+    if (slot.Window && slot.Width == width && slot.Height == height && slot.Layers == layers)
+        return slot.Window.get();
+    slot.Window.reset();
+    ResetMainUnitState();
+    slot.Window = std::make_unique<TMain>();
+    slot.Width = width;
+    slot.Height = height;
+    slot.Layers = layers;
+    return PrepareEditor(*slot.Window, width, height, layers) ? slot.Window.get() : nullptr;
+}
+
+inline void ReleaseEditor() {
+    EditorSlot().Window.reset();
 }

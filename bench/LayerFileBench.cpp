@@ -6,7 +6,6 @@
 #include "LayerFile.h"
 #include "Stream.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -116,17 +115,7 @@ void PlainRead(benchmark::State& state) {
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole load of the stack control: reading, making the layers, one repaint.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "tessaro_bench";
-    static char* argv[] = {name, nullptr};
-    [[maybe_unused]] static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void StackLoadFromFile(benchmark::State& state) {
-    App();
     const std::string path = BenchPath("tessaro_bench_stack.ilf");
     const std::vector<TLayerSource> sources = Sources();
     ReplaceFile(path, false, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int W = 1920;
-constexpr int H = 1080;
 constexpr int Layers = 16;
 
+// Argument: the canvas width; the height follows at 16:9.
 void BM_StackFullRepaint(benchmark::State& state) {
-    BenchApp();
+    const int W = int(state.range(0));
+    const int H = W * 9 / 16;
     TImageLayerList stack;
     stack.resize(W, H);
     // A hidden widget gets its size change only when shown; the layers follow then.
@@ -37,9 +37,11 @@ void BM_StackFullRepaint(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(Layers) * W * H * 3);
 }
-BENCHMARK(BM_StackFullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackFullRepaint)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 
 void BM_StackLayerBytesMemcpy(benchmark::State& state) {
+    const int W = int(state.range(0));
+    const int H = W * 9 / 16;
     const std::size_t bytes = std::size_t(W) * H * 3;
     std::vector<std::vector<std::uint8_t>> sources(Layers, std::vector<std::uint8_t>(bytes, 7));
     std::vector<std::uint8_t> target(bytes);
@@ -50,6 +52,6 @@ void BM_StackLayerBytesMemcpy(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(Layers) * bytes);
 }
-BENCHMARK(BM_StackLayerBytesMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackLayerBytesMemcpy)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <utility>
 
 // ---- TImageLayer ----------------------------------------------------------------------
 
@@ -37,11 +39,15 @@ void TImageLayer::Change(TObject* sender) {
 }
 
 void TImageLayer::Clear() {
+    ClearRect(FBitmap->BoundsRect());
+}
+
+void TImageLayer::ClearRect(const TRect& rect) {
     TBrush& brush = FBitmap->Canvas().Brush;
     const TBrush saved = brush;
     brush.SetStyle(bsSolid);
     brush.SetColor(clKeyColor);
-    FBitmap->Canvas().FillRect(FBitmap->BoundsRect());
+    FBitmap->Canvas().FillRect(rect);
     brush = saved;
 }
 
@@ -56,8 +62,7 @@ void TImageLayer::Resize(int width, int height) {
     TBrush& brush = FBitmap->Canvas().Brush;
     const TBrush saved = brush;
     brush.SetColor(clKeyColor);
-    FBitmap->SetWidth(width);
-    FBitmap->SetHeight(height);
+    FBitmap->SetSize(width, height);
     brush = saved;
 }
 
@@ -98,8 +103,10 @@ TImageLayer* TImageLayerList::GetLayer(int index) const {
 }
 
 void TImageLayerList::SetItemIndex(int value) {
-    if (value >= 0 && value < Count())
+    if (value >= 0 && value < Count() && value != FItemIndex) {
         FItemIndex = value;
+        FSplitValid = false;
+    }
 }
 
 void TImageLayerList::SetAutoRepaint(bool value) {
@@ -107,7 +114,7 @@ void TImageLayerList::SetAutoRepaint(bool value) {
         return;
     FAutoRepaint = value;
     if (value)
-        Repaint();
+        RepaintChanged();
 }
 
 std::unique_ptr<TImageLayer> TImageLayerList::NewLayer() {
@@ -116,12 +123,15 @@ std::unique_ptr<TImageLayer> TImageLayerList::NewLayer() {
     return layer;
 }
 
-int TImageLayerList::AddLayer() { return InsertLayer(Count()) ? Count() - 1 : -1; }
+int TImageLayerList::AddLayer() {
+    return InsertLayer(Count()) ? Count() - 1 : -1;
+}
 
 bool TImageLayerList::InsertLayer(int index) {
     if (index < 0 || index > Count())
         return false;
     FLayers.insert(FLayers.begin() + index, NewLayer());
+    FSplitValid = false;
     return true;
 }
 
@@ -138,38 +148,100 @@ void TImageLayerList::Clear() {
         DeleteLayer(index);
 }
 
+// Repaints are held while the layers change size (two changes per layer) and the whole
+// picture is composed once at the end.
 void TImageLayerList::ResizeLayers() {
+    const bool autoRepaint = FAutoRepaint;
+    FAutoRepaint = false;
     for (auto& layer : FLayers)
         layer->Resize(width(), height());
     FWorkLayer->Resize(width(), height());
+    FAutoRepaint = autoRepaint;
+    FChanged = ClientRect();
+    if (autoRepaint)
+        RepaintChanged();
 }
 
-void TImageLayerList::LayerChange(TObject*) {
+// A bitmap reports the rectangle its operation touched; any other change (a visibility)
+// concerns the whole picture.
+void TImageLayerList::LayerChange(TObject* sender) {
+    if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
+        FSplitValid = false;
+    const auto* bitmap = dynamic_cast<const TBitmap*>(sender);
+    FChanged = UnionRect(FChanged,
+                         bitmap ? IntersectRect(bitmap->LastChange(), ClientRect()) : ClientRect());
     if (FAutoRepaint)
-        Repaint();
+        RepaintChanged();
 }
 
+// Also the repaint after the stack itself changed (a layer deleted, a file loaded).
 void TImageLayerList::Repaint() {
-    Paint();
-    if (isVisible())
-        QWidget::repaint();
+    FSplitValid = false;
+    FChanged = ClientRect();
+    RepaintChanged();
+}
+
+void TImageLayerList::RepaintChanged() {
+    const TRect area = std::exchange(FChanged, TRect{});
+    ++FPaintCount;
+    Compose(area);
+    if (isVisible() && !area.IsEmpty())
+        QWidget::repaint(area.Left, area.Top, int(area.Width()), int(area.Height()));
 }
 
 void TImageLayerList::Paint() {
     ++FPaintCount;
-    PaintBackground();
-    DrawLayers(Canvas(), ClientRect(), ClientRect());
+    Compose(ClientRect());
 }
 
-void TImageLayerList::PaintBackground() {
+// Only the area is composed: the backdrop, then the layers over it. Every layer and the
+// picture share one coordinate system, so the area is both source and destination.
+void TImageLayerList::Compose(const TRect& area) {
+    if (area.IsEmpty())
+        return;
+    if (!FWorkLayer->Visible() || !GetLayer(FItemIndex)) {
+        PaintBackground(area);
+        DrawLayers(Canvas(), area, area);
+        return;
+    }
+    if (!FSplitValid)
+        ComposeSplit();
     TCanvas& canvas = Canvas();
-    const TPenStyle penStyle = canvas.Pen.Style;
+    canvas.CopyRect(area, FBelow.Canvas(), area);
+    FWorkLayer->DrawTo(canvas, area, area);
+    const TBrushStyle style = canvas.Brush.Style();
+    canvas.Brush.SetStyle(bsClear);
+    canvas.BrushCopy(area, FAbove, area, clKeyColor);
+    canvas.Brush.SetStyle(style);
+}
+
+// The same order as DrawLayers, cut at the work layer's place.
+void TImageLayerList::ComposeSplit() {
+    const TRect all = ClientRect();
+    for (TBitmap* part : {&FBelow, &FAbove}) {
+        part->SetPixelFormat(pf32bit);
+        part->SetSize(width(), height());
+    }
+    TCanvas& below = FBelow.Canvas();
+    below.Brush.SetBitmap(FBackground.get());
+    below.FillRect(all);
+    below.Brush.SetBitmap(nullptr);
+    TCanvas& above = FAbove.Canvas();
+    above.Brush.SetColor(clKeyColor);
+    above.FillRect(all);
+    for (int index = 0; index < Count(); ++index) {
+        TImageLayer& layer = *FLayers[std::size_t(index)];
+        if (layer.Visible())
+            layer.DrawTo(index <= FItemIndex ? below : above, all, all);
+    }
+    FSplitValid = true;
+}
+
+void TImageLayerList::PaintBackground(const TRect& area) {
+    TCanvas& canvas = Canvas();
     const TBitmap* pattern = canvas.Brush.Bitmap();
-    canvas.Pen.Style = psClear;
     canvas.Brush.SetBitmap(FBackground.get());
-    // Without a pen a rectangle covers one pixel less to the right and below.
-    canvas.Rectangle(0, 0, width() + 1, height() + 1);
-    canvas.Pen.Style = penStyle;
+    canvas.FillRect(area);
     canvas.Brush.SetBitmap(pattern);
 }
 
@@ -183,20 +255,24 @@ void TImageLayerList::DrawLayers(TCanvas& canvas, const TRect& source, const TRe
     }
 }
 
-void TImageLayerList::paintEvent(QPaintEvent*) {
-    if (FCanvas.Width() != width() || FCanvas.Height() != height())
+// Shows the composed picture; only the part Qt asks for is copied.
+void TImageLayerList::paintEvent(QPaintEvent* event) {
+    if (FCanvas.Width() != width() || FCanvas.Height() != height() || FCanvas.Width() == 0 ||
+        FCanvas.Height() == 0)
         return;
     const QImage image(FCanvas.ScanLine(0), FCanvas.Width(), FCanvas.Height(),
                        qsizetype(FCanvas.Stride()), QImage::Format_RGB32);
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(event->rect(), image, event->rect());
 }
 
 void TImageLayerList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FCanvas.SetSize(width(), height());
     ResizeLayers();
-    Paint();
+    // Repaints held back by the caller must not leave the grown part of the picture blank.
+    if (!FAutoRepaint)
+        Compose(ClientRect());
 }
 
 void TImageLayerList::mousePressEvent(QMouseEvent* event) {

@@ -39,10 +39,12 @@ public:
 
     // Fills every pixel with clKeyColor, leaving the brush as it was; one notification.
     void Clear();
+    // The same for the pixels of rect only.
+    void ClearRect(const TRect& rect);
     // Copies the layer onto canvas with clKeyColor pixels left out; the target notifies once.
     void DrawTo(TCanvas& canvas, const TRect& source, const TRect& dest);
-    // Gives the bitmap a new size, width first; new pixels are clKeyColor, so a grown
-    // layer is transparent whatever brush the last drawing left on its canvas.
+    // Gives the bitmap a new size in one step; new pixels are clKeyColor, so a grown layer
+    // is transparent whatever brush the last drawing left on its canvas.
     void Resize(int width, int height);
 
 private:
@@ -66,7 +68,7 @@ public:
     void SetItemIndex(int value);
     TImageLayer& WorkLayer() { return *FWorkLayer; }
 
-    // While off, layer changes do not repaint; switching it on repaints once.
+    // While off, layer changes do not repaint; switching it on repaints once what changed.
     void SetAutoRepaint(bool value);
     bool AutoRepaint() const { return FAutoRepaint; }
 
@@ -77,8 +79,9 @@ public:
     // Frees the layer at index; repaints whether or not the index was valid.
     bool DeleteLayer(int index);
     void Clear();
-    // Gives every layer and then the work layer the control's size.
+    // Gives every layer and then the work layer the control's size, composing once.
     void ResizeLayers();
+    // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
 
     // The off-screen 32-bit picture of the client area that the screen shows.
@@ -87,8 +90,10 @@ public:
 
     // Composes the checkerboard and the layers into Canvas and shows it at once.
     void Repaint();
+    // Composes the whole picture into Canvas without showing it.
     void Paint();
-    void PaintBackground();
+    // The checkerboard over area, tiled from the control's top-left corner.
+    void PaintBackground(const TRect& area);
     // Visible layers bottom to top, the visible work layer directly above the current one.
     void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest);
     // The layer file and the screen export (ImageLayerList_File.cpp); file errors are raised.
@@ -120,6 +125,11 @@ protected:
 
 private:
     void CreateBackground();
+    // Composes and shows the rectangle changed since the last repaint; every repaint,
+    // whole or partial, counts once.
+    void RepaintChanged();
+    void Compose(const TRect& area);
+    void ComposeSplit();
     std::unique_ptr<TImageLayer> NewLayer();
 
     std::unique_ptr<TBitmap> FBackground;
@@ -129,5 +139,14 @@ private:
     bool FAutoRepaint = false;
     TBitmap FCanvas;
     int FPaintCount = 0;
+    // The union of the rectangles changed since the last repaint.
+    TRect FChanged;
+    // While the work layer shows, what lies below it (the backdrop and the layers up to the
+    // current one) and what lies above it (clKeyColor where no upper layer covers) are kept
+    // composed, so that a gesture's move composes three pictures instead of every layer.
+    // Any change but the work layer's makes them stale.
+    TBitmap FBelow;
+    TBitmap FAbove;
+    bool FSplitValid = false;
     Qt::MouseButtons FPressed;
 };

@@ -163,8 +163,9 @@ const QImage& TImagePart::Picture() {
         for (int x = 0; x < w; ++x, from += 4) {
             const bool key = from[0] == GetBValue(clKeyColor) && from[1] == GetGValue(clKeyColor) &&
                              from[2] == GetRValue(clKeyColor);
-            to[x] = key ? 0u : 0xFF000000u | (std::uint32_t(from[2]) << 16) |
-                                   (std::uint32_t(from[1]) << 8) | from[0];
+            to[x] = key ? 0u
+                        : 0xFF000000u | (std::uint32_t(from[2]) << 16) |
+                              (std::uint32_t(from[1]) << 8) | from[0];
         }
     }
     return FPicture;

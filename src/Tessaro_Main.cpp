@@ -74,7 +74,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate(this);
 }
 
-TMain::~TMain() { FormDestroy(this); }
+TMain::~TMain() {
+    FormDestroy(this);
+}
 
 void TMain::CreateActions() {
     M_Load = new QAction(QStringLiteral("불러오기"), this);
@@ -145,9 +147,9 @@ void TMain::CreateControls() {
     SpeedButton1 = CreateToolButton(QStringLiteral("스포이트"), 272, tkPicker);
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
-    for (TSpeedButton* button : {RectSelectBtn, SpeedButton6, PenBtn, SpeedButton2, FillBtn,
-                                 SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton7,
-                                 SpeedButton1})
+    for (TSpeedButton* button :
+         {RectSelectBtn, SpeedButton6, PenBtn, SpeedButton2, FillBtn, SpeedButton3, SpeedButton4,
+          SpeedButton5, SpeedButton7, SpeedButton1})
         tools->addButton(button);
     RectSelectBtn->setChecked(true);
 
@@ -189,7 +191,9 @@ void TMain::CreateControls() {
     connect(InsLayerBtn, &QToolButton::clicked, this, [this] { InsLayerBtnClick(InsLayerBtn); });
     connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
 
+    // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
+    LayerListBox->setFocus();
 
     ColorDialog = new QColorDialog(this);
     ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
@@ -212,8 +216,8 @@ void TMain::FormCreate(QObject*) {
 
     LayerList = new TImageLayerList(ScreenPanel);
     ScreenPanel->layout()->addWidget(LayerList);
-    LayerList->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift,
-                                    int x, int y) { ImageMouseDown(sender, button, shift, x, y); };
+    LayerList->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                                    int y) { ImageMouseDown(sender, button, shift, x, y); };
     LayerList->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
         ImageMouseMove(sender, shift, x, y);
     };

@@ -22,6 +22,7 @@ class TBevel;
 class TBitmap;
 class TCanvas;
 class TCheckListBox;
+class TImageLayer;
 class TColorPanel;
 class TSpeedButton;
 
@@ -96,6 +97,7 @@ private:
     void CreateControls();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
+    void Lift(TImageLayer& current, int X, int Y);
 
     TAnchors* FAnchors = nullptr;
 };

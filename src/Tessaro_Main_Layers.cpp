@@ -10,7 +10,9 @@
 
 namespace {
 
-int RowToLayer(int row) { return LayerList->Count() - 1 - row; }
+int RowToLayer(int row) {
+    return LayerList->Count() - 1 - row;
+}
 
 } // namespace
 

@@ -56,12 +56,19 @@ void SetDrawingTools(TCanvas& canvas, std::uint8_t tool) {
     canvas.Brush.SetStyle(brushStyle);
 }
 
+// Where the rubber-band figure of the gesture lies on the work layer; everything else of it
+// is clKeyColor.
+TRect FigureBox;
+
 // Rubber-band figures are cleared and redrawn on every move; holding the repaints back
-// shows each move once, and never the cleared work layer.
+// shows each move once, and never the cleared work layer. Only the previous figure's box
+// is cleared, which leaves the same pixels as clearing the whole layer, and the repaint
+// covers just the old and the new figure.
 template <typename Draw> void RedrawFigure(TImageLayer& work, Draw&& draw) {
     LayerList->SetAutoRepaint(false);
-    work.Clear();
+    work.ClearRect(FigureBox);
     draw(work.GetCanvas());
+    FigureBox = work.Bitmap().LastChange();
     LayerList->SetAutoRepaint(true);
 }
 
@@ -93,6 +100,7 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
     if (current == nullptr)
         return;
     Drawing = true;
+    FigureBox = {};
     // Discarded, not pasted: the pixels it holds are gone.
     delete std::exchange(FloatPart, nullptr);
     StartPoint = {X, Y};
@@ -181,28 +189,38 @@ void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
     TImageLayer& work = LayerList->WorkLayer();
     // Looked up again: the press made sure of a current layer, but a layer file loaded
     // meanwhile may have replaced the stack. Without one the gesture just ends.
-    if (TImageLayer* const current = CurrentLayer()) {
-        if (ToolType >= tkPen) {
-            work.DrawTo(current->GetCanvas(), LayerList->ClientRect(), LayerList->ClientRect());
-        } else if (ToolType == tkRectSelect) {
-            const TRect r{std::min(StartPoint.X, X), std::min(StartPoint.Y, Y),
-                          std::max(StartPoint.X, X), std::max(StartPoint.Y, Y)};
-            if (!r.IsEmpty())
-                LiftRect(current->GetCanvas(), r, LayerList->x() + r.Left, LayerList->y() + r.Top,
-                         AutoCutCheckBox->isChecked());
-        } else if (!LassoPoints.empty()) {
-            // The release point is not part of the outline; the first point closes it.
-            LassoPoints.push_back(LassoPoints.front());
-            const auto [minX, maxX] = std::ranges::minmax(LassoPoints, {}, &TPoint::X);
-            const auto [minY, maxY] = std::ranges::minmax(LassoPoints, {}, &TPoint::Y);
-            const TRect r{minX.X, minY.Y, maxX.X + 1, maxY.Y + 1};
-            LiftPolygon(current->GetCanvas(), LassoPoints, LayerList->x() + r.Left,
-                        LayerList->y() + r.Top, AutoCutCheckBox->isChecked());
-        }
-    }
+    TImageLayer* const current = CurrentLayer();
+    // The commit and the hiding and clearing of the work layer show as one repaint. A lift
+    // repaints once by itself, before the rubber band goes.
+    if (current && ToolType < tkPen)
+        Lift(*current, X, Y);
+    LayerList->SetAutoRepaint(false);
+    if (current && ToolType >= tkPen)
+        work.DrawTo(current->GetCanvas(), LayerList->ClientRect(), LayerList->ClientRect());
     if (ToolType == tkBrush || ToolType == tkEraser)
         work.GetCanvas().Pen.Width = 1;
     work.SetVisible(false);
     work.Clear();
     Drawing = false;
+    LayerList->SetAutoRepaint(true);
+}
+
+// The release of a selection tool: the rectangle, or the closed outline, is lifted from the
+// current layer into the floating piece unless it is empty.
+void TMain::Lift(TImageLayer& current, int X, int Y) {
+    if (ToolType == tkRectSelect) {
+        const TRect r{std::min(StartPoint.X, X), std::min(StartPoint.Y, Y),
+                      std::max(StartPoint.X, X), std::max(StartPoint.Y, Y)};
+        if (!r.IsEmpty())
+            LiftRect(current.GetCanvas(), r, LayerList->x() + r.Left, LayerList->y() + r.Top,
+                     AutoCutCheckBox->isChecked());
+    } else if (!LassoPoints.empty()) {
+        // The release point is not part of the outline; the first point closes it.
+        LassoPoints.push_back(LassoPoints.front());
+        const auto [minX, maxX] = std::ranges::minmax(LassoPoints, {}, &TPoint::X);
+        const auto [minY, maxY] = std::ranges::minmax(LassoPoints, {}, &TPoint::Y);
+        const TRect r{minX.X, minY.Y, maxX.X + 1, maxY.Y + 1};
+        LiftPolygon(current.GetCanvas(), LassoPoints, LayerList->x() + r.Left,
+                    LayerList->y() + r.Top, AutoCutCheckBox->isChecked());
+    }
 }

@@ -35,10 +35,10 @@ void TAnchors::Realign() {
     const int dx = FContainer->width() - FDesignSize.width();
     const int dy = FContainer->height() - FDesignSize.height();
     for (const TEntry& e : FEntries) {
-        const auto [x, w] = Anchor(e.Bounds.x(), e.Bounds.width(), dx, e.Anchors & akLeft,
-                                   e.Anchors & akRight);
-        const auto [y, h] = Anchor(e.Bounds.y(), e.Bounds.height(), dy, e.Anchors & akTop,
-                                   e.Anchors & akBottom);
+        const auto [x, w] =
+            Anchor(e.Bounds.x(), e.Bounds.width(), dx, e.Anchors & akLeft, e.Anchors & akRight);
+        const auto [y, h] =
+            Anchor(e.Bounds.y(), e.Bounds.height(), dy, e.Anchors & akTop, e.Anchors & akBottom);
         e.Control->setGeometry(x, y, w, h);
     }
 }

@@ -16,7 +16,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return true;
 }
 
-QString TApplication::Title() { return QCoreApplication::applicationName(); }
+QString TApplication::Title() {
+    return QCoreApplication::applicationName();
+}
 
 void TApplication::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok,

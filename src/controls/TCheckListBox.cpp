@@ -72,9 +72,8 @@ void TCheckListBox::SetChecked(int row, bool checked) {
 }
 
 int TCheckListBox::ItemIndex() const {
-    const int row = currentRow();
-    const QListWidgetItem* it = item(row);
-    return it && it->isSelected() ? row : -1;
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.front());
 }
 
 void TCheckListBox::SetItemIndex(int row) {
@@ -87,13 +86,25 @@ void TCheckListBox::SetItemIndex(int row) {
     }
 }
 
-// A press on the box of an unselected row selects the row before the box toggles; the
-// item view alone would toggle the box and leave the selection where it was.
+// Only the left button chooses rows. A press on the box of an unselected row selects the
+// row before the box toggles; the item view alone would toggle the box and leave the
+// selection where it was.
 void TCheckListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        QListWidgetItem* it = itemAt(event->position().toPoint());
-        if (it && !it->isSelected())
-            setCurrentItem(it, QItemSelectionModel::ClearAndSelect);
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
     }
+    QListWidgetItem* it = itemAt(event->position().toPoint());
+    if (it && !it->isSelected())
+        setCurrentItem(it, QItemSelectionModel::ClearAndSelect);
     QListWidget::mousePressEvent(event);
+}
+
+// The user moves the selection from row to row but never clears it: a Ctrl+click on the
+// selected row or a click below the last row leaves it where it is.
+QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent*) const {
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
 }

@@ -15,7 +15,8 @@ void TColorPanel::SetColor(TColor color) {
 
 void TColorPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(contentsRect(), QColor(GetRValue(FColor), GetGValue(FColor), GetBValue(FColor)));
+    painter.fillRect(contentsRect(),
+                     QColor(GetRValue(FColor), GetGValue(FColor), GetBValue(FColor)));
     painter.end();
     QFrame::paintEvent(event);
 }

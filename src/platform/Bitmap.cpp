@@ -18,59 +18,102 @@ TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(*this)) {}
 
 TBitmap::~TBitmap() = default;
 
-TCanvas& TBitmap::Canvas() { return *FCanvas; }
+TCanvas& TBitmap::Canvas() {
+    return *FCanvas;
+}
 
 std::size_t TBitmap::StrideFor(int width, TPixelFormat format) {
     const std::size_t bytes = std::size_t(width) * (format == pf24bit ? 3 : 4);
     return (bytes + 3) & ~std::size_t(3);
 }
 
-// Builds the pixels of the new shape: shared pixels keep their colour, new ones take the
-// canvas brush colour. The old pixels stay untouched until the new buffer exists, so a
-// failed allocation leaves the bitmap as it was.
+// Gives the bitmap a new shape: shared pixels keep their colour, new ones take the canvas
+// brush colour. In the same format within the memory already held (a window dragged
+// smaller and larger again), the rows move in place and nothing is allocated. Otherwise
+// the new pixels are built beside the old ones, which stay untouched until the new buffer
+// exists, so a failed allocation leaves the bitmap as it was.
 void TBitmap::Reshape(int width, int height, TPixelFormat format) {
     if (width < 0 || height < 0 || std::int64_t(width) * height > MaxBitmapPixels)
         throw EOutOfMemory();
     const std::size_t stride = StrideFor(width, format);
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels.resize(stride * std::size_t(height));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    TBitmap fresh;
-    fresh.FWidth = width;
-    fresh.FHeight = height;
-    fresh.FPixelFormat = format;
-    fresh.FStride = stride;
-    fresh.FPixels.swap(pixels);
-
-    const TColor fill = FCanvas->Brush.Color() & 0xFFFFFF;
+    const std::size_t bytes = stride * std::size_t(height);
     const int sharedW = std::min(width, FWidth);
     const int sharedH = std::min(height, FHeight);
-    for (int y = 0; y < height; ++y) {
-        const int from = y < sharedH ? sharedW : 0;
-        if (y < sharedH) {
+    const int bpp = format == pf24bit ? 3 : 4;
+
+    if (format == FPixelFormat && bytes <= FPixels.capacity()) {
+        const std::size_t rowBytes = std::size_t(sharedW) * bpp;
+        if (stride <= FStride) {
+            for (int y = 0; y < sharedH; ++y)
+                std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
+            FPixels.resize(bytes);
+        } else {
+            FPixels.resize(bytes);
+            for (int y = sharedH - 1; y >= 0; --y)
+                std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
+        }
+    } else {
+        std::vector<std::uint8_t> pixels;
+        try {
+            pixels.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        for (int y = 0; y < sharedH; ++y) {
+            std::uint8_t* to = pixels.data() + y * stride;
             if (format == FPixelFormat) {
-                std::memcpy(fresh.ScanLine(y), ScanLine(y), std::size_t(sharedW) * BytesPerPixel());
+                std::memcpy(to, ScanLine(y), std::size_t(sharedW) * bpp);
             } else {
-                for (int x = 0; x < sharedW; ++x)
-                    fresh.PutPixel(x, y, GetPixel(x, y));
+                for (int x = 0; x < sharedW; ++x) {
+                    const TColor c = GetPixel(x, y);
+                    std::uint8_t* p = to + std::size_t(x) * bpp;
+                    p[0] = GetBValue(c);
+                    p[1] = GetGValue(c);
+                    p[2] = GetRValue(c);
+                    if (bpp == 4)
+                        p[3] = 0xFF;
+                }
             }
         }
-        for (int x = from; x < width; ++x)
-            fresh.PutPixel(x, y, fill);
+        FPixels.swap(pixels);
     }
     FWidth = width;
     FHeight = height;
     FPixelFormat = format;
     FStride = stride;
-    FPixels.swap(fresh.FPixels);
+
+    // New pixels: the right part of the shared rows, then whole rows below them, copied
+    // from one row of the fill colour.
+    if (width == 0)
+        return;
+    std::vector<std::uint8_t> fillRow(std::size_t(width) * bpp);
+    const TColor fill = FCanvas->Brush.Color() & 0xFFFFFF;
+    for (int x = 0; x < width; ++x)
+        PutPixelTo(fillRow.data() + std::size_t(x) * bpp, fill);
+    for (int y = 0; y < height; ++y) {
+        const int from = y < sharedH ? sharedW : 0;
+        if (from < width)
+            std::memcpy(ScanLine(y) + std::size_t(from) * bpp,
+                        fillRow.data() + std::size_t(from) * bpp, std::size_t(width - from) * bpp);
+    }
 }
 
-void TBitmap::SetWidth(int width) { SetSize(width, FHeight); }
+// One pixel of this bitmap's format at p.
+void TBitmap::PutPixelTo(std::uint8_t* p, TColor color) const {
+    p[0] = GetBValue(color);
+    p[1] = GetGValue(color);
+    p[2] = GetRValue(color);
+    if (FPixelFormat == pf32bit)
+        p[3] = 0xFF;
+}
 
-void TBitmap::SetHeight(int height) { SetSize(FWidth, height); }
+void TBitmap::SetWidth(int width) {
+    SetSize(width, FHeight);
+}
+
+void TBitmap::SetHeight(int height) {
+    SetSize(FWidth, height);
+}
 
 void TBitmap::SetSize(int width, int height) {
     if (width == FWidth && height == FHeight)
@@ -92,12 +135,7 @@ TColor TBitmap::GetPixel(int x, int y) const {
 }
 
 void TBitmap::PutPixel(int x, int y, TColor color) {
-    std::uint8_t* p = ScanLine(y) + std::size_t(x) * BytesPerPixel();
-    p[0] = GetBValue(color);
-    p[1] = GetGValue(color);
-    p[2] = GetRValue(color);
-    if (FPixelFormat == pf32bit)
-        p[3] = 0xFF;
+    PutPixelTo(ScanLine(y) + std::size_t(x) * BytesPerPixel(), color);
 }
 
 void TBitmap::Changed(const TRect& area) {
@@ -106,8 +144,7 @@ void TBitmap::Changed(const TRect& area) {
         OnChange(this);
 }
 
-void TBitmap::Assign(int width, int height, TPixelFormat format,
-                     std::vector<std::uint8_t> pixels) {
+void TBitmap::Assign(int width, int height, TPixelFormat format, std::vector<std::uint8_t> pixels) {
     const std::size_t stride = StrideFor(width, format);
     if (pixels.size() != stride * std::size_t(height))
         throw EInvalidGraphic();
@@ -119,9 +156,13 @@ void TBitmap::Assign(int width, int height, TPixelFormat format,
     Changed(BoundsRect());
 }
 
-void TBitmap::LoadFromStream(TStream& stream) { ReadBmp(stream, *this); }
+void TBitmap::LoadFromStream(TStream& stream) {
+    ReadBmp(stream, *this);
+}
 
-void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(stream, *this); }
+void TBitmap::SaveToStream(TStream& stream) const {
+    WriteBmp(stream, *this);
+}
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
     TFileStream stream(fileName, fmOpenRead);

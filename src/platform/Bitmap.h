@@ -79,6 +79,7 @@ public:
 private:
     static std::size_t StrideFor(int width, TPixelFormat format);
     void Reshape(int width, int height, TPixelFormat format);
+    void PutPixelTo(std::uint8_t* p, TColor color) const;
 
     int FWidth = 0;
     int FHeight = 0;

@@ -71,8 +71,8 @@ template <class Plot> void ThinLine(TPoint a, TPoint b, const TRect& clip, Plot&
 
 // The band of pixels within width / 2 (inclusive) of the segment a-b, exactly width pixels
 // across: a stroke with round ends, a round dot when a == b. Odd widths measure from the
-// pixels' integer coordinates, even widths from their centres (see TBand). Calls span(y, left, right)
-// for each row of it inside clip, columns inclusive.
+// pixels' integer coordinates, even widths from their centres (see TBand). Calls span(y, left,
+// right) for each row of it inside clip, columns inclusive.
 void WideLine(TPoint a, TPoint b, int width, const TRect& clip,
               const std::function<void(int y, int left, int right)>& span);
 

@@ -47,7 +47,9 @@ void TMemoryStream::SetPosition(std::int64_t position) {
 
 namespace {
 
-std::string SystemText(int error) { return std::strerror(error); }
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
 
 } // namespace
 
@@ -82,9 +84,13 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     return std::fwrite(buffer, 1, count, FFile);
 }
 
-std::int64_t TFileStream::Position() const { return std::int64_t(ftello(FFile)); }
+std::int64_t TFileStream::Position() const {
+    return std::int64_t(ftello(FFile));
+}
 
-void TFileStream::SetPosition(std::int64_t position) { fseeko(FFile, off_t(position), SEEK_SET); }
+void TFileStream::SetPosition(std::int64_t position) {
+    fseeko(FFile, off_t(position), SEEK_SET);
+}
 
 std::int64_t TFileStream::Size() const {
     struct stat st {};

@@ -82,8 +82,8 @@ TEST_F(StackTest, IndexRulesRefuseQuietly) {
          },
          true, 3, 2},
         {"InsertLayer(Count) appends", [&] { return Stack->InsertLayer(3); }, true, 4, 2},
-        {"deleting below the current layer keeps the index",
-         [&] { return Stack->DeleteLayer(0); }, true, 3, 2},
+        {"deleting below the current layer keeps the index", [&] { return Stack->DeleteLayer(0); },
+         true, 3, 2},
         {"deleting the current top layer leaves the index past the top",
          [&] { return Stack->DeleteLayer(2); }, true, 2, 2},
     };

@@ -12,7 +12,9 @@
 namespace {
 
 // A colour for every source pixel, never clKeyColor and never white.
-TColor SourceColor(int x, int y) { return RGB(std::uint8_t(10 + x), std::uint8_t(20 + y), 77); }
+TColor SourceColor(int x, int y) {
+    return RGB(std::uint8_t(10 + x), std::uint8_t(20 + y), 77);
+}
 
 constexpr TColor Paper = RGB(0, 200, 0); // the parent's background
 constexpr TColor DestColor = RGB(5, 6, 7);
@@ -39,7 +41,9 @@ std::unique_ptr<TBitmap> MakeDest(int w, int h, TColor color = DestColor) {
     return bitmap;
 }
 
-TColor FromQRgb(QRgb rgb) { return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb))); }
+TColor FromQRgb(QRgb rgb) {
+    return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
+}
 
 // Mouse input sent straight to a widget, in its client coordinates (no window system).
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -127,7 +131,8 @@ TEST_F(ImagePartTest, GrabRectWithCutClearsExactlyTheRectangleInOneChange) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 3 && x < 8 && y >= 4 && y < 10;
-            ASSERT_EQ(Source->GetPixel(x, y), inside ? clKeyColor : SourceColor(x, y)) << x << "," << y;
+            ASSERT_EQ(Source->GetPixel(x, y), inside ? clKeyColor : SourceColor(x, y))
+                << x << "," << y;
         }
     // The piece holds what was there before the cut.
     EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), SourceColor(3, 4));
@@ -175,7 +180,8 @@ TEST_F(ImagePartTest, WorkedExample) {
         for (int x = 0; x < 5; ++x) {
             const bool inShape = x <= 3 && y <= 2;
             shapePixels += inShape;
-            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), inShape ? SourceColor(2 + x, 2 + y) : clKeyColor)
+            EXPECT_EQ(Part->Bitmap().GetPixel(x, y),
+                      inShape ? SourceColor(2 + x, 2 + y) : clKeyColor)
                 << x << "," << y;
         }
     EXPECT_EQ(shapePixels, 12);
@@ -184,7 +190,8 @@ TEST_F(ImagePartTest, WorkedExample) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
-            ASSERT_EQ(Source->GetPixel(x, y), cut ? clKeyColor : SourceColor(x, y)) << x << "," << y;
+            ASSERT_EQ(Source->GetPixel(x, y), cut ? clKeyColor : SourceColor(x, y))
+                << x << "," << y;
         }
 }
 
@@ -199,7 +206,7 @@ TEST_F(ImagePartTest, GrabPolygonWithoutCutLeavesTheSource) {
 TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
     // The boundaries of A = columns/rows 1..6 and B = columns/rows 4..9 traced as one closed
     // outline; their overlap, columns/rows 4..6, is enclosed twice.
-    const std::vector<TPoint> outline{{1, 1}, {7, 1}, {7, 7}, {4, 7}, {4, 4}, {10, 4},
+    const std::vector<TPoint> outline{{1, 1},   {7, 1},  {7, 7}, {4, 7}, {4, 4}, {10, 4},
                                       {10, 10}, {4, 10}, {4, 7}, {1, 7}, {1, 1}};
     Part->GrabPolygon(Source->Canvas(), outline, true);
     ASSERT_EQ(Part->size(), QSize(10, 10));

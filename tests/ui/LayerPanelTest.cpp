@@ -73,22 +73,45 @@ struct PanelCase {
     bool delEnabled;
 };
 
-QWidget* Add(TMain& m) { return m.AddLayerBtn; }
-QWidget* Ins(TMain& m) { return m.InsLayerBtn; }
-QWidget* Del(TMain& m) { return m.DelLayerBtn; }
+QWidget* Add(TMain& m) {
+    return m.AddLayerBtn;
+}
+QWidget* Ins(TMain& m) {
+    return m.InsLayerBtn;
+}
+QWidget* Del(TMain& m) {
+    return m.DelLayerBtn;
+}
 
 TEST_F(LayerPanelTest, ButtonsKeepTheListInStepWithTheStack) {
     const std::vector<PanelCase> cases = {
         {"Add on one layer", 1, 0, Add, {"Layer1", "Layer0"}, 1, 0, true},
         {"Del on the middle row", 3, 1, Del, {"Layer1", "Layer0"}, 0, 1, true},
-        {"Del on the top row makes the new top current", 3, 0, Del, {"Layer1", "Layer0"}, 0, 1,
+        {"Del on the top row makes the new top current",
+         3,
+         0,
+         Del,
+         {"Layer1", "Layer0"},
+         0,
+         1,
          true},
         {"Del on the bottom row", 3, 2, Del, {"Layer1", "Layer0"}, 1, 0, true},
-        {"Ins above the top row", 3, 0, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 1, 2,
+        {"Ins above the top row", 3, 0, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 1, 2, true},
+        {"Ins above the middle row",
+         3,
+         1,
+         Ins,
+         {"Layer3", "Layer2", "Layer1", "Layer0"},
+         2,
+         1,
          true},
-        {"Ins above the middle row", 3, 1, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 2, 1,
-         true},
-        {"Ins above the bottom row", 3, 2, Ins, {"Layer3", "Layer2", "Layer1", "Layer0"}, 3, 0,
+        {"Ins above the bottom row",
+         3,
+         2,
+         Ins,
+         {"Layer3", "Layer2", "Layer1", "Layer0"},
+         3,
+         0,
          true},
         {"Ins with no row selected", 3, -1, Ins, {"Layer2", "Layer1", "Layer0"}, -1, 3, true},
         {"Del with no row selected", 3, -1, Del, {"Layer2", "Layer1", "Layer0"}, -1, 3, true},
@@ -160,6 +183,41 @@ TEST_F(LayerPanelTest, ClickOnTheBoxOfAnUnselectedRowSelectsAndTogglesIt) {
     EXPECT_EQ(LayerList->ItemIndex(), 0);
     EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
     EXPECT_TRUE(LayerList->GetLayer(2)->Visible());
+}
+
+TEST_F(LayerPanelTest, OnlyALeftClickOnARowChangesTheSelection) {
+    Arrange(3, 1);
+    const struct {
+        const char* name;
+        std::function<void()> click;
+    } cases[] = {
+        {"Ctrl+click on the selected row",
+         [&] {
+             QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               RowRect(1).center());
+         }},
+        {"click below the last row",
+         [&] {
+             QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                               RowRect(2).center() + QPoint(0, 40));
+         }},
+        {"right click on another row",
+         [&] { QTest::mouseClick(List()->viewport(), Qt::RightButton, {}, RowRect(0).center()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.click();
+        EXPECT_EQ(List()->ItemIndex(), 1);
+        EXPECT_EQ(LayerList->ItemIndex(), 1);
+    }
+}
+
+TEST_F(LayerPanelTest, TheListHasTheFocusAtStartSoSpaceTogglesLayer0) {
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    EXPECT_EQ(QApplication::focusWidget(), List());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
 }
 
 TEST_F(LayerPanelTest, ARowWithoutALayerIsSkipped) {

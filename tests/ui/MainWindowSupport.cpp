@@ -24,7 +24,9 @@ void MainWindowTest::SetUp() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
 }
 
-void MainWindowTest::TearDown() { Main.reset(); }
+void MainWindowTest::TearDown() {
+    Main.reset();
+}
 
 void MainWindowTest::Press(QWidget* widget, QPoint at, Qt::MouseButton button) {
     Held |= button;

@@ -41,11 +41,16 @@ TEST_F(MainWindowTest, StartState) {
 
 TEST_F(MainWindowTest, ToolButtonsFormOneRadioGroupWithTheirTags) {
     const std::vector<std::pair<TSpeedButton*, QString>> buttons = {
-        {Main->RectSelectBtn, "사각영역"}, {Main->SpeedButton6, "비정형영역"},
-        {Main->PenBtn, "펜"},             {Main->SpeedButton2, "붓"},
-        {Main->FillBtn, "채우기"},        {Main->SpeedButton3, "네모"},
-        {Main->SpeedButton4, "동그라미"}, {Main->SpeedButton5, "직선"},
-        {Main->SpeedButton7, "지우개"},   {Main->SpeedButton1, "스포이트"}};
+        {Main->RectSelectBtn, "사각영역"},
+        {Main->SpeedButton6, "비정형영역"},
+        {Main->PenBtn, "펜"},
+        {Main->SpeedButton2, "붓"},
+        {Main->FillBtn, "채우기"},
+        {Main->SpeedButton3, "네모"},
+        {Main->SpeedButton4, "동그라미"},
+        {Main->SpeedButton5, "직선"},
+        {Main->SpeedButton7, "지우개"},
+        {Main->SpeedButton1, "스포이트"}};
     for (int tag = 0; tag < int(buttons.size()); ++tag) {
         TSpeedButton* button = buttons[std::size_t(tag)].first;
         SCOPED_TRACE(buttons[std::size_t(tag)].second.toStdString());
@@ -55,9 +60,11 @@ TEST_F(MainWindowTest, ToolButtonsFormOneRadioGroupWithTheirTags) {
         EXPECT_TRUE(button->isChecked());
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(button->isChecked()) << "clicking the button that is down keeps it down";
-        for (const auto& other : buttons)
-            if (other.first != button)
+        for (const auto& other : buttons) {
+            if (other.first != button) {
                 EXPECT_FALSE(other.first->isChecked());
+            }
+        }
     }
 }
 

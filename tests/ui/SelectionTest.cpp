@@ -9,7 +9,9 @@
 
 namespace {
 
-TColor LayerColor(int x, int y) { return RGB(std::uint8_t(x), std::uint8_t(y), 99); }
+TColor LayerColor(int x, int y) {
+    return RGB(std::uint8_t(x), std::uint8_t(y), 99);
+}
 
 class SelectionTest : public MainWindowTest {
 protected:
@@ -31,16 +33,22 @@ protected:
 
     // Real mouse input through the window system, at a point of LayerList's client area.
     QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void WinPress(QPoint p) { QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p)); }
+    void WinPress(QPoint p) {
+        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
+    }
     void WinMove(QPoint p) { QTest::mouseMove(Main->windowHandle(), OnWindow(p)); }
-    void WinRelease(QPoint p) { QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p)); }
+    void WinRelease(QPoint p) {
+        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
+    }
     void WinDrag(QPoint from, QPoint to) {
         WinPress(from);
         WinMove(to);
         WinRelease(to);
     }
 
-    static void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void RunDeferredDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     int W = 0;
     int H = 0;
@@ -73,8 +81,9 @@ TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
     // The screen shows the piece over the hole.
     const QImage screen = LayerList->grab().toImage();
     const QRgb shown = screen.pixel(15, 25);
-    EXPECT_EQ(RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
-              LayerColor(15, 25));
+    EXPECT_EQ(
+        RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
+        LayerColor(15, 25));
 }
 
 TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
@@ -183,7 +192,9 @@ TEST_F(SelectionTest, DropAfterACutLeavesTheHoleAndSkipsKeyPixels) {
         for (int x = 0; x < W; ++x) {
             const bool hole = x >= 2 && x <= 5 && y >= 2 && y <= 4;
             const bool pasted = x >= 102 && x <= 105 && y >= 52 && y <= 54;
-            const TColor expected = pasted ? LayerColor(x - 100, y - 50) : hole ? clKeyColor : LayerColor(x, y);
+            const TColor expected = pasted ? LayerColor(x - 100, y - 50)
+                                    : hole ? clKeyColor
+                                           : LayerColor(x, y);
             ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
         }
 }
@@ -240,7 +251,8 @@ TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
             const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
             const bool pasted = x >= 50 && x < 70 && y >= 60 && y < 75;
             ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), hole ? clKeyColor : LayerColor(x, y));
-            ASSERT_EQ(Layer(1)->Bitmap().GetPixel(x, y), pasted ? LayerColor(x - 40, y - 40) : clKeyColor);
+            ASSERT_EQ(Layer(1)->Bitmap().GetPixel(x, y),
+                      pasted ? LayerColor(x - 40, y - 40) : clKeyColor);
         }
 }
 
@@ -287,7 +299,9 @@ TEST_F(SelectionTest, DropWithoutACurrentLayerKeepsThePieceFloatingWhereItWasDro
         for (int x = 0; x < W; ++x) {
             const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
             const bool pasted = x >= 60 && x < 80 && y >= 40 && y < 55;
-            const TColor expected = pasted ? LayerColor(x - 50, y - 20) : hole ? clKeyColor : LayerColor(x, y);
+            const TColor expected = pasted ? LayerColor(x - 50, y - 20)
+                                    : hole ? clKeyColor
+                                           : LayerColor(x, y);
             ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
         }
 }

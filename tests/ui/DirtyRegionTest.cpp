@@ -1,0 +1,125 @@
+// Composing only what changed, and composing a gesture's moves from the parts below and
+// above the work layer, must show exactly what composing everything from scratch shows.
+
+#include "MainWindowSupport.h"
+
+#include "ImagePart.h"
+#include "TCheckListBox.h"
+#include "TSpeedButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+
+namespace {
+
+class DirtyRegionTest : public MainWindowTest {
+protected:
+    // A picture worth composing: stripes on layer 0, a block on layer 1 (current).
+    void Prepare() {
+        TCanvas& bottom = LayerList->GetLayer(0)->GetCanvas();
+        for (int x = 0; x < LayerList->width(); x += 20) {
+            bottom.Brush.SetColor(RGB(std::uint8_t(x), 90, 200));
+            bottom.FillRect({x, 0, x + 10, LayerList->height()});
+        }
+        QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+        LayerList->SetItemIndex(1);
+        Main->UpdateLayerList();
+        TCanvas& top = LayerList->GetLayer(1)->GetCanvas();
+        top.Brush.SetColor(RGB(30, 160, 40));
+        top.FillRect({60, 40, 160, 120});
+    }
+
+    void Tool(TSpeedButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // What the screen shows now, against the state composed from scratch: the checkerboard,
+    // then every visible layer with the visible work layer above the current one.
+    void ExpectLikeFullComposition(const char* when) {
+        SCOPED_TRACE(when);
+        const TBitmap& shown = LayerList->Canvas().Bitmap();
+        TBitmap full;
+        full.SetPixelFormat(pf32bit);
+        full.SetSize(shown.Width(), shown.Height());
+        for (int y = 0; y < full.Height(); ++y)
+            for (int x = 0; x < full.Width(); ++x)
+                full.PutPixel(x, y, (x / 4 + y / 4) % 2 == 0 ? clSilver : clGray);
+        LayerList->DrawLayers(full.Canvas(), LayerList->ClientRect(), LayerList->ClientRect());
+        int failures = 0;
+        for (int y = 0; y < shown.Height() && failures < 3; ++y)
+            for (int x = 0; x < shown.Width() && failures < 3; ++x)
+                if (full.GetPixel(x, y) != shown.GetPixel(x, y)) {
+                    ADD_FAILURE() << "colour difference at " << x << ", " << y;
+                    ++failures;
+                }
+    }
+};
+
+struct Gesture {
+    const char* name;
+    TSpeedButton* TMain::*tool;
+    std::vector<QPoint> path; // press at the first point, moves through the rest
+};
+
+TEST_F(DirtyRegionTest, GesturesShowWhatAFullCompositionShows) {
+    const std::vector<Gesture> gestures = {
+        {"pen stroke", &TMain::PenBtn, {{10, 10}, {50, 30}, {90, 25}, {120, 80}}},
+        {"brush stroke", &TMain::SpeedButton2, {{5, 5}, {40, 60}, {200, 70}}},
+        {"eraser stroke", &TMain::SpeedButton7, {{70, 50}, {150, 110}, {100, 60}}},
+        {"fill", &TMain::FillBtn, {{100, 80}, {5, 200}}},
+        {"rectangle growing and shrinking",
+         &TMain::SpeedButton3,
+         {{30, 30}, {200, 150}, {40, 35}, {10, 5}, {120, 90}}},
+        {"ellipse", &TMain::SpeedButton4, {{50, 50}, {300, 200}, {60, 70}, {20, 10}}},
+        {"line", &TMain::SpeedButton5, {{0, 0}, {400, 350}, {30, 300}, {200, 10}}},
+        {"rectangle selection", &TMain::RectSelectBtn, {{20, 20}, {180, 140}, {90, 100}}},
+        {"free-form selection", &TMain::SpeedButton6, {{40, 40}, {200, 60}, {180, 200}, {50, 90}}},
+        {"eyedropper", &TMain::SpeedButton1, {{65, 45}, {300, 300}}},
+        {"past the edges", &TMain::SpeedButton3, {{100, 100}, {-50, -50}, {900, 900}, {120, 130}}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        Main.reset();
+        SetUp();
+        Prepare();
+        Tool(Main.get()->*g.tool);
+        Press(LayerList, g.path.front());
+        ExpectLikeFullComposition("after the press");
+        for (std::size_t i = 1; i < g.path.size(); ++i) {
+            Move(LayerList, g.path[i]);
+            ExpectLikeFullComposition("after a move");
+        }
+        Release(LayerList, g.path.back());
+        ExpectLikeFullComposition("after the release");
+    }
+}
+
+TEST_F(DirtyRegionTest, CutSelectionDraggedAndDroppedShowsWhatAFullCompositionShows) {
+    Prepare();
+    Main->AutoCutCheckBox->setChecked(true);
+    Drag(LayerList, {50, 30}, {{140, 100}});
+    ExpectLikeFullComposition("after the lift");
+    ASSERT_NE(FloatPart, nullptr);
+    Press(FloatPart, {5, 5});
+    Move(FloatPart, {80, 60});
+    Release(FloatPart, {80, 60});
+    ExpectLikeFullComposition("after the drop");
+}
+
+TEST_F(DirtyRegionTest, PanelAndWindowChangesShowWhatAFullCompositionShows) {
+    Prepare();
+    Main->LayerListBox->SetChecked(0, false);
+    Main->LayerListBoxClickCheck(Main->LayerListBox);
+    ExpectLikeFullComposition("after hiding the top layer");
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    ExpectLikeFullComposition("after adding a layer");
+    Main->resize(Main->width() - 150, Main->height() - 120);
+    QApplication::processEvents();
+    ExpectLikeFullComposition("after shrinking the window");
+    Main->resize(Main->width() + 300, Main->height() + 200);
+    QApplication::processEvents();
+    ExpectLikeFullComposition("after growing the window");
+    Main->DelLayerBtnClick(Main->DelLayerBtn);
+    ExpectLikeFullComposition("after deleting a layer");
+}
+
+} // namespace
