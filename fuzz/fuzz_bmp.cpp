@@ -22,7 +22,8 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
         return false;
     const std::size_t rowBytes = std::size_t(a.Width()) * a.BytesPerPixel();
-    for (int y = 0; y < a.Height(); ++y)
+    // Rows of no pixels have no memory to compare.
+    for (int y = 0; rowBytes > 0 && y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), rowBytes) != 0)
             return false;
     return true;

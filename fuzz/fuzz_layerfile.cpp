@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (again[i].Visible != layers[i].Visible)
             std::abort();
-        for (int y = 0; y < height; ++y)
+        // A canvas without columns has rows of no bytes, and no row memory to compare.
+        for (int y = 0; width > 0 && y < height; ++y)
             if (std::memcmp(again[i].Bitmap->ScanLine(y), layers[i].Bitmap->ScanLine(y),
                             std::size_t(width) * 3) != 0)
                 std::abort();

@@ -9,10 +9,10 @@
 
 // The piece is a plain child widget: Qt gives it no native window unless asked
 // (WA_NativeWindow), paints it after its parent, over the parent's composite, and routes
-// the parent's mouse input inside its rectangle to it. The press's implicit mouse grab is
-// the design's mouse capture.
+// the parent's mouse input inside its rectangle to it. The press's implicit mouse grab
+// keeps the drag's moves and release coming to the piece wherever the pointer goes.
 //
-// Choices the design leaves to us:
+// How the piece draws:
 // - Slanted outline edges: a pixel belongs to the shape when its centre (x + 0.5, y + 0.5)
 //   is inside by the even-odd rule (TPolygonRegion); a centre exactly on a slanted edge
 //   counts as right of it. With integer vertices this gives the axis-parallel rule (left
@@ -180,8 +180,8 @@ void TImagePart::paintEvent(QPaintEvent*) {
 
 // ---- Dragging -------------------------------------------------------------------------
 //
-// Every mouse event that reaches the piece ends there, as input on a control does in the
-// design: the base handling runs, and the event is accepted so that Qt does not pass it on
+// Every mouse event that reaches the piece ends there, as input on any control should: the
+// base handling runs, and the event is accepted so that Qt does not pass it on
 // to the canvas below. Accepting the release matters beyond that: an ignored event is
 // offered to the parent, and Qt would then read the piece after OnDrop, which may have
 // freed it.

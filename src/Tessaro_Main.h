@@ -32,7 +32,7 @@ public:
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
 
-    // The layout's components, in the design's order.
+    // The layout's components.
     QWidget* ScreenPanel = nullptr;
     TSpeedButton* PenBtn = nullptr;
     QColorDialog* ColorDialog = nullptr;

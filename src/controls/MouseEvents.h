@@ -12,7 +12,7 @@ using TMouseEvent =
     std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
 
-// The design's button for a Qt button; other buttons (back, forward) count as middle.
+// The button of a Qt button; other buttons (back, forward) count as middle.
 inline TMouseButton ToMouseButton(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:

@@ -21,7 +21,7 @@ public:
     // Watches container, whose current size is the size the layout was drawn for.
     explicit TAnchors(QWidget* container);
 
-    // Places control at bounds (in the design's pixels) and keeps it anchored from then on.
+    // Places control at bounds (in the layout's pixels) and keeps it anchored from then on.
     void Place(QWidget* control, const QRect& bounds, unsigned anchors);
 
 protected:

@@ -41,15 +41,17 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
     const int sharedH = std::min(height, FHeight);
     const int bpp = format == pf24bit ? 3 : 4;
 
+    // Rows of no pixels have no memory to move (and may have no buffer at all).
+    const int movedRows = sharedW > 0 ? sharedH : 0;
     if (format == FPixelFormat && bytes <= FPixels.capacity()) {
         const std::size_t rowBytes = std::size_t(sharedW) * bpp;
         if (stride <= FStride) {
-            for (int y = 0; y < sharedH; ++y)
+            for (int y = 0; y < movedRows; ++y)
                 std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
             FPixels.resize(bytes);
         } else {
             FPixels.resize(bytes);
-            for (int y = sharedH - 1; y >= 0; --y)
+            for (int y = movedRows - 1; y >= 0; --y)
                 std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
         }
     } else {
@@ -59,7 +61,7 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
-        for (int y = 0; y < sharedH; ++y) {
+        for (int y = 0; y < movedRows; ++y) {
             std::uint8_t* to = pixels.data() + y * stride;
             if (format == FPixelFormat) {
                 std::memcpy(to, ScanLine(y), std::size_t(sharedW) * bpp);

@@ -53,6 +53,31 @@ TEST_P(BitmapFormat, ResizeKeepsTopLeftAndFillsNewPixelsWithBrush) {
         }
 }
 
+// A window dragged smaller and larger reshapes within the memory the bitmap holds: rows move
+// in place, narrower and wider, and sizes without columns or rows come and go.
+TEST_P(BitmapFormat, ReshapesThroughManySizesKeepTheSharedTopLeft) {
+    auto bitmap = ProbeBitmap(7, 5, GetParam());
+    const TColor fill = RGB(200, 0, 50);
+    bitmap->Canvas().Brush.SetColor(fill);
+    int keptW = 7;
+    int keptH = 5;
+    const std::pair<int, int> sizes[] = {{5, 4}, {6, 5}, {3, 5}, {9, 2}, {0, 3},
+                                         {0, 0}, {4, 0}, {7, 5}, {2, 6}, {7, 5}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        bitmap->SetSize(w, h);
+        keptW = std::min(keptW, w);
+        keptH = std::min(keptH, h);
+        ASSERT_EQ(bitmap->Width(), w);
+        ASSERT_EQ(bitmap->Height(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TColor expected = x < keptW && y < keptH ? Probe(x, y) : fill;
+                ASSERT_EQ(bitmap->GetPixel(x, y), expected) << "at " << x << ", " << y;
+            }
+    }
+}
+
 TEST_P(BitmapFormat, ConversionKeepsColours) {
     const TPixelFormat from = GetParam();
     const TPixelFormat to = from == pf24bit ? pf32bit : pf24bit;
