@@ -42,18 +42,9 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
 // deleted) the piece is neither pasted into nothing nor lost: it stays floating where it
 // was dropped, so the user can pick a layer and drop it again.
 //
-// Freeing: the piece is hidden (it vanishes from the screen at once) and detached
-// (FloatPart is nullptr at once), and its memory goes with deleteLater, once control is back
-// in the event loop. We are inside the piece's own mouse release here, and Qt's dispatch
-// reads the receiver again after the handler returns in places it does not document: the
-// propagation loop of QApplication::notify reads it whenever the release was left ignored
-// (valgrind shows that use after free with an immediate delete if TImagePart does not
-// accept the event), and the enter/leave bookkeeping of the release. TImagePart accepts
-// every mouse event and raises OnDrop as its last step, and with that an immediate delete
-// is valgrind-clean under Qt 6.4; but Qt's libraries are not built with the sanitizers, so
-// ASan cannot guard this, and the deferred delete does not depend on Qt internals at all.
-// Until it runs the hidden piece gets no input and has no OnDrop; it is still LayerList's
-// child, so it also dies with the stack if the window closes first.
+// The piece is hidden and detached at once (FloatPart is nullptr) and deleted once control
+// is back in the event loop: we are inside its own mouse release, and Qt's dispatch may
+// still read the receiver after the handler returns.
 void TMain::PartDrop(TObject*) {
     if (!isVisible() || FloatPart == nullptr)
         return;
