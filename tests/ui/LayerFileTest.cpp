@@ -61,6 +61,20 @@ TBytes BmpHeader(std::int32_t width, std::int32_t height, int bitCount, int plan
     return b;
 }
 
+// The header exactly as the writer stores it: bfSize = 54 + imageSize, biSizeImage =
+// imageSize, everything else as BmpHeader.
+TBytes WrittenBmpHeader(std::int32_t width, std::int32_t height, int bitCount,
+                        std::uint32_t imageSize) {
+    TBytes b = BmpHeader(width, height, bitCount);
+    const auto patch = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    patch(2, 54 + imageSize);
+    patch(34, imageSize);
+    return b;
+}
+
 // A bitmap whose pixel (x, y) has colour(x, y).
 std::unique_ptr<TBitmap> MakePicture(int width, int height, TPixelFormat format,
                                      const std::function<TColor(int, int)>& colour) {
@@ -180,19 +194,7 @@ TEST_F(LayerFileTest, OneVisible3x2LayerIsThe83BytesOfTheLayout) {
 
     TBytes expected = Count(1);
     expected.push_back(1);
-    expected.insert(expected.end(), {'B', 'M'});
-    PutU32(expected, 78);
-    PutU32(expected, 0);
-    PutU32(expected, 54);
-    PutU32(expected, 40);
-    PutU32(expected, 3);
-    PutU32(expected, 2);
-    PutU16(expected, 1);
-    PutU16(expected, 24);
-    PutU32(expected, 0);
-    PutU32(expected, 24);
-    for (int i = 0; i < 4; ++i)
-        PutU32(expected, 0);
+    Append(expected, WrittenBmpHeader(3, 2, 24, 24));
     // Bottom row first, pixels blue, green, red, each row padded to 12 bytes.
     Append(expected, {0, 0, 1, 0, 0, 1, 60, 50, 40, 0, 0, 0});
     Append(expected, {30, 20, 10, 0, 0, 1, 0, 0, 1, 0, 0, 0});
@@ -485,19 +487,7 @@ TEST_F(LayerFileTest, ScreenExportCompositesVisibleLayersOntoWhite) {
     Stack->WorkLayer().GetCanvas().SetPixels(0, 1, RGB(1, 2, 3));
     Stack->SaveImageToFile(Path("screen.bmp"));
 
-    TBytes expected{'B', 'M'};
-    PutU32(expected, 78);
-    PutU32(expected, 0);
-    PutU32(expected, 54);
-    PutU32(expected, 40);
-    PutU32(expected, 3);
-    PutU32(expected, 2);
-    PutU16(expected, 1);
-    PutU16(expected, 32);
-    PutU32(expected, 0);
-    PutU32(expected, 24);
-    for (int i = 0; i < 4; ++i)
-        PutU32(expected, 0);
+    TBytes expected = WrittenBmpHeader(3, 2, 32, 24);
     Append(expected, {3, 2, 1, 0, 255, 255, 255, 0, 60, 50, 40, 0});
     Append(expected, {30, 20, 10, 0, 30, 20, 10, 0, 255, 255, 255, 0});
     EXPECT_EQ(ReadAll(Path("screen.bmp")), expected);
