@@ -1,9 +1,9 @@
 // Writing and reading a 1920 x 1080 24-bit picture through a memory stream, beside a plain
 // copy of the same number of bytes: the codec should cost at most twice the copy.
 
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "Stream.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpCodec.h"
+#include "platform/Stream.h"
 
 #include <benchmark/benchmark.h>
 

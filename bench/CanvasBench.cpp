@@ -2,8 +2,8 @@
 // key colour skipped, measured against a plain memcpy of the same source bytes, and a surface
 // fill of a whole screen.
 
-#include "Bitmap.h"
-#include "Canvas.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // write is measured both without and with that flush.
 
 #include "ImageLayerList.h"
-#include "LayerFile.h"
-#include "Stream.h"
+#include "platform/LayerFile.h"
+#include "platform/Stream.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // composite of the same stack measured in the same run.
 
 #include "BenchSupport.h"
-#include "TSpeedButton.h"
+#include "controls/TSpeedButton.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -1,10 +1,10 @@
 // Reads the input as a stream of BMP pictures back to back, as a layer file holds them, and
 // checks that every picture read survives a write and a second read with the same pixels.
 
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "Errors.h"
-#include "Stream.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpCodec.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // size (0 to 15 each), so fitting, cropping and empty canvases are all reached. Whatever it
 // reads must be written and read back to the same records.
 
-#include "Errors.h"
-#include "LayerFile.h"
-#include "Stream.h"
+#include "platform/Errors.h"
+#include "platform/LayerFile.h"
+#include "platform/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

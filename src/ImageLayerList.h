@@ -3,10 +3,10 @@
 // and TImageLayerList, the control that owns the stack of layers, composites them over a
 // checkerboard and moves them to and from files.
 
-#include "Bitmap.h"
-#include "Canvas.h"
 #include "ImageShared.h"
-#include "MouseEvents.h"
+#include "controls/MouseEvents.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 
 #include <QString>
 #include <QWidget>

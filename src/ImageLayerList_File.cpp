@@ -2,8 +2,8 @@
 // turns the stack into records and back.
 
 #include "ImageLayerList.h"
-#include "LayerFile.h"
-#include "Stream.h"
+#include "platform/LayerFile.h"
+#include "platform/Stream.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ImagePart.h"
 
-#include "Region.h"
+#include "platform/Region.h"
 
 #include <QEvent>
 #include <QMouseEvent>

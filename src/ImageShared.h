@@ -1,7 +1,7 @@
 #pragma once
 // Declarations several units share: the key colour and the tool numbers.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The program's main block: the application object, the one window, the message loop.
 
-#include "TApplication.h"
 #include "Tessaro_Main.h"
+#include "controls/TApplication.h"
 
 int main(int argc, char* argv[]) {
     TApplication app(argc, argv);

@@ -2,12 +2,12 @@
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
-#include "TAnchors.h"
-#include "TBevel.h"
-#include "TCheckListBox.h"
-#include "TColorPanel.h"
-#include "TSpeedButton.h"
 #include "Tessaro_MainState.h"
+#include "controls/TAnchors.h"
+#include "controls/TBevel.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TColorPanel.h"
+#include "controls/TSpeedButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

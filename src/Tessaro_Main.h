@@ -4,7 +4,7 @@
 // own source file (Tessaro_Main_Tools.cpp, _Layers.cpp, _File.cpp, _Selection.cpp).
 
 #include "ImageShared.h"
-#include "MouseEvents.h"
+#include "controls/MouseEvents.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -2,7 +2,7 @@
 // The main unit's working state. It lives at unit level rather than in TMain, as there
 // is only ever one window; the window's source files and the tests reach it here.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <QString>
 #include <cstdint>

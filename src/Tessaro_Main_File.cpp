@@ -2,11 +2,11 @@
 
 #include "Tessaro_Main.h"
 
-#include "Canvas.h"
 #include "ImageLayerList.h"
-#include "LayerFile.h"
-#include "TApplication.h"
 #include "Tessaro_MainState.h"
+#include "controls/TApplication.h"
+#include "platform/Canvas.h"
+#include "platform/LayerFile.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -3,10 +3,10 @@
 // Row r of the list shows layer Count-1-r: the top layer is the first row.
 
 #include "ImageLayerList.h"
-#include "TCheckListBox.h"
-#include "TSpeedButton.h"
 #include "Tessaro_Main.h"
 #include "Tessaro_MainState.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
-#include "TColorPanel.h"
-#include "TSpeedButton.h"
 #include "Tessaro_Main.h"
 #include "Tessaro_MainState.h"
+#include "controls/TColorPanel.h"
+#include "controls/TSpeedButton.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -3,7 +3,7 @@
 // process's peak resident size is set against the layers' raw bytes.
 
 #include "BenchSupport.h"
-#include "TSpeedButton.h"
+#include "controls/TSpeedButton.h"
 
 #include <cstdio>
 #include <fstream>

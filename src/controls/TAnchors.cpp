@@ -1,4 +1,4 @@
-#include "TAnchors.h"
+#include "controls/TAnchors.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "TApplication.h"
+#include "controls/TApplication.h"
 
 #include <QMessageBox>
 #include <exception>

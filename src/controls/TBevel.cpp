@@ -1,4 +1,4 @@
-#include "TBevel.h"
+#include "controls/TBevel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "TCheckListBox.h"
+#include "controls/TCheckListBox.h"
 
 #include <QMouseEvent>
 

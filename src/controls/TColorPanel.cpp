@@ -1,4 +1,4 @@
-#include "TColorPanel.h"
+#include "controls/TColorPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // The colour swatch: a lowered panel that shows its Color and reports clicks.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <QFrame>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
-#include "BmpCodec.h"
-#include "Canvas.h"
-#include "Errors.h"
-#include "Stream.h"
+#include "platform/BmpCodec.h"
+#include "platform/Canvas.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <cstring>
 #include <new>

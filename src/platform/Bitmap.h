@@ -5,7 +5,7 @@
 // 3 bytes per pixel (blue, green, red); pf32bit stores 4 (blue, green, red, 0xFF), which is
 // the layout a QImage::Format_RGB32 can wrap without a copy.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <memory>

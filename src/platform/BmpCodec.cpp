@@ -1,8 +1,8 @@
-#include "BmpCodec.h"
+#include "platform/BmpCodec.h"
 
-#include "Bitmap.h"
-#include "Errors.h"
-#include "Stream.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Canvas.h"
+#include "platform/Canvas.h"
 
-#include "Bitmap.h"
-#include "Raster.h"
+#include "platform/Bitmap.h"
+#include "platform/Raster.h"
 
 #include <cstring>
 #include <vector>

@@ -5,7 +5,7 @@
 // bitmap's OnChange exactly once, after the pixels changed, even when nothing was inside
 // the bitmap. Moving the pen and changing the pen or the brush notify nothing.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
-#include "LayerFile.h"
+#include "platform/LayerFile.h"
 
-#include "Errors.h"
-#include "Stream.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <cerrno>
 #include <cstdio>

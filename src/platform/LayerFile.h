@@ -6,7 +6,7 @@
 // layer first, each one visibility byte followed by one complete BMP picture (BmpCodec.h).
 // Nothing else: no signature, no version, nothing between or after the records.
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <cstdint>
 #include <functional>

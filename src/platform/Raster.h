@@ -3,7 +3,7 @@
 // routine visits only what lies inside its clip rectangle, so a figure far larger than the
 // bitmap costs no more than the bitmap's rows or columns.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // from (l, t) to (r, b) covers columns l..r-1 and rows t..b-1; slanted edges are rounded by
 // the same centre rule.
 
-#include "Types.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <span>

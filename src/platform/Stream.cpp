@@ -1,6 +1,6 @@
-#include "Stream.h"
+#include "platform/Stream.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "Bitmap.h"
-#include "Canvas.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
 

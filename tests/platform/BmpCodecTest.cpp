@@ -1,7 +1,7 @@
-#include "BmpCodec.h"
-#include "Bitmap.h"
-#include "Errors.h"
-#include "Stream.h"
+#include "platform/BmpCodec.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Canvas.h"
-#include "Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Bitmap.h"
 
 #include <gtest/gtest.h>
 

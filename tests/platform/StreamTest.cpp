@@ -1,5 +1,5 @@
-#include "Stream.h"
-#include "Errors.h"
+#include "platform/Stream.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "MainWindowSupport.h"
 
 #include "ImagePart.h"
-#include "TCheckListBox.h"
-#include "TSpeedButton.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "MainWindowSupport.h"
 
 #include "ImagePart.h"
-#include "Stream.h"
-#include "TCheckListBox.h"
-#include "TSpeedButton.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
+#include "platform/Stream.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The layer file and the screen export: exact bytes, fitting to the canvas, damaged files,
 // the backup and failed saves.
 
-#include "LayerFile.h"
-#include "Errors.h"
+#include "platform/LayerFile.h"
 #include "ImageLayerList.h"
-#include "Stream.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,8 +2,8 @@
 
 #include "MainWindowSupport.h"
 
-#include "TCheckListBox.h"
-#include "TSpeedButton.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,10 +2,10 @@
 
 #include "MainWindowSupport.h"
 
-#include "TBevel.h"
-#include "TCheckListBox.h"
-#include "TColorPanel.h"
-#include "TSpeedButton.h"
+#include "controls/TBevel.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TColorPanel.h"
+#include "controls/TSpeedButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "MainWindowSupport.h"
 
 #include "ImagePart.h"
-#include "TColorPanel.h"
-#include "TSpeedButton.h"
+#include "controls/TColorPanel.h"
+#include "controls/TSpeedButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Test entry for the widget tests: one application object for every test.
 
-#include "TApplication.h"
+#include "controls/TApplication.h"
 
 #include <gtest/gtest.h>
 
