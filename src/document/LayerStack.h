@@ -1,0 +1,114 @@
+#pragma once
+// TLayerStack: the layer document. It owns the ordered layers (index 0 at the bottom), the
+// work layer the tools draw on, the index of the current layer and the checker tile, and
+// composes the visible layers over the checkerboard into a 32-bit picture of the canvas's
+// size. A view shows that picture; the stack tells it which area to show after each change.
+
+#include "document/ImageLayer.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLayerStack {
+public:
+    // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
+    TLayerStack();
+    ~TLayerStack();
+    TLayerStack(const TLayerStack&) = delete;
+    TLayerStack& operator=(const TLayerStack&) = delete;
+
+    int Width() const { return FCanvas.Width(); }
+    int Height() const { return FCanvas.Height(); }
+    TRect ClientRect() const { return FCanvas.BoundsRect(); }
+
+    int Count() const { return int(FLayers.size()); }
+    // The layer at index, or nullptr outside 0..Count-1.
+    TImageLayer* GetLayer(int index) const;
+    // The current layer's index; it may name no layer after deletions and loads.
+    int ItemIndex() const { return FItemIndex; }
+    // Makes layer value current when it exists; otherwise nothing. Never repaints.
+    void SetItemIndex(int value);
+    TImageLayer& WorkLayer() { return *FWorkLayer; }
+
+    // While off, layer changes do not repaint; switching it on repaints once what changed.
+    void SetAutoRepaint(bool value);
+    bool AutoRepaint() const { return FAutoRepaint; }
+
+    // Appends an empty visible layer on top; its index, or -1.
+    int AddLayer();
+    // Inserts an empty visible layer at index (0..Count); no repaint, ItemIndex untouched.
+    bool InsertLayer(int index);
+    // Frees the layer at index; repaints whether or not the index was valid.
+    bool DeleteLayer(int index);
+    // Deletes every layer from the top down, each deletion repainting.
+    void Clear();
+    // Gives the picture, every layer and then the work layer the size width x height,
+    // anchored at the top-left. Only what becomes visible is composed, counted as one
+    // repaint; the view repaints the resized area itself.
+    void Resize(int width, int height);
+    // Records what a layer's change touched and, while automatic repaint is on, repaints it.
+    void LayerChange(TObject* sender);
+
+    // The composed 32-bit picture of the canvas that the view shows.
+    TBitmap& Picture() { return FCanvas; }
+    TCanvas& Canvas() { return FCanvas.Canvas(); }
+
+    // Composes the whole picture and has it shown at once.
+    void Repaint();
+    // Composes the whole picture without showing it.
+    void Paint();
+    // Composes area of the picture: the checkerboard, then the layers over it.
+    void Compose(const TRect& area);
+    // The checkerboard over area of the picture, tiled from its top-left corner.
+    void PaintBackground(const TRect& area);
+    // Visible layers bottom to top, the visible work layer directly above the current one.
+    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const;
+
+    // The layer file and the screen export; file errors are raised.
+    // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
+    void SaveToFile(const std::string& fileName) const;
+    // Replaces the stack by the file's layers, fitted to the canvas's size, once the whole
+    // file has been read; ItemIndex stays. False when no file has that name (or it is a
+    // folder); a damaged file raises and leaves the stack as it was.
+    bool LoadFromFile(const std::string& fileName);
+    // The same from a stream positioned at the layer count.
+    void LoadFromStream(TStream& stream);
+    // The visible layers composited onto white, as a 32-bit BMP of the canvas's size.
+    void SaveImageToFile(const std::string& fileName) const;
+
+    // How many times the picture has been composed; lets tests count repaints.
+    int PaintCount() const { return FPaintCount; }
+
+    // Called after a repaint composed area, so that a view can show it.
+    std::function<void(const TRect& area)> OnShow;
+
+private:
+    void CreateBackground();
+    // Composes and shows the rectangle changed since the last repaint; every repaint,
+    // whole or partial, counts once.
+    void RepaintChanged();
+    void ComposeSplit();
+    std::unique_ptr<TImageLayer> NewLayer();
+    void Adopt(TImageLayer& layer);
+
+    std::unique_ptr<TBitmap> FBackground;
+    std::vector<std::unique_ptr<TImageLayer>> FLayers;
+    std::unique_ptr<TImageLayer> FWorkLayer;
+    int FItemIndex = 0;
+    bool FAutoRepaint = false;
+    TBitmap FCanvas;
+    int FPaintCount = 0;
+    // The union of the rectangles changed since the last repaint.
+    TRect FChanged;
+    // While the work layer shows, what lies below it (the backdrop and the layers up to the
+    // current one) and what lies above it (clKeyColor where no upper layer covers) are kept
+    // composed, so that a gesture's move composes three pictures instead of every layer.
+    // Any change but the work layer's makes them stale.
+    TBitmap FBelow;
+    TBitmap FAbove;
+    bool FSplitValid = false;
+};
