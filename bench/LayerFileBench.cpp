@@ -3,6 +3,7 @@
 // write is measured both without and with that flush.
 
 #include "ImageLayerList.h"
+#include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
 

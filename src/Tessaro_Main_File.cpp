@@ -6,7 +6,7 @@
 #include "Tessaro_MainState.h"
 #include "controls/TApplication.h"
 #include "platform/Canvas.h"
-#include "platform/LayerFile.h"
+#include "platform/FileReplace.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,5 +1,6 @@
 #include "document/LayerStack.h"
 
+#include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
 

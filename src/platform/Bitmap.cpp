@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
+#include "platform/RowStride.h"
 #include "platform/Stream.h"
 
 #include <cstring>
@@ -22,11 +23,6 @@ TCanvas& TBitmap::Canvas() {
     return *FCanvas;
 }
 
-std::size_t TBitmap::StrideFor(int width, TPixelFormat format) {
-    const std::size_t bytes = std::size_t(width) * (format == pf24bit ? 3 : 4);
-    return (bytes + 3) & ~std::size_t(3);
-}
-
 // Gives the bitmap a new shape: shared pixels keep their colour, new ones take the canvas
 // brush colour. In the same format within the memory already held (a window dragged
 // smaller and larger again), the rows move in place and nothing is allocated. Otherwise
@@ -35,11 +31,11 @@ std::size_t TBitmap::StrideFor(int width, TPixelFormat format) {
 void TBitmap::Reshape(int width, int height, TPixelFormat format) {
     if (width < 0 || height < 0 || std::int64_t(width) * height > MaxBitmapPixels)
         throw EOutOfMemory();
-    const std::size_t stride = StrideFor(width, format);
+    const int bpp = format == pf24bit ? 3 : 4;
+    const std::size_t stride = RowStride(width, 8 * bpp);
     const std::size_t bytes = stride * std::size_t(height);
     const int sharedW = std::min(width, FWidth);
     const int sharedH = std::min(height, FHeight);
-    const int bpp = format == pf24bit ? 3 : 4;
 
     // Rows of no pixels have no memory to move (and may have no buffer at all).
     const int movedRows = sharedW > 0 ? sharedH : 0;
@@ -147,7 +143,7 @@ void TBitmap::Changed(const TRect& area) {
 }
 
 void TBitmap::Assign(int width, int height, TPixelFormat format, std::vector<std::uint8_t> pixels) {
-    const std::size_t stride = StrideFor(width, format);
+    const std::size_t stride = RowStride(width, format == pf24bit ? 24 : 32);
     if (pixels.size() != stride * std::size_t(height))
         throw EInvalidGraphic();
     FWidth = width;

@@ -77,7 +77,6 @@ public:
     void Assign(int width, int height, TPixelFormat format, std::vector<std::uint8_t> pixels);
 
 private:
-    static std::size_t StrideFor(int width, TPixelFormat format);
     void Reshape(int width, int height, TPixelFormat format);
     void PutPixelTo(std::uint8_t* p, TColor color) const;
 

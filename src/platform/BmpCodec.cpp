@@ -1,7 +1,9 @@
 #include "platform/BmpCodec.h"
 
 #include "platform/Bitmap.h"
+#include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/RowStride.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -41,30 +43,6 @@ constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;
 constexpr std::uint32_t BiBitfields = 3;
-
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
-void PutU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    PutU16(p, v);
-    PutU16(p + 2, v >> 16);
-}
-
-// Length of one stored row: bit count x width rounded up to whole 32-bit words.
-std::int64_t RowBytes(std::int64_t width, int bitCount) {
-    return (width * bitCount + 31) / 32 * 4;
-}
 
 // Moves past count bytes that must be there (rest of a long header, unused colour entries).
 void Skip(TStream& stream, std::uint64_t count) {
@@ -140,7 +118,7 @@ THeader ReadHeaders(TStream& stream) {
 
     std::uint8_t sizeField[4];
     stream.ReadBuffer(sizeField, sizeof sizeField);
-    const std::uint32_t headerSize = GetU32(sizeField);
+    const std::uint32_t headerSize = GetLE32(sizeField);
 
     THeader h;
     int planes = 0;
@@ -149,10 +127,10 @@ THeader ReadHeaders(TStream& stream) {
         // Unsigned 16-bit width and height, always bottom-up; colour entries B, G, R.
         std::uint8_t core[CoreHeaderSize - 4];
         stream.ReadBuffer(core, sizeof core);
-        h.Width = GetU16(core);
-        h.Height = GetU16(core + 2);
-        planes = GetU16(core + 4);
-        h.BitCount = GetU16(core + 6);
+        h.Width = GetLE16(core);
+        h.Height = GetLE16(core + 2);
+        planes = GetLE16(core + 4);
+        h.BitCount = GetLE16(core + 6);
         h.PaletteEntrySize = 3;
     } else {
         if (headerSize < MinInfoHeaderSize)
@@ -162,17 +140,17 @@ THeader ReadHeaders(TStream& stream) {
         const std::uint32_t kept = std::min<std::uint32_t>(headerSize, MaskedHeaderSize) - 4;
         stream.ReadBuffer(info.data(), kept);
         Skip(stream, std::uint64_t(headerSize) - 4 - kept);
-        const auto height = std::int32_t(GetU32(&info[4]));
-        h.Width = std::int32_t(GetU32(&info[0]));
+        const auto height = std::int32_t(GetLE32(&info[4]));
+        h.Width = std::int32_t(GetLE32(&info[0]));
         h.TopDown = height < 0;
         h.Height = h.TopDown ? -std::int64_t(height) : height;
-        planes = GetU16(&info[8]);
-        h.BitCount = GetU16(&info[10]);
-        h.Compression = GetU32(&info[12]);
-        h.SizeImage = GetU32(&info[16]);
-        h.ColorsUsed = GetU32(&info[28]);
+        planes = GetLE16(&info[8]);
+        h.BitCount = GetLE16(&info[10]);
+        h.Compression = GetLE32(&info[12]);
+        h.SizeImage = GetLE32(&info[16]);
+        h.ColorsUsed = GetLE32(&info[28]);
         if (headerSize >= MaskedHeaderSize) {
-            h.Masks = {GetU32(&info[36]), GetU32(&info[40]), GetU32(&info[44])};
+            h.Masks = {GetLE32(&info[36]), GetLE32(&info[40]), GetLE32(&info[44])};
             hasMasks = true;
         } else if (headerSize == InfoHeaderSize) {
             hasMasks = true; // in the 12-byte block after the header
@@ -185,7 +163,7 @@ THeader ReadHeaders(TStream& stream) {
     if (headerSize == InfoHeaderSize && h.Compression == BiBitfields) {
         std::uint8_t block[MaskBlockSize];
         stream.ReadBuffer(block, sizeof block);
-        h.Masks = {GetU32(block), GetU32(block + 4), GetU32(block + 8)};
+        h.Masks = {GetLE32(block), GetLE32(block + 4), GetLE32(block + 8)};
     }
     return h;
 }
@@ -219,7 +197,7 @@ public:
     explicit TPixels(const THeader& h) : FHeight(h.Height), FTopDown(h.TopDown) {
         Format = h.BitCount == 32 ? pf32bit : pf24bit;
         BytesPerPixel = Format == pf32bit ? 4 : 3;
-        Stride = (std::size_t(h.Width) * BytesPerPixel + 3) & ~std::size_t(3);
+        Stride = RowStride(std::size_t(h.Width), 8 * BytesPerPixel);
         try {
             Data.reserve(Stride * std::size_t(h.Height));
         } catch (const std::bad_alloc&) {
@@ -293,7 +271,7 @@ void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* sr
         const TChannel r(masked ? h.Masks[0] : 0x7C00), g(masked ? h.Masks[1] : 0x03E0),
             b(masked ? h.Masks[2] : 0x001F);
         for (std::int64_t x = 0; x < count; ++x) {
-            const std::uint32_t v = GetU16(src + 2 * x);
+            const std::uint32_t v = GetLE16(src + 2 * x);
             pixels.Put(dst, x, {b.Extract(v), g.Extract(v), r.Extract(v)});
         }
         break;
@@ -308,7 +286,7 @@ void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* sr
         } else {
             const TChannel r(h.Masks[0]), g(h.Masks[1]), b(h.Masks[2]);
             for (std::int64_t x = 0; x < count; ++x) {
-                const std::uint32_t v = GetU32(src + 4 * x);
+                const std::uint32_t v = GetLE32(src + 4 * x);
                 pixels.Put(dst, x, {b.Extract(v), g.Extract(v), r.Extract(v)});
             }
         }
@@ -325,7 +303,7 @@ void DecodeRows(TStream& stream, std::uint64_t dataSize, const THeader& h, const
     if (h.Width == 0)
         return; // rows without pixels: nothing to read into
     const std::int64_t dataStart = stream.Position();
-    const auto rowBytes = std::uint64_t(RowBytes(h.Width, h.BitCount));
+    const std::uint64_t rowBytes = RowStride(std::size_t(h.Width), h.BitCount);
     // A 24-bit row is stored exactly as TBitmap holds it (same padded length), so it is read
     // in place; other depths are decoded from a buffer of their own.
     const bool inPlace = h.BitCount == 24;
@@ -447,7 +425,8 @@ void ReadBmp(TStream& stream, TBitmap& target) {
     const auto rest = std::uint64_t(stream.Remaining());
     std::uint64_t dataSize = rest;
     if (h.Compression == BiRgb)
-        dataSize = std::uint64_t(RowBytes(h.Width, h.BitCount)) * std::uint64_t(h.Height);
+        dataSize =
+            std::uint64_t(RowStride(std::size_t(h.Width), h.BitCount)) * std::uint64_t(h.Height);
     else if (h.Compression == BiBitfields)
         dataSize = h.SizeImage;
     dataSize = std::min(dataSize, rest);
@@ -472,7 +451,7 @@ void WriteBmp(TStream& stream, const TBitmap& source) {
     const bool wide = source.PixelFormat() == pf32bit;
     const int bitCount = wide ? 32 : 24;
     // 24-bit rows are padded to whole 32-bit words; 32-bit rows never need padding.
-    const auto rowBytes = std::size_t(RowBytes(width, bitCount));
+    const std::size_t rowBytes = RowStride(std::size_t(width), bitCount);
     const auto imageSize = std::uint64_t(rowBytes) * std::uint64_t(height);
 
     // Headers and built rows gather in one buffer, written whenever it is full: about
@@ -484,17 +463,17 @@ void WriteBmp(TStream& stream, const TBitmap& source) {
     // File header: "BM", total size, two reserved zeros, pixel data right after the headers.
     p[0] = 'B';
     p[1] = 'M';
-    PutU32(p + 2, std::uint32_t(WrittenHeaderSize + imageSize));
-    PutU32(p + 10, std::uint32_t(WrittenHeaderSize));
+    PutLE32(p + 2, std::uint32_t(WrittenHeaderSize + imageSize));
+    PutLE32(p + 10, std::uint32_t(WrittenHeaderSize));
     // Info header: 40 bytes, positive height (rows bottom-up), one plane, BI_RGB, no
     // resolution, no colour table.
-    PutU32(p + 14, InfoHeaderSize);
-    PutU32(p + 18, std::uint32_t(width));
-    PutU32(p + 22, std::uint32_t(height));
-    PutU16(p + 26, 1);
-    PutU16(p + 28, std::uint32_t(bitCount));
-    PutU32(p + 30, BiRgb);
-    PutU32(p + 34, std::uint32_t(imageSize));
+    PutLE32(p + 14, InfoHeaderSize);
+    PutLE32(p + 18, std::uint32_t(width));
+    PutLE32(p + 22, std::uint32_t(height));
+    PutLE16(p + 26, 1);
+    PutLE16(p + 28, std::uint16_t(bitCount));
+    PutLE32(p + 30, BiRgb);
+    PutLE32(p + 34, std::uint32_t(imageSize));
     std::size_t used = WrittenHeaderSize;
 
     // Rows bottom row first; pixels B, G, R, left to right, then zeros up to the row length

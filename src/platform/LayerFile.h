@@ -1,6 +1,6 @@
 #pragma once
-// The layer file and the safe replacement of files on disk, over TStream and TBitmap only,
-// so that the editor, the tests and the fuzz target share one reader and one writer.
+// The layer file, over TStream and TBitmap only, so that the editor, the tests and the fuzz
+// target share one reader and one writer.
 //
 // Layer file, integers little-endian: a signed 32-bit layer count N, then N records, bottom
 // layer first, each one visibility byte followed by one complete BMP picture (BmpCodec.h).
@@ -9,10 +9,8 @@
 #include "platform/Bitmap.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 class TStream;
@@ -46,16 +44,3 @@ void WriteLayerFile(TStream& stream, std::span<const TLayerSource> layers);
 // A pf24bit copy of picture of width x height, anchored at the top-left: what the picture
 // does not cover is clKeyColor.
 std::unique_ptr<TBitmap> FitPicture(const TBitmap& picture, int width, int height);
-
-// True when fileName names something that exists and is not a folder.
-bool FileExists(const std::string& fileName);
-
-// Writes fileName so that its previous content is never lost: write gets a new file beside
-// it, which is flushed to the disk and only then renamed over fileName. With keepBackup the
-// previous file first becomes fileName + "~", replacing an older backup. Every failure raises
-// (EFCreateError naming fileName or its backup, EWriteError, or what write raises) and
-// leaves fileName and its backup as they were, without the new file; the one exception is
-// a failure of the very last rename, after which fileName is put back but the older backup
-// is gone.
-void ReplaceFile(const std::string& fileName, bool keepBackup,
-                 const std::function<void(TStream&)>& write);

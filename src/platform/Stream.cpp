@@ -1,6 +1,7 @@
 #include "platform/Stream.h"
 
 #include "platform/Errors.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,14 +46,6 @@ void TMemoryStream::SetPosition(std::int64_t position) {
     FPosition = position < 0 ? 0 : std::size_t(position);
 }
 
-namespace {
-
-std::string SystemText(int error) {
-    return std::strerror(error);
-}
-
-} // namespace
-
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FMode(mode) {
     FFile = std::fopen(fileName.c_str(), mode == fmCreate ? "w+b" : "rb");
     const int error = errno;
@@ -62,13 +55,13 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FMode(mo
         if (fstat(fileno(FFile), &st) == 0 && S_ISDIR(st.st_mode)) {
             std::fclose(FFile);
             FFile = nullptr;
-            throw EFOpenError(fileName, SystemText(EISDIR));
+            throw EFOpenError(fileName, SystemErrorText(EISDIR));
         }
         return;
     }
     if (mode == fmCreate)
-        throw EFCreateError(fileName, SystemText(error));
-    throw EFOpenError(fileName, SystemText(error));
+        throw EFCreateError(fileName, SystemErrorText(error));
+    throw EFOpenError(fileName, SystemErrorText(error));
 }
 
 TFileStream::~TFileStream() {

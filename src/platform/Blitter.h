@@ -1,0 +1,19 @@
+#pragma once
+// Copies of pixel rectangles between bitmaps of either format, 1:1 or stretched, with a key
+// colour that is copied, skipped or replaced.
+
+#include "platform/Box.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+
+// What a copy does with source pixels equal to its key: copies them like any other, leaves
+// the target pixel as it was, or writes the fill word instead.
+enum class TKeyMode { Copy, Skip, Replace };
+
+// Copies source rectangle from of bitmap onto dest of target: 1:1 for equal sizes, else
+// stretched by nearest neighbour. Target pixels whose source pixel lies outside the source
+// stay as they were. key and fill are pixel words (PixelWord.h); bitmap may be target
+// itself. Returns the clipped rectangle of dest.
+TRect Blit(TBitmap& target, const TBox& dest, const TBitmap& bitmap, const TRect& from,
+           TKeyMode mode, std::uint32_t key, std::uint32_t fill);

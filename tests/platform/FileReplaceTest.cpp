@@ -1,0 +1,304 @@
+#include "platform/FileReplace.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<std::uint8_t>;
+
+const TBytes Previous = {1, 2, 3};
+const TBytes OlderBackup = {9, 8};
+const TBytes Fresh = {4, 5, 6, 7};
+
+void WriteAll(const std::string& path, const TBytes& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The file's bytes, or nothing when there is no such file.
+std::optional<TBytes> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A writer for ReplaceFile that gives the new file bytes and counts its calls.
+struct TWriter {
+    TBytes Bytes = Fresh;
+    int Calls = 0;
+    std::function<void(TStream&)> operator()() {
+        return [this](TStream& stream) {
+            ++Calls;
+            stream.WriteBuffer(Bytes.data(), Bytes.size());
+        };
+    }
+};
+
+// Limits the size of the files this process writes while it lives. A write past the limit
+// fails with EFBIG instead of raising SIGXFSZ; the limit holds for root too.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) : FHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        rlimit limit = FPrevious;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    void (*FHandler)(int);
+    rlimit FPrevious{};
+};
+
+// Every test works in a folder of its own, removed afterwards, where a.ilf is the file a
+// save replaces and a.ilf~ its backup.
+class FileReplace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tessaro-replace-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        Folder = pattern;
+        Target = Path("a.ilf");
+        Backup = Path("a.ilf~");
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::string Path(const std::string& name) const { return (fs::path(Folder) / name).string(); }
+
+    // The names in the folder, sorted: a new file left behind shows up here.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Every name in the folder with its bytes; a folder has none.
+    std::map<std::string, std::optional<TBytes>> Snapshot() const {
+        std::map<std::string, std::optional<TBytes>> files;
+        for (const std::string& name : Listing())
+            files[name] = fs::is_directory(Path(name)) ? std::nullopt : ReadAll(Path(name));
+        return files;
+    }
+
+    void PutPreviousFiles() const {
+        WriteAll(Target, Previous);
+        WriteAll(Backup, OlderBackup);
+    }
+
+    std::string Folder;
+    std::string Target;
+    std::string Backup;
+};
+
+// What a call raised: the error class (among those ReplaceFile raises) and its text.
+struct TRaised {
+    std::string Type;
+    std::string Text;
+    friend bool operator==(const TRaised&, const TRaised&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const TRaised& r) {
+        return out << r.Type << ": " << r.Text;
+    }
+};
+
+TRaised Raised(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EFCreateError& e) {
+        return {"EFCreateError", e.what()};
+    } catch (const EWriteError& e) {
+        return {"EWriteError", e.what()};
+    } catch (const std::exception& e) {
+        return {"other", e.what()};
+    }
+    return {"nothing", ""};
+}
+
+TRaised CannotCreate(const std::string& name, int error) {
+    return {"EFCreateError", "Cannot create file \"" + name + "\". " + std::strerror(error)};
+}
+
+const TRaised WriteError{"EWriteError", "Stream write error"};
+
+TEST_F(FileReplace, FailureAtEachStepChangesNoFileAndLeavesNoNewFile) {
+    struct Case {
+        const char* name;
+        TReplaceStep step;
+        int error;
+        bool keepBackup;
+        TRaised raised;
+        // Only a failed last rename after the backup rename loses the older backup.
+        bool backupKept;
+    };
+    const std::vector<Case> cases = {
+        {"create the new file", TReplaceStep::CreateTemporary, ENOSPC, true,
+         CannotCreate(Target, ENOSPC), true},
+        {"write", TReplaceStep::Write, EIO, true, WriteError, true},
+        {"flush", TReplaceStep::Flush, EDQUOT, true, WriteError, true},
+        {"backup rename", TReplaceStep::BackupRename, EROFS, true, CannotCreate(Backup, EROFS),
+         true},
+        {"last rename after the backup", TReplaceStep::FinalRename, EXDEV, true,
+         CannotCreate(Target, EXDEV), false},
+        {"create without backup", TReplaceStep::CreateTemporary, EMFILE, false,
+         CannotCreate(Target, EMFILE), true},
+        {"write without backup", TReplaceStep::Write, EIO, false, WriteError, true},
+        {"flush without backup", TReplaceStep::Flush, EIO, false, WriteError, true},
+        {"last rename without backup", TReplaceStep::FinalRename, EBUSY, false,
+         CannotCreate(Target, EBUSY), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutPreviousFiles();
+        TWriter writer;
+        {
+            const TReplaceFault fault(c.step, c.error);
+            EXPECT_EQ(Raised([&] { ReplaceFile(Target, c.keepBackup, writer()); }), c.raised);
+        }
+        EXPECT_EQ(writer.Calls, c.step == TReplaceStep::CreateTemporary ? 0 : 1);
+        EXPECT_EQ(ReadAll(Target), Previous);
+        if (c.backupKept) {
+            EXPECT_EQ(ReadAll(Backup), OlderBackup);
+            EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
+        } else {
+            EXPECT_EQ(ReadAll(Backup), std::nullopt);
+            EXPECT_EQ(Listing(), std::vector<std::string>{"a.ilf"});
+        }
+
+        // Once the fault has ended the same save goes through.
+        ReplaceFile(Target, c.keepBackup, writer());
+        EXPECT_EQ(ReadAll(Target), Fresh);
+        if (c.backupKept) {
+            EXPECT_EQ(ReadAll(Backup), c.keepBackup ? Previous : OlderBackup);
+        }
+    }
+}
+
+// Without a previous file, a failed save leaves no file at all.
+TEST_F(FileReplace, FailedSaveOfANewFileLeavesTheFolderEmpty) {
+    for (const TReplaceStep step : {TReplaceStep::CreateTemporary, TReplaceStep::Write,
+                                    TReplaceStep::Flush, TReplaceStep::FinalRename}) {
+        SCOPED_TRACE(int(step));
+        const TReplaceFault fault(step, EIO);
+        TWriter writer;
+        EXPECT_NE(Raised([&] { ReplaceFile(Target, true, writer()); }).Type, "nothing");
+        EXPECT_TRUE(Listing().empty());
+    }
+}
+
+// Failures the system really produces, without the fault seam.
+TEST_F(FileReplace, RealFailuresChangeNoFile) {
+    const std::string plain = Path("plain");
+    WriteAll(plain, {0});
+    std::optional<TFileSizeLimit> limit;
+    const TBytes large(64 * 1024, 0x5A);
+    const std::function<void(TStream&)> writeLarge = [&large](TStream& stream) {
+        stream.WriteBuffer(large.data(), large.size());
+    };
+    const auto nothing = [] {};
+    struct Case {
+        const char* name;
+        std::string target;
+        // Readies the folder for the case, and undoes that after the save.
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        std::function<void(TStream&)> write;
+        TRaised raised;
+    };
+    const std::vector<Case> cases = {
+        {"target is a folder", Path("folder"), [&] { fs::create_directory(Path("folder")); },
+         [&] { fs::remove(Path("folder")); }, writeLarge, CannotCreate(Path("folder"), EISDIR)},
+        {"below a plain file", plain + "/a.ilf", nothing, nothing, writeLarge,
+         CannotCreate(plain + "/a.ilf", ENOTDIR)},
+        {"backup is a folder", Target,
+         [&] {
+             fs::remove(Backup);
+             fs::create_directory(Backup);
+         },
+         [&] { fs::remove(Backup); }, writeLarge, CannotCreate(Backup, EISDIR)},
+        {"writer raises",
+         Target,
+         nothing,
+         nothing,
+         [](TStream&) { throw std::runtime_error("refused"); },
+         {"other", "refused"}},
+        {"file size limit", Target, [&] { limit.emplace(1024); }, [&] { limit.reset(); },
+         writeLarge, WriteError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutPreviousFiles();
+        c.prepare();
+        const auto before = Snapshot();
+        const TRaised raised = Raised([&] { ReplaceFile(c.target, true, c.write); });
+        const auto after = Snapshot();
+        c.undo();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_TRUE(after == before);
+    }
+}
+
+TEST_F(FileReplace, SaveKeepsPermissionsAndRotatesTheBackup) {
+    PutPreviousFiles();
+    ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
+    TWriter writer;
+    ReplaceFile(Target, true, writer());
+    EXPECT_EQ(ReadAll(Target), Fresh);
+    EXPECT_EQ(ReadAll(Backup), Previous);
+    struct stat st {};
+    ASSERT_EQ(stat(Target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    writer.Bytes = {7};
+    ReplaceFile(Target, false, writer());
+    EXPECT_EQ(ReadAll(Target), TBytes{7});
+    EXPECT_EQ(ReadAll(Backup), Previous);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
+}
+
+TEST_F(FileReplace, FileExistsOnlyForThingsThatAreNotFolders) {
+    WriteAll(Path("plain"), {1});
+    fs::create_directory(Path("folder"));
+    const struct {
+        std::string name;
+        bool exists;
+    } cases[] = {
+        {Path("plain"), true},
+        {Path("folder"), false},
+        {Path("missing"), false},
+        {Path("plain") + "/below", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+}
+
+} // namespace
