@@ -94,29 +94,7 @@ void TImagePart::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool c
         p.X -= box.Left;
         p.Y -= box.Top;
     }
-
-    const int w = FBitmap->Width();
-    const int h = FBitmap->Height();
-    const TPolygonRegion shape(points);
-    // inside[x * h + y]: the shape, tested once per pixel.
-    std::vector<std::uint8_t> inside(std::size_t(w) * std::size_t(h));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        shape.Row(y, 0, row);
-        for (int x = 0; x < w; ++x)
-            inside[std::size_t(x) * h + y] = row[std::size_t(x)];
-    }
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            if (!inside[std::size_t(x) * h + y])
-                FBitmap->PutPixel(x, y, clKeyColor);
-    if (cut) {
-        // One pixel at a time, each a change of the source; writes outside it do nothing.
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                if (inside[std::size_t(x) * h + y])
-                    source.SetPixels(box.Left + x, box.Top + y, clKeyColor);
-    }
+    MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
     FPoints = std::move(points);
     FPicture = QImage();
     update();

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <utility>
 
 QString AppDir;
 QString RscDir;
@@ -29,6 +30,7 @@ bool Drawing = false;
 TPoint StartPoint;
 std::vector<TPoint> LassoPoints;
 TColor CurrentColor = clBlack;
+TRect FigureBox;
 
 void ResetMainUnitState() {
     AppDir.clear();
@@ -40,6 +42,20 @@ void ResetMainUnitState() {
     StartPoint = {};
     LassoPoints.clear();
     CurrentColor = clBlack;
+    FigureBox = {};
+}
+
+void ReleaseFloatPart(TRelease when) {
+    TImagePart* piece = std::exchange(FloatPart, nullptr);
+    if (piece == nullptr)
+        return;
+    if (when == TRelease::Now) {
+        delete piece;
+        return;
+    }
+    piece->OnDrop = nullptr;
+    piece->hide();
+    piece->deleteLater();
 }
 
 namespace {
@@ -231,7 +247,7 @@ void TMain::FormCreate(QObject*) {
 }
 
 void TMain::FormDestroy(QObject*) {
-    FreeAndNil(FloatPart);
+    ReleaseFloatPart();
     FreeAndNil(LayerList);
     LassoPoints.clear();
 }

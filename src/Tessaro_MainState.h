@@ -20,6 +20,13 @@ extern bool Drawing;                    // a left-button gesture on the canvas i
 extern TPoint StartPoint;               // start of the gesture, or the last pen point
 extern std::vector<TPoint> LassoPoints; // outline of the free-form selection being drawn
 extern TColor CurrentColor;             // the drawing colour, never clKeyColor
+extern TRect FigureBox;                 // where the rubber-band figure lies on the work layer
 
 // Puts every global back to its value at program start.
 void ResetMainUnitState();
+
+// Frees the floating piece and sets FloatPart to nullptr in one step. A piece released from
+// inside its own mouse release (its drop) is hidden and detached at once and deleted once
+// control is back in the event loop, as Qt's dispatch may still read it after the handler.
+enum class TRelease { Now, FromItsOwnEvent };
+void ReleaseFloatPart(TRelease when = TRelease::Now);

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Steps 1 to 6 of a lift: the one piece, created or reused (its old content is replaced by
+// The first steps of a lift: the one piece, created or reused (its old content is replaced by
 // the grab that follows, never pasted), over the stack at (left, top).
 void PlaceFloatPart(TMain* main, int left, int top) {
     if (FloatPart == nullptr)
@@ -41,10 +41,6 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
 // Without a current layer (GetLayer(ItemIndex()) is nullptr, e.g. after the top layer was
 // deleted) the piece is neither pasted into nothing nor lost: it stays floating where it
 // was dropped, so the user can pick a layer and drop it again.
-//
-// The piece is hidden and detached at once (FloatPart is nullptr) and deleted once control
-// is back in the event loop: we are inside its own mouse release, and Qt's dispatch may
-// still read the receiver after the handler returns.
 void TMain::PartDrop(TObject*) {
     if (!isVisible() || FloatPart == nullptr)
         return;
@@ -57,10 +53,5 @@ void TMain::PartDrop(TObject*) {
     target.Right = target.Left + FloatPart->width();
     target.Bottom = target.Top + FloatPart->height();
     FloatPart->PasteTo(layer->GetCanvas(), target);
-
-    TImagePart* dropped = FloatPart;
-    FloatPart = nullptr;
-    dropped->OnDrop = nullptr;
-    dropped->hide();
-    dropped->deleteLater();
+    ReleaseFloatPart(TRelease::FromItsOwnEvent);
 }

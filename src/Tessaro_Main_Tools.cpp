@@ -56,10 +56,6 @@ void SetDrawingTools(TCanvas& canvas, std::uint8_t tool) {
     canvas.Brush.SetStyle(brushStyle);
 }
 
-// Where the rubber-band figure of the gesture lies on the work layer; everything else of it
-// is clKeyColor.
-TRect FigureBox;
-
 // Rubber-band figures are cleared and redrawn on every move; holding the repaints back
 // shows each move once, and never the cleared work layer. Only the previous figure's box
 // is cleared, which leaves the same pixels as clearing the whole layer, and the repaint
@@ -102,7 +98,7 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
     Drawing = true;
     FigureBox = {};
     // Discarded, not pasted: the pixels it holds are gone.
-    delete std::exchange(FloatPart, nullptr);
+    ReleaseFloatPart();
     StartPoint = {X, Y};
     TImageLayer& work = LayerList->WorkLayer();
     work.SetVisible(true);
@@ -110,6 +106,7 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
     switch (ToolType) {
     case tkFreeSelect:
         LassoPoints.assign(1, TPoint{X, Y});
+        canvas.MoveTo(X, Y);
         break;
     case tkBrush:
         canvas.Pen.Width = BrushWidth;
@@ -145,10 +142,12 @@ void TMain::ImageMouseMove(QObject*, TShiftState, int X, int Y) {
         RedrawFigure(work, [&](TCanvas& c) { c.Rectangle(StartPoint.X, StartPoint.Y, X, Y); });
         break;
     case tkFreeSelect:
-        RedrawFigure(work, [&](TCanvas& c) {
-            LassoPoints.push_back({X, Y});
-            c.Polyline(LassoPoints);
-        });
+        // The open outline only ever grows by its newest segment, and the work layer holds
+        // nothing else, so drawing that segment (the dots continuing from the last one)
+        // leaves exactly the pixels a redraw of the whole outline would, at a cost that does
+        // not grow with the outline.
+        LassoPoints.push_back({X, Y});
+        canvas.LineTo(X, Y);
         break;
     case tkPen:
     case tkBrush:

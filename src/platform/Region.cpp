@@ -1,5 +1,8 @@
 #include "platform/Region.h"
 
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
 #include <algorithm>
 
 namespace {
@@ -62,5 +65,19 @@ void TPolygonRegion::Row(int y, int x0, std::span<std::uint8_t> inside) const {
         const std::int64_t right = std::min(columns[i + 1], end);
         if (left < right)
             std::fill(inside.begin() + (left - x0), inside.begin() + (right - x0), std::uint8_t(1));
+    }
+}
+
+void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFrom, TPoint origin) {
+    const TPolygonRegion shape(points);
+    std::vector<std::uint8_t> inside(std::size_t(std::max(piece.Width(), 0)));
+    for (int y = 0; y < piece.Height(); ++y) {
+        shape.Row(y, 0, inside);
+        for (int x = 0; x < piece.Width(); ++x) {
+            if (!inside[std::size_t(x)])
+                piece.PutPixel(x, y, clKeyColor);
+            else if (cutFrom)
+                cutFrom->SetPixels(origin.X + x, origin.Y + y, clKeyColor);
+        }
     }
 }

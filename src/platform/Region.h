@@ -9,6 +9,9 @@
 
 #include "platform/Types.h"
 
+class TBitmap;
+class TCanvas;
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,3 +29,9 @@ public:
 private:
     std::vector<TPoint> FPoints;
 };
+
+// The free-form lift: every pixel of piece outside the even-odd polygon through points (in
+// the piece's coordinates) becomes clKeyColor. With cutFrom, every pixel inside the shape
+// then becomes clKeyColor on cutFrom at origin + (x, y), one pixel write each (so each
+// notifies cutFrom's owner); writes outside cutFrom do nothing.
+void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFrom, TPoint origin);
