@@ -5,6 +5,7 @@
 #include "ImageLayerList.h"
 #include "Tessaro_MainState.h"
 #include "controls/TApplication.h"
+#include "platform/Blitter.h"
 #include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 
@@ -121,22 +122,8 @@ bool LoadPictureFile(TBitmap* target, const QString& fileName) {
     // Read aside first: a file that is no BMP raises and leaves the target as it was.
     TBitmap picture;
     picture.LoadFromFile(name);
-    picture.SetPixelFormat(pf32bit);
-    target->SetPixelFormat(pf32bit);
-    target->SetWidth(picture.Width());
-    target->SetHeight(picture.Height());
-
-    // Black everywhere, then every picture pixel but the key colour on top: the key colour
-    // has become black, so no part of the picture is transparent once floated or dropped.
-    const TRect all = target->BoundsRect();
-    TCanvas& canvas = target->Canvas();
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Style = psSolid;
-    canvas.Brush.SetColor(clBlack);
-    canvas.Brush.SetStyle(bsSolid);
-    canvas.FillRect(all);
-    canvas.Brush.SetColor(clKeyColor);
-    canvas.Brush.SetStyle(bsClear);
-    canvas.BrushCopy(all, picture, all, clKeyColor);
+    // The key colour becomes black, so no part of the picture is transparent once floated
+    // or dropped.
+    CopyReplacingColor(picture, *target, clKeyColor, clBlack);
     return true;
 }

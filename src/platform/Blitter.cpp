@@ -176,3 +176,11 @@ TRect Blit(TBitmap& target, const TBox& dest, const TBitmap& bitmap, const TRect
     }
     return clipped;
 }
+
+void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TColor replacement) {
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(picture.Width(), picture.Height());
+    const TRect all = picture.BoundsRect();
+    target.Changed(Blit(target, TBox{0, 0, all.Right, all.Bottom}, picture, all, TKeyMode::Replace,
+                        KeyWord(key), PixelWord(replacement)));
+}

@@ -17,3 +17,7 @@ enum class TKeyMode { Copy, Skip, Replace };
 // itself. Returns the clipped rectangle of dest.
 TRect Blit(TBitmap& target, const TBox& dest, const TBitmap& bitmap, const TRect& from,
            TKeyMode mode, std::uint32_t key, std::uint32_t fill);
+
+// Gives target picture's size as pf32bit and copies every pixel into it, each pixel of
+// exactly key becoming replacement; the copy notifies target once, after its resize.
+void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TColor replacement);

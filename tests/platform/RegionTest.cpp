@@ -1,5 +1,8 @@
 #include "platform/Region.h"
 
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -144,4 +147,61 @@ TEST(PolygonRegion, DegenerateOutlinesHoldNothing) {
         region.Row(2, 0, inside);
         EXPECT_EQ(inside, std::vector<std::uint8_t>(6, 0));
     }
+}
+
+namespace {
+
+// Each pixel of bitmap as text: '.' for clKeyColor, 'o' for every other colour.
+std::string KeyMask(const TBitmap& bitmap) {
+    std::string text;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        if (y > 0)
+            text += '\n';
+        for (int x = 0; x < bitmap.Width(); ++x)
+            text += bitmap.GetPixel(x, y) == clKeyColor ? '.' : 'o';
+    }
+    return text;
+}
+
+// A pf24bit bitmap of one opaque colour.
+void Fill(TBitmap& bitmap, int width, int height, TColor color) {
+    bitmap.SetSize(width, height);
+    bitmap.Canvas().Brush.SetColor(color);
+    bitmap.Canvas().FillRect(bitmap.BoundsRect());
+}
+
+} // namespace
+
+// The piece of a 5 x 4 box lifted from (2, 2) keeps the shape's 4 x 3 pixels; with a source
+// to cut from, exactly those pixels become clKeyColor there, one notification each.
+TEST(MaskPolygon, KeepsTheShapeAndCutsItFromTheSource) {
+    const std::vector<TPoint> points{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+    const std::string shape = Rows({"oooo.", "oooo.", "oooo.", "....."});
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "with cut" : "without cut");
+        TBitmap piece;
+        Fill(piece, 5, 4, RGB(200, 10, 30));
+        TBitmap source;
+        Fill(source, 8, 7, RGB(20, 110, 230));
+        int notifications = 0;
+        source.OnChange = [&notifications](TObject*) { ++notifications; };
+        MaskPolygon(piece, points, cut ? &source.Canvas() : nullptr, {2, 2});
+        EXPECT_EQ(KeyMask(piece), shape);
+        EXPECT_EQ(KeyMask(source), cut ? Rows({"oooooooo", "oooooooo", "oo....oo", "oo....oo",
+                                               "oo....oo", "oooooooo", "oooooooo"})
+                                       : Rows({"oooooooo", "oooooooo", "oooooooo", "oooooooo",
+                                               "oooooooo", "oooooooo", "oooooooo"}));
+        EXPECT_EQ(notifications, cut ? 12 : 0);
+    }
+}
+
+// A shape reaching past the source's edge cuts only what lies inside the source.
+TEST(MaskPolygon, CutsNothingOutsideTheSource) {
+    const std::vector<TPoint> points{{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}};
+    TBitmap piece;
+    Fill(piece, 4, 3, clBlack);
+    TBitmap source;
+    Fill(source, 3, 2, clWhite);
+    MaskPolygon(piece, points, &source.Canvas(), {1, 1});
+    EXPECT_EQ(KeyMask(source), Rows({"ooo", "o.."}));
 }
