@@ -76,6 +76,47 @@ BENCHMARK(BM_RectangleDragPerMove)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// A free-form selection drawn as one long outline: the time of a move near the start of
+// the outline against a move near its 2,000th point. Each window is the median of 50
+// consecutive moves over several gestures.
+void BM_LassoMoveAtLength(benchmark::State& state) {
+    TMain* editor = nullptr;
+    if (!PrepareEditor(state, editor))
+        return;
+    TMain& main = *editor;
+    main.PenBtnClick(main.SpeedButton6);
+    constexpr int Points = 2000;
+    constexpr int Window = 50;
+    std::vector<double> early;
+    std::vector<double> late;
+    const int w = int(state.range(0));
+    const int h = int(state.range(1));
+    for (auto _ : state) {
+        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, w / 2, h / 2);
+        // Short steps that wrap at the canvas's edges.
+        for (int i = 1; i <= Points; ++i) {
+            const int x = 10 + (i * 7) % (w - 20);
+            const int y = 10 + (i * 13) % (h - 20);
+            const double us =
+                MicrosecondsOf([&] { main.ImageMouseMove(LayerList, Qt::NoModifier, x, y); });
+            if (i > 10 && i <= 10 + Window)
+                early.push_back(us);
+            if (i > Points - Window)
+                late.push_back(us);
+        }
+        // The release lifts the outline; the piece goes, so every gesture starts alike.
+        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 0, 0);
+        ReleaseFloatPart();
+    }
+    state.counters["move_at_10_us"] = Median(early);
+    state.counters["move_at_2000_us"] = Median(late);
+    state.counters["ratio"] = Median(late) / Median(early);
+}
+BENCHMARK(BM_LassoMoveAtLength)
+    ->Args({1920, 1080, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // One step of a window being dragged larger or smaller by 8 pixels each way: every layer
 // changes size and the picture is composed again.
 void BM_WindowResizeStep(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #pragma once
-// Declarations several units share: the key colour and the tool numbers.
+// Declarations several units share: the tool numbers, and (from the drawing surface's
+// types) the key colour.
 
 #include "platform/Types.h"
 

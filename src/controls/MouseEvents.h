@@ -1,5 +1,5 @@
 #pragma once
-// Mouse event signatures shared by the canvas control and the floating piece.
+// Mouse event signatures of the canvas control, whose handlers are the tool engine's.
 
 #include <QObject>
 #include <Qt>

@@ -61,7 +61,7 @@ public:
     // Orders the corners first, so the box covers columns min..max-1 and rows min..max-1
     // and is empty when the two X or the two Y are equal. The border is drawn with the pen,
     // the inside with the brush. With a psClear pen the whole figure shrinks by one pixel to
-    // the right and below (columns min..max-2), as the backdrop paint relies on.
+    // the right and below (columns min..max-2): a figure without outline loses its border.
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
     // The ellipse inscribed in the box Rectangle would cover: outline with the pen, inside
