@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BENCH=OFF
+# The benchmarks stay configured, as in scripts/test.sh, so neither script switches them off
+# in the shared build/release; only the editor is built here.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BENCH=ON
 cmake --build build/release --target tessaro -j"$(nproc)"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the editor on a virtual X server (xvfb-run)."

@@ -95,8 +95,8 @@ TEST_P(BitmapFormat, ConversionKeepsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormat, testing::Values(pf24bit, pf32bit),
-                         [](const auto& info) {
-                             return std::string(info.param == pf24bit ? "pf24bit" : "pf32bit");
+                         [](const auto& format) {
+                             return std::string(format.param == pf24bit ? "pf24bit" : "pf32bit");
                          });
 
 TEST(Bitmap, NotifiesOnlyRealChanges) {

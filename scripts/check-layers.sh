@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Fails when a lower layer of src/ includes a higher one:
+#   platform/  includes only platform/ headers and no Qt;
+#   document/  includes only platform/ and document/ headers and no Qt;
+#   controls/  includes only platform/ and controls/ headers (Qt is fine there).
+# Prints each offending line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Which folder of src/ a project include lands in: "platform", "controls", "document", "."
+# for the editor files at the top of src/, or nothing when it is not a project header.
+# Quoted includes that resolve to no file yet still count by their first path component.
+layer_of() {
+    local from_dir=$1 quoted=$2 path=$3 resolved=""
+    if [ -f "$from_dir/$path" ]; then
+        resolved=$(realpath -m --relative-to=src "$from_dir/$path")
+    elif [ -f "src/$path" ]; then
+        resolved=$(realpath -m --relative-to=src "src/$path")
+    elif [ "$quoted" = 1 ]; then
+        resolved=$path
+    fi
+    case $resolved in
+        "" | ../*) ;;
+        */*) echo "${resolved%%/*}" ;;
+        *) echo "." ;;
+    esac
+}
+
+failed=0
+report() {
+    echo "$1: $2  <- $3"
+    failed=1
+}
+
+check_folder() {
+    local folder=$1 allow_qt=$2
+    shift 2
+    local allowed=" $* "
+    [ -d "src/$folder" ] || return 0
+    local file line text path quoted layer
+    while IFS= read -r -d '' file; do
+        while IFS=: read -r line text; do
+            if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+                path=${BASH_REMATCH[1]} quoted=1
+            elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+                path=${BASH_REMATCH[1]} quoted=0
+            else
+                continue
+            fi
+            if [ "$allow_qt" = 0 ] && [ "$quoted" = 0 ] && [[ $path == Q* ]]; then
+                report "$file:$line" "$text" "Qt header in src/$folder"
+                continue
+            fi
+            layer=$(layer_of "$(dirname "$file")" "$quoted" "$path")
+            [ -z "$layer" ] && continue
+            if [[ $allowed != *" $layer "* ]]; then
+                local where="src/$layer/"
+                [ "$layer" = . ] && where="the editor's files at the top of src/"
+                report "$file:$line" "$text" "src/$folder may not include $where"
+            fi
+        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+    done < <(find "src/$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+}
+
+check_folder platform 0 platform
+check_folder document 0 platform document
+check_folder controls 1 platform controls
+
+if [ "$failed" -ne 0 ]; then
+    echo "Layer check failed: the lines above include a header their layer may not use." >&2
+    exit 1
+fi
+echo "Layer check: platform, document and controls include only what they may."
