@@ -1,5 +1,5 @@
 // Drives the layer file reader with arbitrary bytes. The first two bytes choose the canvas
-// size (0 to 15 each), so fitting, cropping and empty canvases are all reached. Whatever it
+// size (0 to 15 each), so growing, larger pictures and empty canvases are all reached. Whatever it
 // reads must be written and read back to the same records.
 
 #include "platform/Errors.h"
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<TLayerSource> sources;
     for (const TLayerRecord& layer : layers) {
-        if (layer.Bitmap->Width() != width || layer.Bitmap->Height() != height ||
+        if (layer.Bitmap->Width() < width || layer.Bitmap->Height() < height ||
             layer.Bitmap->PixelFormat() != pf24bit)
             std::abort();
         sources.push_back({layer.Visible, layer.Bitmap.get()});
@@ -38,12 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.size() != layers.size() || written.Remaining() != 0)
         std::abort();
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (again[i].Visible != layers[i].Visible)
+        const TBitmap& read = *layers[i].Bitmap;
+        const TBitmap& reread = *again[i].Bitmap;
+        if (again[i].Visible != layers[i].Visible || reread.Width() != read.Width() ||
+            reread.Height() != read.Height())
             std::abort();
-        // A canvas without columns has rows of no bytes, and no row memory to compare.
-        for (int y = 0; width > 0 && y < height; ++y)
-            if (std::memcmp(again[i].Bitmap->ScanLine(y), layers[i].Bitmap->ScanLine(y),
-                            std::size_t(width) * 3) != 0)
+        // A picture without columns has rows of no bytes, and no row memory to compare.
+        for (int y = 0; read.Width() > 0 && y < read.Height(); ++y)
+            if (std::memcmp(reread.ScanLine(y), read.ScanLine(y), std::size_t(read.Width()) * 3) !=
+                0)
                 std::abort();
     }
     return 0;

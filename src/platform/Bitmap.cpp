@@ -81,8 +81,8 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
     FStride = stride;
 
     // New pixels: the right part of the shared rows, then whole rows below them, copied
-    // from one row of the fill colour.
-    if (width == 0)
+    // from one row of the fill colour. A shape that only shrinks has none.
+    if (width == 0 || (width == sharedW && height == sharedH))
         return;
     std::vector<std::uint8_t> fillRow(std::size_t(width) * bpp);
     const TColor fill = FCanvas->Brush.Color() & 0xFFFFFF;

@@ -58,9 +58,11 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         stream.ReadBuffer(&record.Visible, 1);
         auto picture = std::make_unique<TBitmap>();
         picture->LoadFromStream(stream);
-        const bool fits = picture->Width() == width && picture->Height() == height &&
-                          picture->PixelFormat() == pf24bit;
-        record.Bitmap = fits ? std::move(picture) : FitPicture(*picture, width, height);
+        const int w = std::max(width, picture->Width());
+        const int h = std::max(height, picture->Height());
+        const bool fits =
+            picture->Width() == w && picture->Height() == h && picture->PixelFormat() == pf24bit;
+        record.Bitmap = fits ? std::move(picture) : FitPicture(*picture, w, h);
         layers.push_back(std::move(record));
     }
     return layers;

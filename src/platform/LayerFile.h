@@ -19,7 +19,7 @@ class TStream;
 struct TLayerRecord {
     // Stored as read: 0 is hidden, every other value visible.
     std::uint8_t Visible = 1;
-    // pf24bit, of the canvas size given to the reader.
+    // pf24bit, at least of the size given to the reader.
     std::unique_ptr<TBitmap> Bitmap;
 };
 
@@ -29,8 +29,8 @@ struct TLayerSource {
     const TBitmap* Bitmap = nullptr;
 };
 
-// Reads a whole layer file from the stream's position. Every picture is fitted to
-// width x height: pixels beyond that size are dropped, missing ones are clKeyColor. A
+// Reads a whole layer file from the stream's position. Every picture is grown, anchored at
+// the top-left, to at least width x height with clKeyColor; a larger picture is kept whole. A
 // count of 0 or below gives no layers. A record whose visibility byte ends the stream has
 // an empty picture. Raises EReadError when a record of the count is missing or cut short
 // and EInvalidGraphic for a picture the BMP reader refuses; nothing is returned then, so a

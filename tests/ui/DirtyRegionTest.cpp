@@ -1,9 +1,11 @@
 // Composing only what changed, and composing a gesture's moves from the parts below and
-// above the work layer, must show exactly what composing everything from scratch shows.
+// above the work layer, must show exactly what composing everything from scratch shows, in
+// the picture and on the screen, through the window's own gestures, panel and resizing.
 
-#include "MainWindowSupport.h"
-
+#include "Composition.h"
 #include "ImagePart.h"
+#include "PixelAssert.h"
+#include "WidgetDriver.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 
@@ -32,25 +34,18 @@ protected:
 
     void Tool(TSpeedButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-    // What the screen shows now, against the state composed from scratch: the checkerboard,
-    // then every visible layer with the visible work layer above the current one.
+    // The picture and the screen, against the state composed from scratch. A floating piece
+    // covers part of the screen, which is then not compared.
     void ExpectLikeFullComposition(const char* when) {
         SCOPED_TRACE(when);
-        const TBitmap& shown = LayerList->Canvas().Bitmap();
-        TBitmap full;
-        full.SetPixelFormat(pf32bit);
-        full.SetSize(shown.Width(), shown.Height());
-        for (int y = 0; y < full.Height(); ++y)
-            for (int x = 0; x < full.Width(); ++x)
-                full.PutPixel(x, y, (x / 4 + y / 4) % 2 == 0 ? clSilver : clGray);
-        LayerList->DrawLayers(full.Canvas(), LayerList->ClientRect(), LayerList->ClientRect());
-        int failures = 0;
-        for (int y = 0; y < shown.Height() && failures < 3; ++y)
-            for (int x = 0; x < shown.Width() && failures < 3; ++x)
-                if (full.GetPixel(x, y) != shown.GetPixel(x, y)) {
-                    ADD_FAILURE() << "colour difference at " << x << ", " << y;
-                    ++failures;
-                }
+        const auto full = ComposedFromScratch(LayerList->Document());
+        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *full));
+        if (FloatPart && FloatPart->isVisible())
+            return;
+        // What Qt repaints by itself (the area a dropped piece leaves) it does from the
+        // event loop.
+        QApplication::processEvents();
+        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *full)) << "on the screen";
     }
 };
 
@@ -78,17 +73,16 @@ TEST_F(DirtyRegionTest, GesturesShowWhatAFullCompositionShows) {
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
-        Main.reset();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Prepare();
         Tool(Main.get()->*g.tool);
-        Press(LayerList, g.path.front());
+        Mouse.Press(LayerList, g.path.front());
         ExpectLikeFullComposition("after the press");
         for (std::size_t i = 1; i < g.path.size(); ++i) {
-            Move(LayerList, g.path[i]);
+            Mouse.Move(LayerList, g.path[i]);
             ExpectLikeFullComposition("after a move");
         }
-        Release(LayerList, g.path.back());
+        Mouse.Release(LayerList, g.path.back());
         ExpectLikeFullComposition("after the release");
     }
 }
@@ -96,12 +90,10 @@ TEST_F(DirtyRegionTest, GesturesShowWhatAFullCompositionShows) {
 TEST_F(DirtyRegionTest, CutSelectionDraggedAndDroppedShowsWhatAFullCompositionShows) {
     Prepare();
     Main->AutoCutCheckBox->setChecked(true);
-    Drag(LayerList, {50, 30}, {{140, 100}});
+    Mouse.Gesture(LayerList, {{50, 30}, {140, 100}});
     ExpectLikeFullComposition("after the lift");
     ASSERT_NE(FloatPart, nullptr);
-    Press(FloatPart, {5, 5});
-    Move(FloatPart, {80, 60});
-    Release(FloatPart, {80, 60});
+    Mouse.Gesture(FloatPart, {{5, 5}, {80, 60}});
     ExpectLikeFullComposition("after the drop");
 }
 

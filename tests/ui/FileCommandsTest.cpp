@@ -1,110 +1,49 @@
 // The File menu through its real dialogs: settings, remembered names, messages, picture
 // import and loads that fail.
 
-#include "MainWindowSupport.h"
+#include "WidgetDriver.h"
 
+#include "FileBytes.h"
 #include "ImagePart.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
-#include "platform/Stream.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-using TBytes = std::vector<std::uint8_t>;
-
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
 
-// What a file dialog showed when it came up.
-struct TSeenDialog {
-    QFileDialog* Dialog;
-    QString Title;
-    QStringList Filters;
-    QString Suffix;
-    QString Offered; // the name in the file name box
-    QString Folder;
-};
-
-// Plays the user while a command runs: answers each file dialog with the next name (typed
-// into the file name box, then Return; an empty name cancels) and closes each message box,
-// noting what they showed.
-class TUser {
-public:
-    explicit TUser(QStringList typed) : FTyped(std::move(typed)) {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Act(); });
-        FTimer.start(10);
-    }
-
-    std::vector<TSeenDialog> Dialogs;
-    QStringList Messages;
-
-private:
-    void Act() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            Dialogs.push_back({dialog, dialog->windowTitle(), dialog->nameFilters(),
-                               dialog->defaultSuffix(), edit->text(),
-                               dialog->directory().absolutePath()});
-            const QString name = FTyped.isEmpty() ? QString() : FTyped.takeFirst();
-            if (name.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            edit->setText(name);
-            QTest::keyClick(edit, Qt::Key_Return);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Messages << box->text();
-            box->accept();
-        }
-    }
-
-    QStringList FTyped;
-    QTimer FTimer;
-};
-
-TBytes PictureBytes(int width, int height, const std::function<TColor(int, int)>& colour) {
-    TBitmap picture;
-    picture.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.PutPixel(x, y, colour(x, y));
-    TMemoryStream stream;
-    picture.SaveToStream(stream);
-    return stream.Bytes();
-}
-
-std::vector<TColor> PixelsOf(const TBitmap& bitmap) {
-    std::vector<TColor> pixels;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            pixels.push_back(bitmap.GetPixel(x, y));
-    return pixels;
+// Answers for a run of commands: each name typed into the next file dialog.
+std::vector<TModalAnswer> Typed(std::initializer_list<QString> names) {
+    std::vector<TModalAnswer> answers;
+    for (const QString& name : names)
+        answers.push_back(TModalAnswer::Type(name));
+    return answers;
 }
 
 class FileCommandsTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(Dir.isValid());
+    QString Path(const QString& name) const {
+        return QString::fromStdString(Dir.Path(name.toStdString()));
     }
 
-    QString Path(const QString& name) const { return Dir.filePath(name); }
-
     void WriteAll(const QString& name, const TBytes& bytes) {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        ASSERT_TRUE(WriteFileBytes(Dir.Path(name.toStdString()), bytes));
+    }
+
+    QStringList Files() const {
+        QStringList names;
+        for (const std::string& name : Dir.Names())
+            names << QString::fromStdString(name);
+        return names;
     }
 
     // A key pressed on the active window, where the File menu's shortcuts live. The window
@@ -118,7 +57,7 @@ protected:
 
     void DrawRectangle(QPoint from, QPoint to) {
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Drag(LayerList, from, {to});
+        Mouse.Gesture(LayerList, {from, to});
     }
 
     // The stack and the layer panel, which a failed command must leave alone.
@@ -145,7 +84,7 @@ protected:
         return state;
     }
 
-    QTemporaryDir Dir;
+    TTempFolder Dir;
 };
 
 TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
@@ -168,56 +107,56 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
     const TState before = State();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        TUser user({});
-        c.action->trigger();
-        ASSERT_EQ(user.Dialogs.size(), 1u);
-        const TSeenDialog& seen = user.Dialogs[0];
-        EXPECT_EQ(seen.Dialog, c.dialog);
+        TModalDriver user({TModalAnswer::Dismiss()});
+        ASSERT_TRUE(user.Run([&] { c.action->trigger(); }));
+        ASSERT_EQ(user.Seen().size(), 1u);
+        const TSeenModal& seen = user.Seen()[0];
+        EXPECT_EQ(seen.Window.data(), c.dialog);
         EXPECT_EQ(seen.Title, c.title);
         EXPECT_EQ(seen.Filters, QStringList{c.filter});
         EXPECT_EQ(seen.Suffix, c.suffix);
-        EXPECT_TRUE(user.Messages.isEmpty());
         EXPECT_EQ(FloatPart, nullptr);
         EXPECT_TRUE(State() == before);
     }
-    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+    EXPECT_TRUE(Files().isEmpty());
 }
 
 TEST_F(FileCommandsTest, NameTypedWithoutExtensionGetsTheDefaultOne) {
     DrawRectangle({5, 5}, {20, 20});
-    {
-        TUser user({Path("drawing")});
+    TModalDriver user(Typed({Path("drawing"), Path("screen")}));
+    ASSERT_TRUE(user.Run([&] {
         Key(Qt::Key_S, Qt::ControlModifier);
-    }
-    {
-        TUser user({Path("screen")});
         Main->M_SaveImage->trigger();
-    }
+    }));
     const int w = LayerList->width();
     const int h = LayerList->height();
     EXPECT_EQ(QFileInfo(Path("drawing.ilf")).size(), 4 + 1 + 54 + (w * 3 + 3) / 4 * 4 * h);
     EXPECT_EQ(QFileInfo(Path("screen.bmp")).size(), 54 + 4 * w * h);
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), (QStringList{"drawing.ilf", "screen.bmp"}));
+    EXPECT_EQ(Files(), (QStringList{"drawing.ilf", "screen.bmp"}));
 }
 
 // A dialog offers the name last confirmed in it, also to the other command that uses it.
 TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
-    WriteAll("b.bmp", PictureBytes(2, 2, [](int, int) { return clWhite; }));
+    WriteAll("b.bmp", PictureBytes(*MakePicture(2, 2, Solid(clWhite))));
     {
-        TUser user({Path("a.ilf"), QString()});
-        Key(Qt::Key_S, Qt::ControlModifier);
-        Main->M_SaveImage->trigger();
-        ASSERT_EQ(user.Dialogs.size(), 2u);
-        EXPECT_EQ(user.Dialogs[1].Offered, "a.ilf");
-        EXPECT_EQ(user.Dialogs[1].Folder, QDir(Dir.path()).absolutePath());
+        TModalDriver user({TModalAnswer::Type(Path("a.ilf")), TModalAnswer::Dismiss()});
+        ASSERT_TRUE(user.Run([&] {
+            Key(Qt::Key_S, Qt::ControlModifier);
+            Main->M_SaveImage->trigger();
+        }));
+        ASSERT_EQ(user.Seen().size(), 2u);
+        EXPECT_EQ(user.Seen()[1].Offered, "a.ilf");
+        EXPECT_EQ(user.Seen()[1].Folder, QDir(QString::fromStdString(Dir.Root())).absolutePath());
     }
     {
-        TUser user({Path("b.bmp"), QString()});
-        Main->M_LoadImage->trigger();
-        Key(Qt::Key_F3);
-        ASSERT_EQ(user.Dialogs.size(), 2u);
-        EXPECT_EQ(user.Dialogs[1].Offered, "b.bmp");
-        EXPECT_EQ(user.Dialogs[1].Filters, QStringList{"Image layer file(*.ilf)"});
+        TModalDriver user({TModalAnswer::Type(Path("b.bmp")), TModalAnswer::Dismiss()});
+        ASSERT_TRUE(user.Run([&] {
+            Main->M_LoadImage->trigger();
+            Key(Qt::Key_F3);
+        }));
+        ASSERT_EQ(user.Seen().size(), 2u);
+        EXPECT_EQ(user.Seen()[1].Offered, "b.bmp");
+        EXPECT_EQ(user.Seen()[1].Filters, QStringList{"Image layer file(*.ilf)"});
     }
 }
 
@@ -228,8 +167,8 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     Main->UpdateLayerList();
     const TState saved = State();
     {
-        TUser user({Path("r.ilf")});
-        Key(Qt::Key_S, Qt::ControlModifier);
+        TModalDriver user(Typed({Path("r.ilf")}));
+        ASSERT_TRUE(user.Run([&] { Key(Qt::Key_S, Qt::ControlModifier); }));
     }
     DrawRectangle({10, 10}, {40, 30});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
@@ -237,9 +176,9 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     Main->UpdateLayerList();
     ASSERT_FALSE(State() == saved);
     {
-        TUser user({Path("r.ilf")});
-        Key(Qt::Key_F3);
-        EXPECT_TRUE(user.Messages.isEmpty());
+        TModalDriver user(Typed({Path("r.ilf")}));
+        EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+        EXPECT_TRUE(user.Messages().isEmpty());
     }
     EXPECT_EQ(LayerList->Count(), 2);
     EXPECT_TRUE(State() == saved);
@@ -248,20 +187,18 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
 TEST_F(FileCommandsTest, MissingLayerFileIsReportedWithItsFullPath) {
     DrawRectangle({5, 5}, {20, 20});
     const TState before = State();
-    TUser user({Path("none.ilf")});
-    Key(Qt::Key_F3);
-    EXPECT_EQ(user.Messages, QStringList{Path("none.ilf") + CannotLoad});
+    TModalDriver user({TModalAnswer::Type(Path("none.ilf")), TModalAnswer::Close()});
+    EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+    EXPECT_EQ(user.Messages(), QStringList{Path("none.ilf") + CannotLoad});
     EXPECT_TRUE(State() == before);
 }
 
 // A damaged file reaches the error box with its own text; the stack, the current index and
 // the list stay as they were.
 TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
-    const TBytes picture = PictureBytes(3, 2, [](int, int) { return clBlack; });
-    TBytes oneRecord{2, 0, 0, 0, 1};
-    oneRecord.insert(oneRecord.end(), picture.begin(), picture.end());
-    TBytes noBm = oneRecord;
-    noBm[5] = 'X';
+    const TBytes picture = PictureBytes(*MakePicture(3, 2, Solid(clBlack)));
+    TBytes noBm = picture;
+    noBm[1] = 'X';
     struct Case {
         const char* name;
         TBytes bytes;
@@ -269,8 +206,10 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
     };
     const std::vector<Case> cases = {
         {"count cut short", {1, 0}, "Stream read error"},
-        {"second record missing", oneRecord, "Stream read error"},
-        {"picture without BM", noBm, "Bitmap image is not valid"},
+        {"second record missing", LayerFileBytes(2, {LayerRecord(1, picture)}),
+         "Stream read error"},
+        {"picture without BM", LayerFileBytes(2, {LayerRecord(1, noBm)}),
+         "Bitmap image is not valid"},
     };
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({5, 5}, {20, 20});
@@ -278,9 +217,9 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll("bad.ilf", c.bytes);
-        TUser user({Path("bad.ilf")});
-        Key(Qt::Key_F3);
-        EXPECT_EQ(user.Messages, QStringList{c.text});
+        TModalDriver user({TModalAnswer::Type(Path("bad.ilf")), TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+        EXPECT_EQ(user.Messages(), QStringList{c.text});
         EXPECT_TRUE(State() == before);
     }
 }
@@ -289,52 +228,53 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
 // floats at the top-left, unscaled. A second import replaces the floating piece's pixels
 // without pasting them.
 TEST_F(FileCommandsTest, ImportedPictureFloatsAtTheTopLeftWithoutKeyColour) {
-    const auto first = [](int x, int y) {
-        return x == 0 && y == 0 ? clKeyColor : x == 1 && y == 0 ? RGB(2, 0, 0) : RGB(9, 8, 7);
-    };
-    WriteAll("first.bmp", PictureBytes(3, 2, first));
-    WriteAll("second.bmp", PictureBytes(4, 1, [](int x, int) { return RGB(0, 0, x * 50); }));
+    const TLegend legend{{'k', clKeyColor},    {'r', RGB(2, 0, 0)},  {'p', RGB(9, 8, 7)},
+                         {'#', clBlack},       {'1', RGB(0, 0, 50)}, {'2', RGB(0, 0, 100)},
+                         {'3', RGB(0, 0, 150)}};
+    WriteAll("first.bmp", PictureBytes(*PictureFromText({"krp", //
+                                                         "ppp"},
+                                                        legend)));
+    WriteAll("second.bmp", PictureBytes(*PictureFromText({"k123"}, legend)));
     const TState before = State();
     {
-        TUser user({Path("first.bmp")});
-        Main->M_LoadImage->trigger();
+        TModalDriver user(Typed({Path("first.bmp")}));
+        ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
     EXPECT_EQ(FloatPart->size(), QSize(3, 2));
-    EXPECT_EQ(PixelsOf(FloatPart->Bitmap()),
-              (std::vector<TColor>{clBlack, RGB(2, 0, 0), RGB(9, 8, 7), RGB(9, 8, 7), RGB(9, 8, 7),
-                                   RGB(9, 8, 7)}));
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#rp", //
+                                                                 "ppp"},
+                                                                legend)));
     {
-        TUser user({Path("second.bmp")});
-        Main->M_LoadImage->trigger();
+        TModalDriver user(Typed({Path("second.bmp")}));
+        ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->size(), QSize(4, 1));
-    EXPECT_EQ(PixelsOf(FloatPart->Bitmap()),
-              (std::vector<TColor>{clBlack, RGB(0, 0, 50), RGB(0, 0, 100), RGB(0, 0, 150)}));
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#123"}, legend)));
     EXPECT_TRUE(State() == before);
 }
 
 // After the message the command ends: no empty piece, and a floating piece keeps its pixels.
 TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
-    WriteAll("piece.bmp", PictureBytes(2, 2, [](int x, int y) { return RGB(x, y, 5); }));
+    WriteAll("piece.bmp", PictureBytes(*MakeProbe(2, 2)));
     WriteAll("empty.bmp", {});
     const std::string text = "this is no picture at all";
     WriteAll("text.bmp", TBytes(text.begin(), text.end()));
     {
-        TUser user({Path("gone.bmp")});
-        Main->M_LoadImage->trigger();
-        EXPECT_EQ(user.Messages, QStringList{"gone.bmp" + CannotLoad});
+        TModalDriver user({TModalAnswer::Type(Path("gone.bmp")), TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
+        EXPECT_EQ(user.Messages(), QStringList{"gone.bmp" + CannotLoad});
         EXPECT_EQ(FloatPart, nullptr);
     }
     {
-        TUser user({Path("piece.bmp")});
-        Main->M_LoadImage->trigger();
+        TModalDriver user(Typed({Path("piece.bmp")}));
+        ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
     ASSERT_NE(FloatPart, nullptr);
     TImagePart* const piece = FloatPart;
-    const std::vector<TColor> pixels = PixelsOf(piece->Bitmap());
+    ASSERT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
 
     struct Case {
         const char* name;
@@ -349,23 +289,28 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TUser user({Path(c.file)});
+        std::vector<TModalAnswer> answers = Typed({Path(c.file)});
+        if (!c.message.isEmpty())
+            answers.push_back(TModalAnswer::Close());
+        TModalDriver user(answers);
         std::string error;
-        try {
-            Main->M_LoadImage->trigger();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        EXPECT_TRUE(user.Run([&] {
+            try {
+                Main->M_LoadImage->trigger();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }));
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(user.Messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        EXPECT_EQ(user.Messages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         EXPECT_EQ(FloatPart, piece);
-        EXPECT_EQ(PixelsOf(piece->Bitmap()), pixels);
+        EXPECT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
     }
 }
 
 TEST_F(FileCommandsTest, LoadPictureFileRefusesNoTargetAndNoFile) {
-    WriteAll("p.bmp", PictureBytes(1, 1, [](int, int) { return clWhite; }));
-    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.bmp"));
+    WriteAll("p.bmp", PictureBytes(*MakePicture(1, 1, Solid(clWhite))));
+    ASSERT_TRUE(QDir().mkdir(Path("folder.bmp")));
     TBitmap target;
     EXPECT_FALSE(LoadPictureFile(nullptr, Path("p.bmp")));
     EXPECT_FALSE(LoadPictureFile(&target, Path("folder.bmp")));
@@ -373,7 +318,7 @@ TEST_F(FileCommandsTest, LoadPictureFileRefusesNoTargetAndNoFile) {
     EXPECT_EQ(target.Width(), 0);
     EXPECT_TRUE(LoadPictureFile(&target, Path("p.bmp")));
     EXPECT_EQ(target.PixelFormat(), pf32bit);
-    EXPECT_EQ(PixelsOf(target), std::vector<TColor>{clWhite});
+    EXPECT_TRUE(PixelsAre(target, *PictureFromText({"w"}, {{'w', clWhite}})));
 }
 
 } // namespace

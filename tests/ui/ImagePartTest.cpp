@@ -2,55 +2,27 @@
 
 #include "ImagePart.h"
 
+#include "PixelAssert.h"
+#include "WidgetDriver.h"
+
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// A colour for every source pixel, never clKeyColor and never white.
-TColor SourceColor(int x, int y) {
-    return RGB(std::uint8_t(10 + x), std::uint8_t(20 + y), 77);
-}
-
 constexpr TColor Paper = RGB(0, 200, 0); // the parent's background
 constexpr TColor DestColor = RGB(5, 6, 7);
 
-std::unique_ptr<TBitmap> MakeSource(int w, int h) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            bitmap->PutPixel(x, y, SourceColor(x, y));
-    return bitmap;
-}
-
-std::unique_ptr<TBitmap> MakeDest(int w, int h, TColor color = DestColor) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            bitmap->PutPixel(x, y, color);
-    return bitmap;
+std::unique_ptr<TBitmap> MakeDest(int w, int h) {
+    return MakePicture(w, h, Solid(DestColor));
 }
 
 TColor FromQRgb(QRgb rgb) {
     return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
-}
-
-// Mouse input sent straight to a widget, in its client coordinates (no window system).
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
-               Qt::MouseButtons held) {
-    const QPointF local(at);
-    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
 }
 
 class ImagePartTest : public ::testing::Test {
@@ -66,12 +38,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get()));
         Part = new TImagePart(Parent.get());
         Part->show();
-        Source = MakeSource(40, 30);
+        // Every source pixel its own colour, never clKeyColor and never white.
+        Source = MakeProbe(40, 30);
         Source->OnChange = [this](TObject*) { ++SourceChanges; };
     }
     void TearDown() override {
         Source->OnChange = nullptr;
         Parent.reset();
+    }
+
+    // The piece's pixels that are not clKeyColor.
+    std::ptrdiff_t ShapePixels() const {
+        return std::ranges::count_if(PixelsOf(Part->Bitmap()),
+                                     [](TColor colour) { return colour != clKeyColor; });
     }
 
     // What the parent shows at a point of its client area.
@@ -84,6 +63,7 @@ protected:
     TImagePart* Part = nullptr; // owned by Parent
     std::unique_ptr<TBitmap> Source;
     int SourceChanges = 0;
+    TMouse Mouse;
 };
 
 // ---- Construction ---------------------------------------------------------------------
@@ -115,28 +95,21 @@ TEST_F(ImagePartTest, GrabRectCopiesTheRectangleAndKeepsThePosition) {
     EXPECT_EQ(Part->size(), QSize(5, 6));
     ASSERT_EQ(Part->Bitmap().Width(), 5);
     ASSERT_EQ(Part->Bitmap().Height(), 6);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), SourceColor(3 + x, 4 + y)) << x << "," << y;
+    EXPECT_TRUE(PixelsAre(Part->Bitmap(), [](int x, int y) { return Probe(3 + x, 4 + y); }));
     EXPECT_TRUE(Part->Points().empty());
     EXPECT_EQ(SourceChanges, 0);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+    EXPECT_TRUE(PixelsAre(*Source, Probe));
 }
 
 TEST_F(ImagePartTest, GrabRectWithCutClearsExactlyTheRectangleInOneChange) {
     Part->GrabRect(Source->Canvas(), {3, 4, 8, 10}, true);
     EXPECT_EQ(SourceChanges, 1);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const bool inside = x >= 3 && x < 8 && y >= 4 && y < 10;
-            ASSERT_EQ(Source->GetPixel(x, y), inside ? clKeyColor : SourceColor(x, y))
-                << x << "," << y;
-        }
+    EXPECT_TRUE(PixelsAre(*Source, [](int x, int y) {
+        return TRect{3, 4, 8, 10}.Contains(x, y) ? clKeyColor : Probe(x, y);
+    }));
     // The piece holds what was there before the cut.
-    EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), SourceColor(3, 4));
-    EXPECT_EQ(Part->Bitmap().GetPixel(4, 5), SourceColor(7, 9));
+    EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), Probe(3, 4));
+    EXPECT_EQ(Part->Bitmap().GetPixel(4, 5), Probe(7, 9));
 }
 
 TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesNothing) {
@@ -145,9 +118,7 @@ TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesN
     EXPECT_EQ(Part->size(), QSize(0, 3));
     EXPECT_EQ(Part->Bitmap().Width(), 0);
     EXPECT_EQ(Part->Bitmap().Height(), 3);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+    EXPECT_TRUE(PixelsAre(*Source, Probe));
     EXPECT_EQ(Parent->childAt(10, 11), nullptr);
 
     int drops = 0;
@@ -159,9 +130,7 @@ TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesN
 
     auto dest = MakeDest(20, 20);
     Part->PasteTo(dest->Canvas(), {1, 1, 1, 4});
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(dest->GetPixel(x, y), DestColor);
+    EXPECT_TRUE(PixelsAre(*dest, DestColor));
 }
 
 // ---- GrabPolygon ----------------------------------------------------------------------
@@ -175,32 +144,21 @@ TEST_F(ImagePartTest, WorkedExample) {
     ASSERT_EQ(Part->Bitmap().Height(), 4);
     const std::vector<TPoint> moved{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
     EXPECT_EQ(Part->Points(), moved);
-    int shapePixels = 0;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const bool inShape = x <= 3 && y <= 2;
-            shapePixels += inShape;
-            EXPECT_EQ(Part->Bitmap().GetPixel(x, y),
-                      inShape ? SourceColor(2 + x, 2 + y) : clKeyColor)
-                << x << "," << y;
-        }
-    EXPECT_EQ(shapePixels, 12);
+    EXPECT_TRUE(PixelsAre(Part->Bitmap(), [](int x, int y) {
+        return x <= 3 && y <= 2 ? Probe(2 + x, 2 + y) : clKeyColor;
+    }));
+    EXPECT_EQ(ShapePixels(), 12);
     // Cut: source columns 2..5 of rows 2..4, one change per pixel.
     EXPECT_EQ(SourceChanges, 12);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
-            ASSERT_EQ(Source->GetPixel(x, y), cut ? clKeyColor : SourceColor(x, y))
-                << x << "," << y;
-        }
+    EXPECT_TRUE(PixelsAre(*Source, [](int x, int y) {
+        return TRect{2, 2, 6, 5}.Contains(x, y) ? clKeyColor : Probe(x, y);
+    }));
 }
 
 TEST_F(ImagePartTest, GrabPolygonWithoutCutLeavesTheSource) {
     Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
     EXPECT_EQ(SourceChanges, 0);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+    EXPECT_TRUE(PixelsAre(*Source, Probe));
 }
 
 TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
@@ -210,25 +168,17 @@ TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
                                       {10, 10}, {4, 10}, {4, 7}, {1, 7}, {1, 1}};
     Part->GrabPolygon(Source->Canvas(), outline, true);
     ASSERT_EQ(Part->size(), QSize(10, 10));
-    int shapePixels = 0;
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const int sx = 1 + x, sy = 1 + y;
-            const bool inA = sx >= 1 && sx <= 6 && sy >= 1 && sy <= 6;
-            const bool inB = sx >= 4 && sx <= 9 && sy >= 4 && sy <= 9;
-            const bool inShape = inA != inB;
-            shapePixels += inShape;
-            EXPECT_EQ(Part->Bitmap().GetPixel(x, y), inShape ? SourceColor(sx, sy) : clKeyColor)
-                << x << "," << y;
-            EXPECT_EQ(Source->GetPixel(sx, sy), inShape ? clKeyColor : SourceColor(sx, sy))
-                << sx << "," << sy;
-        }
-    EXPECT_EQ(shapePixels, 36 + 36 - 2 * 9);
-    EXPECT_EQ(SourceChanges, shapePixels);
-    // The twice-enclosed part is untouched on the source.
-    for (int y = 4; y <= 6; ++y)
-        for (int x = 4; x <= 6; ++x)
-            EXPECT_EQ(Source->GetPixel(x, y), SourceColor(x, y));
+    // In source coordinates; the twice-enclosed part is untouched on the source.
+    const auto inShape = [](int sx, int sy) {
+        return TRect{1, 1, 7, 7}.Contains(sx, sy) != TRect{4, 4, 10, 10}.Contains(sx, sy);
+    };
+    EXPECT_TRUE(PixelsAre(Part->Bitmap(), [&](int x, int y) {
+        return inShape(1 + x, 1 + y) ? Probe(1 + x, 1 + y) : clKeyColor;
+    }));
+    EXPECT_TRUE(
+        PixelsAre(*Source, [&](int x, int y) { return inShape(x, y) ? clKeyColor : Probe(x, y); }));
+    EXPECT_EQ(ShapePixels(), 36 + 36 - 2 * 9);
+    EXPECT_EQ(SourceChanges, 36 + 36 - 2 * 9);
 }
 
 TEST_F(ImagePartTest, SlantedOutlineKeepsTheLastColumnAndRowOut) {
@@ -237,17 +187,17 @@ TEST_F(ImagePartTest, SlantedOutlineKeepsTheLastColumnAndRowOut) {
     Part->GrabPolygon(Source->Canvas(), {{3, 3}, {9, 3}, {3, 8}, {3, 3}}, true);
     ASSERT_EQ(Part->size(), QSize(7, 6));
     for (int y = 0; y < 6; ++y)
-        EXPECT_EQ(Part->Bitmap().GetPixel(6, y), clKeyColor);
+        EXPECT_EQ(Part->Bitmap().GetPixel(6, y), clKeyColor) << y;
     for (int x = 0; x < 7; ++x)
-        EXPECT_EQ(Part->Bitmap().GetPixel(x, 5), clKeyColor);
+        EXPECT_EQ(Part->Bitmap().GetPixel(x, 5), clKeyColor) << x;
     for (int y = 0; y < 5; ++y)
-        EXPECT_EQ(Part->Bitmap().GetPixel(0, y), SourceColor(3, 3 + y)) << y;
+        EXPECT_EQ(Part->Bitmap().GetPixel(0, y), Probe(3, 3 + y)) << y;
     for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(Part->Bitmap().GetPixel(x, 0), SourceColor(3 + x, 3)) << x;
+        EXPECT_EQ(Part->Bitmap().GetPixel(x, 0), Probe(3 + x, 3)) << x;
     for (int y = 3; y <= 8; ++y)
-        EXPECT_EQ(Source->GetPixel(9, y), SourceColor(9, y));
+        EXPECT_EQ(Source->GetPixel(9, y), Probe(9, y)) << y;
     for (int x = 3; x <= 9; ++x)
-        EXPECT_EQ(Source->GetPixel(x, 8), SourceColor(x, 8));
+        EXPECT_EQ(Source->GetPixel(x, 8), Probe(x, 8)) << x;
     // Piece and cut agree pixel for pixel.
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x)
@@ -261,13 +211,11 @@ TEST_F(ImagePartTest, TwoEqualPointsGiveAOnePixelKeyPieceThatPastesAndShowsNothi
     Part->GrabPolygon(Source->Canvas(), {{5, 5}, {5, 5}}, true);
     EXPECT_EQ(Part->size(), QSize(1, 1));
     EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), clKeyColor);
-    EXPECT_EQ(Source->GetPixel(5, 5), SourceColor(5, 5));
+    EXPECT_EQ(Source->GetPixel(5, 5), Probe(5, 5));
     EXPECT_EQ(SourceChanges, 0);
     auto dest = MakeDest(10, 10);
     Part->PasteTo(dest->Canvas(), {5, 5, 6, 6});
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(dest->GetPixel(x, y), DestColor);
+    EXPECT_TRUE(PixelsAre(*dest, DestColor));
     EXPECT_EQ(ScreenAt(20, 20), Paper);
 }
 
@@ -275,18 +223,14 @@ TEST_F(ImagePartTest, OutlineOutsideTheSourceLiftsNothingFromThereAndCutsNothing
     // Points reaching past the right and bottom edges and before the left one.
     Part->GrabPolygon(Source->Canvas(), {{-2, 25}, {45, 25}, {45, 35}, {-2, 35}, {-2, 25}}, true);
     ASSERT_EQ(Part->size(), QSize(48, 11));
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 48; ++x) {
-            const int sx = x - 2, sy = y + 25;
-            const bool onSource = sx >= 0 && sx < 40 && sy < 30;
-            const bool inShape = x < 47 && y < 10;
-            EXPECT_EQ(Part->Bitmap().GetPixel(x, y),
-                      inShape && onSource ? SourceColor(sx, sy) : clKeyColor)
-                << x << "," << y;
-        }
-    for (int y = 25; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(Source->GetPixel(x, y), clKeyColor);
+    EXPECT_TRUE(PixelsAre(Part->Bitmap(), [](int x, int y) {
+        const int sx = x - 2, sy = y + 25;
+        const bool onSource = sx >= 0 && sx < 40 && sy < 30;
+        const bool inShape = x < 47 && y < 10;
+        return inShape && onSource ? Probe(sx, sy) : clKeyColor;
+    }));
+    EXPECT_TRUE(
+        PixelsAre(*Source, [](int x, int y) { return y >= 25 ? clKeyColor : Probe(x, y); }));
 }
 
 TEST_F(ImagePartTest, GrabsReplaceContentAndOutlineAndKeepThePosition) {
@@ -297,7 +241,7 @@ TEST_F(ImagePartTest, GrabsReplaceContentAndOutlineAndKeepThePosition) {
     EXPECT_TRUE(Part->Points().empty());
     EXPECT_EQ(Part->size(), QSize(3, 2));
     EXPECT_EQ(Part->pos(), QPoint(4, 5));
-    EXPECT_EQ(Part->Bitmap().GetPixel(2, 1), SourceColor(12, 11));
+    EXPECT_EQ(Part->Bitmap().GetPixel(2, 1), Probe(12, 11));
 }
 
 // ---- PasteTo --------------------------------------------------------------------------
@@ -312,29 +256,18 @@ TEST_F(ImagePartTest, PasteSkipsKeyPixelsClipsAndRestoresTheBrushStyle) {
     Part->PasteTo(dest->Canvas(), {7, 8, 12, 12});
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(dest->Canvas().Brush.Style(), bsSolid);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const int px = x - 7, py = y - 8;
-            const bool shape = px >= 0 && px <= 3 && py >= 0 && py <= 2;
-            ASSERT_EQ(dest->GetPixel(x, y), shape ? SourceColor(2 + px, 2 + py) : DestColor)
-                << x << "," << y;
-        }
+    EXPECT_TRUE(PixelsAre(*dest, [](int x, int y) {
+        return TRect{7, 8, 11, 11}.Contains(x, y) ? Probe(x - 5, y - 6) : DestColor;
+    }));
 
     auto other = MakeDest(10, 10);
     other->Canvas().Brush.SetStyle(bsClear);
     Part->PasteTo(other->Canvas(), {20, 20, 25, 24}); // wholly outside
     EXPECT_EQ(other->Canvas().Brush.Style(), bsClear);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(other->GetPixel(x, y), DestColor);
+    EXPECT_TRUE(PixelsAre(*other, DestColor));
     Part->PasteTo(other->Canvas(), {-3, -2, 2, 2}); // partly outside: the top-left corner
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const int px = x + 3, py = y + 2;
-            const bool shape = px <= 3 && py <= 2;
-            ASSERT_EQ(other->GetPixel(x, y), shape ? SourceColor(2 + px, 2 + py) : DestColor)
-                << x << "," << y;
-        }
+    EXPECT_TRUE(PixelsAre(
+        *other, [](int x, int y) { return x <= 0 && y <= 0 ? Probe(5 + x, 4 + y) : DestColor; }));
 }
 
 // ---- Paint ----------------------------------------------------------------------------
@@ -346,17 +279,17 @@ TEST_F(ImagePartTest, RectangularPieceShowsItsPixelsAndADottedBorder) {
     const QImage screen = Parent->grab().toImage();
     auto at = [&](int x, int y) { return FromQRgb(screen.pixel(10 + x, 20 + y)); };
     // Inside: the pixels, and the parent through the key pixel.
-    EXPECT_EQ(at(1, 1), SourceColor(5, 5));
+    EXPECT_EQ(at(1, 1), Probe(5, 5));
     EXPECT_EQ(at(2, 2), Paper);
-    EXPECT_EQ(at(6, 4), SourceColor(10, 8));
+    EXPECT_EQ(at(6, 4), Probe(10, 8));
     // Border: one on, one off all the way round; the gaps show the pixels underneath.
     for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(at(x, 0), x % 2 == 0 ? clWhite : SourceColor(4 + x, 4)) << x;
-        EXPECT_EQ(at(x, 5), (x + 5) % 2 == 0 ? clWhite : SourceColor(4 + x, 9)) << x;
+        EXPECT_EQ(at(x, 0), x % 2 == 0 ? clWhite : Probe(4 + x, 4)) << x;
+        EXPECT_EQ(at(x, 5), (x + 5) % 2 == 0 ? clWhite : Probe(4 + x, 9)) << x;
     }
     for (int y = 0; y < 6; ++y) {
-        EXPECT_EQ(at(0, y), y % 2 == 0 ? clWhite : SourceColor(4, 4 + y)) << y;
-        EXPECT_EQ(at(7, y), (7 + y) % 2 == 0 ? clWhite : SourceColor(11, 4 + y)) << y;
+        EXPECT_EQ(at(0, y), y % 2 == 0 ? clWhite : Probe(4, 4 + y)) << y;
+        EXPECT_EQ(at(7, y), (7 + y) % 2 == 0 ? clWhite : Probe(11, 4 + y)) << y;
     }
     // Nothing outside the piece.
     EXPECT_EQ(FromQRgb(screen.pixel(9, 20)), Paper);
@@ -376,12 +309,12 @@ TEST_F(ImagePartTest, FreeFormPieceShowsItsShapeAndTheDottedOutline) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const QPoint p = path[i];
         const bool inShape = p.x() <= 3 && p.y() <= 2;
-        const TColor under = inShape ? SourceColor(2 + p.x(), 2 + p.y()) : Paper;
+        const TColor under = inShape ? Probe(2 + p.x(), 2 + p.y()) : Paper;
         EXPECT_EQ(at(p.x(), p.y()), i % 2 == 0 ? clWhite : under) << p.x() << "," << p.y();
     }
     // Inside the shape off the outline: the pixels.
-    EXPECT_EQ(at(1, 1), SourceColor(3, 3));
-    EXPECT_EQ(at(3, 2), SourceColor(5, 4));
+    EXPECT_EQ(at(1, 1), Probe(3, 3));
+    EXPECT_EQ(at(3, 2), Probe(5, 4));
 }
 
 // ---- Dragging -------------------------------------------------------------------------
@@ -474,19 +407,19 @@ TEST_F(ImagePartDragTest, OtherButtonsNeitherDragNorDrop) {
 }
 
 TEST_F(ImagePartDragTest, MovesWithoutTheButtonDoNotMoveThePiece) {
-    SendMouse(Part, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton);
-    SendMouse(Part, QEvent::MouseMove, QPoint(8, 6), Qt::NoButton, Qt::NoButton);
+    Mouse.Move(Part, {3, 3});
+    Mouse.Move(Part, {8, 6});
     EXPECT_EQ(Part->pos(), QPoint(20, 10));
 }
 
 TEST_F(ImagePartDragTest, EventsSentStraightToThePieceDragItToo) {
-    SendMouse(Part, QEvent::MouseButtonPress, QPoint(2, 3), Qt::LeftButton, Qt::LeftButton);
+    Mouse.Press(Part, {2, 3});
     // Coordinates are measured from the piece's current top-left.
-    SendMouse(Part, QEvent::MouseMove, QPoint(12, 3), Qt::NoButton, Qt::LeftButton);
+    Mouse.Move(Part, {12, 3});
     EXPECT_EQ(Part->pos(), QPoint(30, 10));
-    SendMouse(Part, QEvent::MouseMove, QPoint(2, -7), Qt::NoButton, Qt::LeftButton);
+    Mouse.Move(Part, {2, -7});
     EXPECT_EQ(Part->pos(), QPoint(30, 0));
-    SendMouse(Part, QEvent::MouseButtonRelease, QPoint(2, 3), Qt::LeftButton, Qt::NoButton);
+    Mouse.Release(Part, {2, 3});
     EXPECT_EQ(Drops, 1);
     EXPECT_EQ(DropPos, QPoint(30, 0));
 }
@@ -550,8 +483,8 @@ TEST_F(ImagePartDragTest, AHandlerMayDeleteThePieceWhenEventsAreSentStraightToIt
         Part = nullptr;
     };
     TImagePart* piece = Part;
-    SendMouse(piece, QEvent::MouseButtonPress, QPoint(2, 3), Qt::LeftButton, Qt::LeftButton);
-    SendMouse(piece, QEvent::MouseButtonRelease, QPoint(2, 3), Qt::LeftButton, Qt::NoButton);
+    Mouse.Press(piece, {2, 3});
+    Mouse.Release(piece, {2, 3});
     EXPECT_EQ(Drops, 1);
     EXPECT_TRUE(guard.isNull());
 }

@@ -1,6 +1,6 @@
 // The layer panel: the list mirrors the stack after every panel action.
 
-#include "MainWindowSupport.h"
+#include "WidgetDriver.h"
 
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
@@ -118,8 +118,7 @@ TEST_F(LayerPanelTest, ButtonsKeepTheListInStepWithTheStack) {
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Main.reset();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Arrange(c.layers, c.selectedRow);
         TImageLayer* selectedLayer = LayerList->GetLayer(LayerList->ItemIndex());
         QTest::mouseClick(c.button(*Main), Qt::LeftButton);

@@ -1,6 +1,6 @@
 // The window at start, its layout under resizing, the shortcuts and the error box.
 
-#include "MainWindowSupport.h"
+#include "WidgetDriver.h"
 
 #include "controls/TBevel.h"
 #include "controls/TCheckListBox.h"
@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -101,18 +100,14 @@ TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {
                  {&TMain::M_Save, QKeySequence(Qt::CTRL | Qt::Key_S)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys.toString().toStdString());
-        Main.reset(); // a fresh window each time, active with the list focused
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow()); // active with the list focused
         Main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
         Main->LayerListBox->setFocus();
         QSignalSpy spy(Main.get()->*c.action, &QAction::triggered);
-        // The command's dialog opens and is closed again.
-        QTimer::singleShot(0, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        QTest::keySequence(Main->LayerListBox, c.keys);
+        // The command's dialog opens and is cancelled.
+        TModalDriver user({TModalAnswer::Dismiss()});
+        EXPECT_TRUE(user.Run([&] { QTest::keySequence(Main->LayerListBox, c.keys); }));
         EXPECT_EQ(spy.count(), 1);
     }
 }
@@ -121,10 +116,11 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerShowsTheErrorBoxAndTheWindowLivesOn)
     LayerList->OnMouseDown = [](QObject*, TMouseButton, TShiftState, int, int) {
         throw std::runtime_error("Something failed");
     };
-    const QString text = TextOfModalBox([&] { Press(LayerList, {5, 5}); });
-    EXPECT_EQ(text, "Something failed");
+    TModalDriver user({TModalAnswer::Close()});
+    EXPECT_TRUE(user.Run([&] { Mouse.Press(LayerList, {5, 5}); }));
+    EXPECT_EQ(user.Messages(), QStringList{"Something failed"});
     EXPECT_TRUE(Main->isVisible());
-    Release(LayerList, {5, 5});
+    Mouse.Release(LayerList, {5, 5});
 }
 
 TEST_F(MainWindowTest, MenuHoldsTheFourCommandsAndASeparator) {

@@ -1,7 +1,9 @@
 // Lifting a selection into the floating piece and dropping it, through the real window.
 
+#include "WidgetDriver.h"
+
 #include "ImagePart.h"
-#include "MainWindowSupport.h"
+#include "PixelAssert.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,10 +27,14 @@ protected:
 
     static TImageLayer* Layer(int index) { return LayerList->GetLayer(index); }
     // Gives every pixel of the layer its own colour, without a change notification.
-    void Paint(TImageLayer& layer) {
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                layer.Bitmap().PutPixel(x, y, LayerColor(x, y));
+    static void Paint(TImageLayer& layer) {
+        TBitmap& bitmap = layer.Bitmap();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                bitmap.PutPixel(x, y, LayerColor(x, y));
+    }
+    static testing::AssertionResult LayerIs(int index, const TPixelRule& expected) {
+        return PixelsAre(Layer(index)->Bitmap(), expected);
     }
 
     // Real mouse input through the window system, at a point of LayerList's client area.
@@ -70,14 +76,11 @@ TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
     EXPECT_TRUE(bool(FloatPart->OnDrop));
     EXPECT_EQ(FloatPart->geometry(), QRect(10, 20, 20, 15));
     EXPECT_TRUE(FloatPart->Points().empty());
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(FloatPart->Bitmap().GetPixel(x, y), LayerColor(10 + x, 20 + y));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool cut = x >= 10 && x < 30 && y >= 20 && y < 35;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
-        }
+    EXPECT_TRUE(
+        PixelsAre(FloatPart->Bitmap(), [](int x, int y) { return LayerColor(10 + x, 20 + y); }));
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
+    }));
     // The screen shows the piece over the hole.
     const QImage screen = LayerList->grab().toImage();
     const QRgb shown = screen.pixel(15, 25);
@@ -89,9 +92,7 @@ TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
 TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
     ASSERT_NE(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+    EXPECT_TRUE(LayerIs(0, LayerColor));
 }
 
 TEST_F(SelectionTest, LiftPolygonWorkedExampleInOneRepaint) {
@@ -100,11 +101,9 @@ TEST_F(SelectionTest, LiftPolygonWorkedExampleInOneRepaint) {
     EXPECT_EQ(LayerList->PaintCount(), paints + 1);
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->geometry(), QRect(2, 2, 5, 4));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{2, 2, 6, 5}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
+    }));
 }
 
 TEST_F(SelectionTest, ALargeFreeFormCutStillCostsOneRepaint) {
@@ -126,11 +125,9 @@ TEST_F(SelectionTest, ANewLiftReusesThePieceAndLosesItsContent) {
     EXPECT_TRUE(FloatPart->isVisible());
     EXPECT_EQ(FloatPart->Bitmap().GetPixel(0, 0), LayerColor(50, 60));
     // The first piece's pixels went nowhere: the hole stays, nothing was pasted.
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool cut = x >= 2 && x <= 5 && y >= 2 && y <= 4;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), cut ? clKeyColor : LayerColor(x, y));
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{2, 2, 6, 5}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
+    }));
     EXPECT_EQ(LayerList->findChildren<TImagePart*>().size(), 1);
 }
 
@@ -141,9 +138,7 @@ TEST_F(SelectionTest, AnEmptyRectangleFloatsAsAnEmptyPiece) {
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->size(), QSize(0, 10));
     EXPECT_EQ(LayerList->childAt(40, 45), nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+    EXPECT_TRUE(LayerIs(0, LayerColor));
 }
 
 // ---- Dragging and dropping ------------------------------------------------------------
@@ -160,9 +155,7 @@ TEST_F(SelectionTest, DragAndDropMovesThePieceAndPastesACopyAtTheNewPlace) {
     // The grabbed pixel is still under the pointer.
     EXPECT_EQ(piece->mapFromParent(QPoint(65, 45)), QPoint(5, 5));
     // No layer changes while dragging.
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+    EXPECT_TRUE(LayerIs(0, LayerColor));
 
     const int paints = LayerList->PaintCount();
     WinRelease({65, 45});
@@ -175,28 +168,20 @@ TEST_F(SelectionTest, DragAndDropMovesThePieceAndPastesACopyAtTheNewPlace) {
     }
     RunDeferredDeletes();
     EXPECT_TRUE(piece.isNull());
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool pasted = x >= 60 && x < 80 && y >= 40 && y < 55;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y),
-                      pasted ? LayerColor(x - 50, y - 20) : LayerColor(x, y))
-                << x << "," << y;
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{60, 40, 80, 55}.Contains(x, y) ? LayerColor(x - 50, y - 20) : LayerColor(x, y);
+    }));
 }
 
 TEST_F(SelectionTest, DropAfterACutLeavesTheHoleAndSkipsKeyPixels) {
     Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2, 2, true);
     WinDrag({3, 3}, {103, 53});
     EXPECT_EQ(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool hole = x >= 2 && x <= 5 && y >= 2 && y <= 4;
-            const bool pasted = x >= 102 && x <= 105 && y >= 52 && y <= 54;
-            const TColor expected = pasted ? LayerColor(x - 100, y - 50)
-                                    : hole ? clKeyColor
-                                           : LayerColor(x, y);
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{102, 52, 106, 55}.Contains(x, y) ? LayerColor(x - 100, y - 50)
+               : TRect{2, 2, 6, 5}.Contains(x, y)     ? clKeyColor
+                                                      : LayerColor(x, y);
+    }));
 }
 
 TEST_F(SelectionTest, PressAndReleaseWithoutMovingPastesBackInPlace) {
@@ -205,9 +190,7 @@ TEST_F(SelectionTest, PressAndReleaseWithoutMovingPastesBackInPlace) {
     WinPress({12, 22});
     WinRelease({12, 22});
     EXPECT_EQ(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+    EXPECT_TRUE(LayerIs(0, LayerColor));
 }
 
 TEST_F(SelectionTest, APiecePartlyOffTheCanvasPastesOnlyItsPartOverIt) {
@@ -215,29 +198,25 @@ TEST_F(SelectionTest, APiecePartlyOffTheCanvasPastesOnlyItsPartOverIt) {
     // To (W - 5, H - 4): 5 columns and 4 rows stay over the canvas.
     WinDrag({10, 20}, {W - 5, H - 4});
     EXPECT_EQ(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool pasted = x >= W - 5 && y >= H - 4;
-            const TColor expected =
-                pasted ? LayerColor(10 + x - (W - 5), 20 + y - (H - 4)) : LayerColor(x, y);
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
-        }
+    EXPECT_TRUE(LayerIs(0, [this](int x, int y) {
+        return TRect{W - 5, H - 4, W, H}.Contains(x, y)
+                   ? LayerColor(10 + x - (W - 5), 20 + y - (H - 4))
+                   : LayerColor(x, y);
+    }));
 }
 
 TEST_F(SelectionTest, APieceWhollyOffTheCanvasPastesNothingAndIsGone) {
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
     QPointer<TImagePart> piece(FloatPart);
     // Sent straight to the piece, as the grab delivers it, far to the left and above.
-    Press(FloatPart, {1, 1});
-    Move(FloatPart, {-200, -100});
+    Mouse.Press(FloatPart, {1, 1});
+    Mouse.Move(FloatPart, {-200, -100});
     EXPECT_EQ(piece->pos(), QPoint(-191, -81));
-    Release(FloatPart, {-200, -100});
+    Mouse.Release(FloatPart, {-200, -100});
     EXPECT_EQ(FloatPart, nullptr);
     RunDeferredDeletes();
     EXPECT_TRUE(piece.isNull());
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), LayerColor(x, y));
+    EXPECT_TRUE(LayerIs(0, LayerColor));
 }
 
 TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
@@ -246,14 +225,12 @@ TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
     LayerList->SetItemIndex(1);
     WinDrag({12, 22}, {52, 62});
     EXPECT_EQ(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
-            const bool pasted = x >= 50 && x < 70 && y >= 60 && y < 75;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), hole ? clKeyColor : LayerColor(x, y));
-            ASSERT_EQ(Layer(1)->Bitmap().GetPixel(x, y),
-                      pasted ? LayerColor(x - 40, y - 40) : clKeyColor);
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
+    }));
+    EXPECT_TRUE(LayerIs(1, [](int x, int y) {
+        return TRect{50, 60, 70, 75}.Contains(x, y) ? LayerColor(x - 40, y - 40) : clKeyColor;
+    }));
 }
 
 TEST_F(SelectionTest, DropOntoAHiddenLayerStillPastes) {
@@ -284,26 +261,20 @@ TEST_F(SelectionTest, DropWithoutACurrentLayerKeepsThePieceFloatingWhereItWasDro
     EXPECT_FALSE(FloatPart->Dragging());
     EXPECT_EQ(FloatPart->pos(), QPoint(60, 40));
     EXPECT_TRUE(bool(FloatPart->OnDrop));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), hole ? clKeyColor : LayerColor(x, y));
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
+    }));
 
     // Pick a layer and drop it again.
     LayerList->SetItemIndex(0);
     WinPress({61, 41});
     WinRelease({61, 41});
     EXPECT_EQ(FloatPart, nullptr);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool hole = x >= 10 && x < 30 && y >= 20 && y < 35;
-            const bool pasted = x >= 60 && x < 80 && y >= 40 && y < 55;
-            const TColor expected = pasted ? LayerColor(x - 50, y - 20)
-                                    : hole ? clKeyColor
-                                           : LayerColor(x, y);
-            ASSERT_EQ(Layer(0)->Bitmap().GetPixel(x, y), expected) << x << "," << y;
-        }
+    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
+        return TRect{60, 40, 80, 55}.Contains(x, y)   ? LayerColor(x - 50, y - 20)
+               : TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor
+                                                      : LayerColor(x, y);
+    }));
 }
 
 TEST_F(SelectionTest, DropWhileTheWindowIsHiddenDoesNothing) {

@@ -1,17 +1,15 @@
 // The tool engine: gestures on the canvas through real mouse events, checked on the exact
 // pixels they leave on the current layer, plus the colour swatch and the tool buttons.
 
-#include "MainWindowSupport.h"
+#include "WidgetDriver.h"
 
 #include "ImagePart.h"
+#include "PixelAssert.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QTest>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,8 +21,6 @@ constexpr TColor Paint = RGB(0x20, 0xA0, 0x40);
 constexpr TColor Under = RGB(0x70, 0x10, 0xE0);
 
 using ToolButton = TSpeedButton* TMain::*;
-// The colour a pixel of the current layer must have after a case.
-using Expectation = std::function<TColor(int x, int y)>;
 using Setup = std::function<void(TImageLayerList&)>;
 
 bool InBox(int x, int y, int left, int top, int right, int bottom) {
@@ -60,18 +56,6 @@ TColor Either(bool painted, TColor ink, TColor rest = clKeyColor) {
     return painted ? ink : rest;
 }
 
-// The checkerboard the stack shows where every layer is transparent: 4-pixel squares.
-TColor Checker(int x, int y) {
-    return ((x % 8) / 4 == (y % 8) / 4) ? clSilver : clGray;
-}
-
-void FillOn(TImageLayer& layer, TColor color, TRect rect) {
-    TCanvas& canvas = layer.GetCanvas();
-    canvas.Brush.SetColor(color);
-    canvas.Brush.SetStyle(bsSolid);
-    canvas.FillRect(rect);
-}
-
 void OutlineOn(TImageLayer& layer, TColor color, TRect rect) {
     TCanvas& canvas = layer.GetCanvas();
     canvas.Pen.Color = color;
@@ -84,46 +68,26 @@ class ToolsTest : public MainWindowTest {
 protected:
     void Choose(ToolButton button) { QTest::mouseClick(Main.get()->*button, Qt::LeftButton); }
 
-    // A left press at the first point, a move to each further point, and the release at
-    // the last one.
-    static void Gesture(const std::vector<QPoint>& points) {
-        Press(LayerList, points.front());
-        for (std::size_t i = 1; i < points.size(); ++i)
-            Move(LayerList, points[i]);
-        Release(LayerList, points.back());
-    }
+    void Gesture(const std::vector<QPoint>& points) { Mouse.Gesture(LayerList, points); }
 
     static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
     static TImageLayer& WorkLayer() { return LayerList->WorkLayer(); }
     static int W() { return LayerList->width(); }
     static int H() { return LayerList->height(); }
 
-    static void ExpectPixels(const TBitmap& bitmap, const Expectation& expected) {
-        int wrong = 0;
-        for (int y = 0; y < bitmap.Height(); ++y)
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                const TColor want = expected(x, y);
-                const TColor got = bitmap.GetPixel(x, y);
-                if (got != want && wrong++ == 0)
-                    ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): 0x" << std::hex
-                                  << got << " instead of 0x" << want;
-            }
-        EXPECT_EQ(wrong, 0) << "wrong pixels";
-    }
-
-    static void ExpectLayer(int index, const Expectation& expected) {
-        ExpectPixels(Layer(index).Bitmap(), expected);
+    static void ExpectLayer(int index, const TPixelRule& expected) {
+        EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
     }
 
     static void ExpectIdle() {
         EXPECT_FALSE(Drawing);
         EXPECT_FALSE(WorkLayer().Visible());
-        ExpectPixels(WorkLayer().Bitmap(), [](int, int) { return clKeyColor; });
+        EXPECT_TRUE(PixelsAre(WorkLayer().Bitmap(), clKeyColor)) << "the work layer";
     }
 
     // Layer 0 full of Paint, with a rectangle selection lifted (and cut out) at rect.
     void LiftPiece(QRect rect) {
-        FillOn(Layer(0), Paint, LayerList->ClientRect());
+        FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
         QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
         ASSERT_TRUE(Main->AutoCutCheckBox->isChecked());
         Choose(&TMain::RectSelectBtn);
@@ -150,7 +114,7 @@ struct DrawCase {
     const char* name;
     Setup setup;
     std::vector<Step> steps;
-    Expectation expected;
+    TPixelRule expected; // the current layer's pixels after the case
 };
 
 // Points far beyond the control: the mouse grab delivers them, the engine clamps them.
@@ -184,7 +148,7 @@ std::vector<DrawCase> DrawCases() {
          {{&TMain::SpeedButton2, {{60, 60}}}},
          [](int x, int y) { return Either(InBand(x, y, 60, 60, 60, 5), Ink); }},
         {"eraser stroke is a 20-pixel band with round ends",
-         [](TImageLayerList& s) { FillOn(*s.GetLayer(0), Paint, s.ClientRect()); },
+         [](TImageLayerList& s) { FillArea(s.GetLayer(0)->GetCanvas(), s.ClientRect(), Paint); },
          {{&TMain::SpeedButton7, {{100, 100}, {140, 100}}}},
          [](int x, int y) { return Either(InBand(x, y, 100, 140, 100, 20), clKeyColor, Paint); }},
         {"after the brush the line is 1 pixel wide again",
@@ -202,7 +166,7 @@ std::vector<DrawCase> DrawCases() {
              OutlineOn(*s.GetLayer(0), Paint, {20, 20, 60, 60});
              // A bar on the layer above crosses the box; the fill must not see it.
              s.AddLayer();
-             FillOn(*s.GetLayer(1), Under, {38, 0, 42, 100});
+             FillArea(s.GetLayer(1)->GetCanvas(), {38, 0, 42, 100}, Under);
          },
          {{&TMain::FillBtn, {{40, 40}}}},
          [](int x, int y) {
@@ -225,7 +189,7 @@ std::vector<DrawCase> DrawCases() {
          }},
         {"fill at a point past the layer's corner changes nothing",
          [](TImageLayerList& s) {
-             FillOn(*s.GetLayer(0), Ink, {0, 0, 10, 10});
+             FillArea(s.GetLayer(0)->GetCanvas(), {0, 0, 10, 10}, Ink);
          },
          {{&TMain::FillBtn, {{5, 5}, {Far, Far}}}},
          [](int x, int y) { return Either(InBox(x, y, 0, 0, 10, 10), Ink); }},
@@ -259,8 +223,7 @@ std::vector<DrawCase> DrawCases() {
 TEST_F(ToolsTest, GesturesLeaveExactPixelsOnTheCurrentLayer) {
     for (const DrawCase& c : DrawCases()) {
         SCOPED_TRACE(c.name);
-        Main.reset();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Main->SetColor(Ink);
         c.setup(*LayerList);
         for (const Step& step : c.steps) {
@@ -295,22 +258,22 @@ TEST_F(ToolsTest, ToolButtonsSelectTheirTool) {
 }
 
 TEST_F(ToolsTest, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayerBelow) {
-    FillOn(Layer(0), Under, LayerList->ClientRect());
+    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Under);
     LayerList->AddLayer();
     LayerList->SetItemIndex(1);
-    FillOn(Layer(1), Paint, LayerList->ClientRect());
+    FillArea(Layer(1).GetCanvas(), LayerList->ClientRect(), Paint);
     Choose(&TMain::SpeedButton7);
     const auto erased = [](int x, int y) { return InBand(x, y, 100, 140, 100, 20); };
 
-    Press(LayerList, {100, 100});
-    Move(LayerList, {140, 100});
+    Mouse.Press(LayerList, {100, 100});
+    Mouse.Move(LayerList, {140, 100});
     ExpectLayer(1, [](int, int) { return clKeyColor; });
-    ExpectPixels(WorkLayer().Bitmap(),
-                 [&](int x, int y) { return Either(erased(x, y), clKeyColor, Paint); });
+    EXPECT_TRUE(PixelsAre(WorkLayer().Bitmap(),
+                          [&](int x, int y) { return Either(erased(x, y), clKeyColor, Paint); }));
     EXPECT_EQ(LayerList->Canvas().Pixels(120, 100), Under);
     EXPECT_EQ(LayerList->Canvas().Pixels(120, 150), Paint);
 
-    Release(LayerList, {140, 100});
+    Mouse.Release(LayerList, {140, 100});
     ExpectLayer(1, [&](int x, int y) { return Either(erased(x, y), clKeyColor, Paint); });
     ExpectLayer(0, [](int, int) { return Under; });
     EXPECT_EQ(LayerList->Canvas().Pixels(120, 100), Under);
@@ -321,37 +284,37 @@ TEST_F(ToolsTest, DrawingOnAHiddenLayerShowsOnlyWhileTheButtonIsHeld) {
     Main->SetColor(Ink);
     Layer(0).SetVisible(0);
     Choose(&TMain::PenBtn);
-    Press(LayerList, {10, 10});
-    Move(LayerList, {30, 10});
+    Mouse.Press(LayerList, {10, 10});
+    Mouse.Move(LayerList, {30, 10});
     EXPECT_EQ(LayerList->Canvas().Pixels(15, 10), Ink);
-    Release(LayerList, {30, 10});
+    Mouse.Release(LayerList, {30, 10});
     EXPECT_EQ(LayerList->Canvas().Pixels(15, 10), Checker(15, 10));
     ExpectLayer(0, [](int x, int y) { return Either(y == 10 && x >= 10 && x <= 29, Ink); });
 
     // The eraser's copy shows the hidden layer's pixels until the release.
-    FillOn(Layer(0), Paint, LayerList->ClientRect());
+    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
     Choose(&TMain::SpeedButton7);
-    Press(LayerList, {100, 100});
+    Mouse.Press(LayerList, {100, 100});
     EXPECT_EQ(LayerList->Canvas().Pixels(200, 200), Paint);
     EXPECT_EQ(LayerList->Canvas().Pixels(100, 100), Checker(100, 100));
-    Release(LayerList, {100, 100});
+    Mouse.Release(LayerList, {100, 100});
     EXPECT_EQ(LayerList->Canvas().Pixels(200, 200), Checker(200, 200));
     ExpectIdle();
 }
 
 TEST_F(ToolsTest, EyedropperPicksWhatTheCanvasShowsAndFollowsThePointer) {
-    FillOn(Layer(0), Paint, {20, 0, 30, 10});
+    FillArea(Layer(0).GetCanvas(), {20, 0, 30, 10}, Paint);
     Choose(&TMain::SpeedButton1);
-    Press(LayerList, {1, 1});
+    Mouse.Press(LayerList, {1, 1});
     EXPECT_EQ(CurrentColor, clSilver);
-    Move(LayerList, {5, 1});
+    Mouse.Move(LayerList, {5, 1});
     EXPECT_EQ(CurrentColor, clGray);
-    Move(LayerList, {25, 5});
+    Mouse.Move(LayerList, {25, 5});
     EXPECT_EQ(CurrentColor, Paint);
     // One past the right edge there is no pixel: the colour stays.
-    Move(LayerList, {Far, 5});
+    Mouse.Move(LayerList, {Far, 5});
     EXPECT_EQ(CurrentColor, Paint);
-    Release(LayerList, {Far, 5});
+    Mouse.Release(LayerList, {Far, 5});
     EXPECT_EQ(CurrentColor, Paint);
     EXPECT_EQ(Main->ColorPanel->Color(), Paint);
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 20, 0, 30, 10), Paint); });
@@ -405,9 +368,8 @@ TEST_F(ToolsTest, SelectionsLiftTheSpannedArea) {
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Main.reset();
-        SetUp();
-        FillOn(Layer(0), Paint, LayerList->ClientRect());
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
         Choose(c.tool);
         Gesture(c.gesture());
         const QRect piece = c.piece();
@@ -425,13 +387,13 @@ TEST_F(ToolsTest, SelectionsLiftTheSpannedArea) {
 
 // The rubber band is a dotted white line whose gaps and inside show the picture beneath.
 TEST_F(ToolsTest, SelectionRubberBandIsADottedOutlineOverThePicture) {
-    FillOn(Layer(0), Paint, LayerList->ClientRect());
+    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
     for (ToolButton tool : {&TMain::RectSelectBtn, &TMain::SpeedButton6}) {
         SCOPED_TRACE((Main.get()->*tool)->text().toStdString());
         Choose(tool);
-        Press(LayerList, {10, 20});
-        Move(LayerList, {40, 20});
-        Move(LayerList, {40, 50});
+        Mouse.Press(LayerList, {10, 20});
+        Mouse.Move(LayerList, {40, 20});
+        Mouse.Move(LayerList, {40, 50});
         const TCanvas& shown = LayerList->Canvas();
         int white = 0;
         int picture = 0;
@@ -443,14 +405,14 @@ TEST_F(ToolsTest, SelectionRubberBandIsADottedOutlineOverThePicture) {
         EXPECT_GT(picture, 0);
         EXPECT_EQ(white + picture, 30);
         EXPECT_EQ(shown.Pixels(30, 30), Paint);
-        Release(LayerList, {40, 50});
+        Mouse.Release(LayerList, {40, 50});
     }
 }
 
 TEST_F(ToolsTest, FreeFormOutlineLeavesTheReleasePointOut) {
     Choose(&TMain::SpeedButton6);
-    Press(LayerList, {15, 25});
-    Release(LayerList, {60, 80});
+    Mouse.Press(LayerList, {15, 25});
+    Mouse.Release(LayerList, {60, 80});
     EXPECT_EQ(LassoPoints, std::vector<TPoint>(3, TPoint{15, 25}));
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->geometry(), QRect(15, 25, 1, 1));
@@ -465,10 +427,10 @@ TEST_F(ToolsTest, CutSelectionLeavesAHoleThatALaterPressDoesNotFill) {
 
     // Right and middle presses start nothing and the piece stays.
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        Press(LayerList, {100, 100}, button);
+        Mouse.Press(LayerList, {100, 100}, button);
         EXPECT_FALSE(Drawing);
-        Move(LayerList, {120, 120});
-        Release(LayerList, {120, 120}, button);
+        Mouse.Move(LayerList, {120, 120});
+        Mouse.Release(LayerList, {120, 120}, button);
         EXPECT_NE(FloatPart, nullptr);
     }
 
@@ -483,14 +445,14 @@ TEST_F(ToolsTest, CutSelectionLeavesAHoleThatALaterPressDoesNotFill) {
 TEST_F(ToolsTest, AnyReleaseEndsTheGestureAndTheLaterLeftReleaseDoesNothing) {
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton3);
-    Press(LayerList, {10, 10});
-    Move(LayerList, {30, 30});
-    Press(LayerList, {30, 30}, Qt::RightButton);
+    Mouse.Press(LayerList, {10, 10});
+    Mouse.Move(LayerList, {30, 30});
+    Mouse.Press(LayerList, {30, 30}, Qt::RightButton);
     EXPECT_TRUE(Drawing);
-    Release(LayerList, {30, 30}, Qt::RightButton);
+    Mouse.Release(LayerList, {30, 30}, Qt::RightButton);
     ExpectIdle();
-    Move(LayerList, {60, 60});
-    Release(LayerList, {60, 60});
+    Mouse.Move(LayerList, {60, 60});
+    Mouse.Release(LayerList, {60, 60});
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 10, 10, 30, 30), Ink); });
     ExpectIdle();
 }
@@ -498,16 +460,16 @@ TEST_F(ToolsTest, AnyReleaseEndsTheGestureAndTheLaterLeftReleaseDoesNothing) {
 TEST_F(ToolsTest, AGrabTakenAwayEndsTheGestureAtTheTopLeftCorner) {
     Main->SetColor(Ink);
     Choose(&TMain::PenBtn);
-    Press(LayerList, {30, 40});
-    Move(LayerList, {50, 40});
+    Mouse.Press(LayerList, {30, 40});
+    Mouse.Move(LayerList, {50, 40});
     LayerList->CancelMouseMode();
     ExpectLayer(0, [](int x, int y) { return Either(y == 40 && x >= 30 && x <= 49, Ink); });
     ExpectIdle();
 
-    FillOn(Layer(0), Paint, LayerList->ClientRect());
+    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
     Choose(&TMain::RectSelectBtn);
-    Press(LayerList, {30, 40});
-    Move(LayerList, {50, 60});
+    Mouse.Press(LayerList, {30, 40});
+    Mouse.Move(LayerList, {50, 60});
     LayerList->CancelMouseMode();
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->geometry(), QRect(0, 0, 30, 40));
@@ -519,8 +481,8 @@ TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton3);
-    Press(LayerList, {30, 40});
-    Move(LayerList, {50, 60});
+    Mouse.Press(LayerList, {30, 40});
+    Mouse.Move(LayerList, {50, 60});
 
     QWidget other;
     other.resize(50, 50);
@@ -529,7 +491,7 @@ TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     ExpectIdle();
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 30, 40, 50, 60), Ink); });
-    Release(LayerList, {50, 60});
+    Mouse.Release(LayerList, {50, 60});
     ExpectIdle();
 }
 
@@ -547,10 +509,10 @@ TEST_F(ToolsTest, WithoutACurrentLayerNoGestureStarts) {
           &TMain::SpeedButton7, &TMain::SpeedButton1}) {
         SCOPED_TRACE((Main.get()->*tool)->text().toStdString());
         Choose(tool);
-        Press(LayerList, {100, 100});
+        Mouse.Press(LayerList, {100, 100});
         EXPECT_FALSE(Drawing);
-        Move(LayerList, {150, 120});
-        Release(LayerList, {150, 120});
+        Mouse.Move(LayerList, {150, 120});
+        Mouse.Release(LayerList, {150, 120});
         EXPECT_EQ(FloatPart, piece);
         EXPECT_EQ(CurrentColor, Ink);
         ExpectLayer(0, hole);
@@ -564,13 +526,13 @@ TEST_F(ToolsTest, EachMoveRepaintsOnce) {
                             &TMain::SpeedButton4, &TMain::SpeedButton5, &TMain::SpeedButton7}) {
         SCOPED_TRACE((Main.get()->*tool)->text().toStdString());
         Choose(tool);
-        Press(LayerList, {50, 50});
+        Mouse.Press(LayerList, {50, 50});
         for (QPoint to : {QPoint(60, 70), QPoint(20, 10), QPoint(Far, Far)}) {
             const int before = LayerList->PaintCount();
-            Move(LayerList, to);
+            Mouse.Move(LayerList, to);
             EXPECT_EQ(LayerList->PaintCount(), before + 1);
         }
-        Release(LayerList, {Far, Far});
+        Mouse.Release(LayerList, {Far, Far});
     }
 }
 
@@ -592,22 +554,9 @@ TEST_F(ToolsTest, ColorPanelChoosesTheDrawingColourThroughTheDialog) {
     };
     for (const DialogStep& step : steps) {
         SCOPED_TRACE(step.name);
-        TColor openedOn = clInvalid;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            const QColor shown = dialog->currentColor();
-            openedOn = RGB(std::uint8_t(shown.red()), std::uint8_t(shown.green()),
-                           std::uint8_t(shown.blue()));
-            dialog->setCurrentColor(
-                QColor(GetRValue(step.choose), GetGValue(step.choose), GetBValue(step.choose)));
-            if (step.accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-        QTest::mouseClick(Main->ColorPanel, Qt::LeftButton);
-        EXPECT_EQ(openedOn, step.opensOn);
+        TModalDriver user({TModalAnswer::Choose(step.choose, step.accept)});
+        ASSERT_TRUE(user.Run([&] { QTest::mouseClick(Main->ColorPanel, Qt::LeftButton); }));
+        EXPECT_EQ(user.Seen()[0].Colour, step.opensOn);
         EXPECT_EQ(Main->ColorPanel->Color(), step.panel);
         EXPECT_EQ(CurrentColor, step.current);
     }

@@ -1,0 +1,512 @@
+// The layer file and the screen export of the stack: exact bytes, fitting to the canvas,
+// damaged files, the backup and failed saves.
+
+#include "document/LayerStack.h"
+
+#include "FileBytes.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "platform/Errors.h"
+#include "platform/LayerFile.h"
+#include "platform/Stream.h"
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr TColor Red = RGB(255, 0, 0);
+constexpr TColor Teal = RGB(10, 20, 30);
+constexpr TColor Olive = RGB(40, 50, 60);
+
+std::string ErrorText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EPlatformError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// A full disk for as long as it lives: no file may grow beyond limit bytes, and a write
+// past it fails with EFBIG instead of raising SIGXFSZ. Root is held to the limit as well.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit) {
+        FSignal = std::signal(SIGXFSZ, SIG_IGN);
+        FHeld = getrlimit(RLIMIT_FSIZE, &FSaved) == 0;
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = limit;
+        FHeld = FHeld && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~TFileSizeLimit() {
+        if (FHeld)
+            setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+    bool Held() const { return FHeld; }
+
+private:
+    rlimit FSaved{};
+    bool FHeld = false;
+    void (*FSignal)(int) = SIG_DFL;
+};
+
+class LayerFileTest : public ::testing::Test {
+protected:
+    // A stack of the given canvas size with its one start layer.
+    void MakeStack(int width, int height) {
+        Stack = std::make_unique<TLayerStack>();
+        Stack->Resize(width, height);
+    }
+
+    std::string Path(const std::string& name) const { return Dir.Path(name); }
+    TImageLayer& Layer(int index) { return *Stack->GetLayer(index); }
+
+    // What a load must leave alone when it fails.
+    struct TState {
+        int Count;
+        int ItemIndex;
+        std::vector<std::uint8_t> Visible;
+        std::vector<std::vector<TColor>> Pixels;
+        friend bool operator==(const TState&, const TState&) = default;
+    };
+
+    TState State() {
+        TState state{Stack->Count(), Stack->ItemIndex(), {}, {}};
+        for (int i = 0; i < Stack->Count(); ++i) {
+            state.Visible.push_back(Layer(i).VisibleByte());
+            state.Pixels.push_back(PixelsOf(Layer(i).Bitmap()));
+        }
+        return state;
+    }
+
+    TTempFolder Dir;
+    std::unique_ptr<TLayerStack> Stack;
+};
+
+TEST_F(LayerFileTest, OneVisible3x2LayerIsThe83BytesOfTheLayout) {
+    MakeStack(3, 2);
+    Layer(0).GetCanvas().SetPixels(0, 0, Teal);
+    Layer(0).GetCanvas().SetPixels(2, 1, Olive);
+    Stack->SaveToFile(Path("one.ilf"));
+
+    TBytes expected = LayerFileBytes(1);
+    expected.push_back(1);
+    Append(expected, WrittenBmpHeader(3, 2, 24, 24));
+    // Bottom row first, pixels blue, green, red, each row padded to 12 bytes.
+    Append(expected, {0, 0, 1, 0, 0, 1, 60, 50, 40, 0, 0, 0});
+    Append(expected, {30, 20, 10, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+    ASSERT_EQ(expected.size(), 83u);
+    EXPECT_EQ(ReadFileBytes(Path("one.ilf")), expected);
+}
+
+// Saved and loaded into a fresh stack, every layer comes back with its pixels and its
+// visibility byte; a stream is read from its position on.
+TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
+    MakeStack(7, 5);
+    Stack->AddLayer();
+    Stack->AddLayer();
+    const auto probe = MakeProbe(7, 5);
+    Layer(0).GetCanvas().CopyRect(Stack->ClientRect(), probe->Canvas(), Stack->ClientRect());
+    Layer(1).SetVisible(0);
+    Layer(1).GetCanvas().SetPixels(6, 4, Teal);
+    Layer(2).SetVisible(9);
+    Layer(2).GetCanvas().SetPixels(0, 0, Olive);
+    Stack->SaveToFile(Path("round.ilf"));
+    const TState saved = State();
+
+    MakeStack(7, 5);
+    ASSERT_TRUE(Stack->LoadFromFile(Path("round.ilf")));
+    EXPECT_TRUE(State() == saved);
+    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
+
+    MakeStack(7, 5);
+    TBytes bytes{'x', 'y', 'z'};
+    Append(bytes, ReadFileBytes(Path("round.ilf")));
+    TMemoryStream stream(bytes);
+    stream.SetPosition(3);
+    Stack->LoadFromStream(stream);
+    EXPECT_TRUE(State() == saved);
+    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+TEST_F(LayerFileTest, CountOfZeroOrBelowLoadsAnEmptyStackAndKeepsTheIndex) {
+    for (const std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(count);
+        MakeStack(3, 2);
+        Stack->AddLayer();
+        Stack->SetItemIndex(1);
+        ASSERT_TRUE(WriteFileBytes(Path("empty.ilf"), LayerFileBytes(count)));
+        EXPECT_TRUE(Stack->LoadFromFile(Path("empty.ilf")));
+        EXPECT_EQ(Stack->Count(), 0);
+        EXPECT_EQ(Stack->ItemIndex(), 1);
+        EXPECT_EQ(Stack->GetLayer(Stack->ItemIndex()), nullptr);
+    }
+}
+
+// Any byte but 0 is visible and is written back as it was, until the visibility changes.
+TEST_F(LayerFileTest, VisibilityByteIsKeptAsReadUntilChanged) {
+    MakeStack(3, 2);
+    const TBytes picture =
+        PictureBytes(*MakePicture(3, 2, [](int x, int) { return x ? Teal : clKeyColor; }));
+    TBytes file = LayerFileBytes(
+        3, {LayerRecord(2, picture), LayerRecord(0, picture), LayerRecord(255, picture)});
+    ASSERT_TRUE(WriteFileBytes(Path("in.ilf"), file));
+    ASSERT_TRUE(Stack->LoadFromFile(Path("in.ilf")));
+    ASSERT_EQ(Stack->Count(), 3);
+    EXPECT_TRUE(Layer(0).Visible());
+    EXPECT_FALSE(Layer(1).Visible());
+    EXPECT_TRUE(Layer(2).Visible());
+
+    Stack->SaveToFile(Path("out.ilf"));
+    EXPECT_EQ(ReadFileBytes(Path("out.ilf")), file);
+
+    Layer(0).SetVisible(1);
+    Stack->SaveToFile(Path("out.ilf"));
+    file[4] = 1;
+    EXPECT_EQ(ReadFileBytes(Path("out.ilf")), file);
+}
+
+// The picture takes the size of the largest record, or of the canvas when that is larger;
+// every layer holds its record at the top-left and clKeyColor in the rest. The canvas keeps
+// its size.
+TEST_F(LayerFileTest, PictureTakesTheLargestRecordOrTheCanvas) {
+    struct Record {
+        int width, height;
+        TPixelFormat format;
+    };
+    struct Case {
+        std::vector<Record> records;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {{{2, 2, pf24bit}}, 4, 3},
+        {{{4, 3, pf24bit}}, 4, 3},
+        {{{6, 5, pf24bit}}, 6, 5},
+        {{{3, 5, pf32bit}}, 4, 5},
+        {{{1, 1, pf24bit}, {6, 2, pf24bit}, {3, 7, pf32bit}}, 6, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.width << " x " << c.height);
+        MakeStack(4, 3);
+        TBytes file = LayerFileBytes(std::int32_t(c.records.size()));
+        for (const Record& record : c.records)
+            Append(file, LayerRecord(1, PictureBytes(*MakeProbe(record.width, record.height,
+                                                                record.format))));
+        ASSERT_TRUE(WriteFileBytes(Path("fit.ilf"), file));
+        ASSERT_TRUE(Stack->LoadFromFile(Path("fit.ilf")));
+        EXPECT_EQ(Stack->ClientRect(), (TRect{0, 0, 4, 3}));
+        EXPECT_EQ(Stack->PictureRect(), (TRect{0, 0, c.width, c.height}));
+        EXPECT_EQ(Stack->WorkLayer().Bitmap().Width(), c.width);
+        EXPECT_EQ(Stack->WorkLayer().Bitmap().Height(), c.height);
+        ASSERT_EQ(Stack->Count(), int(c.records.size()));
+        for (int i = 0; i < Stack->Count(); ++i) {
+            SCOPED_TRACE(testing::Message() << "layer " << i);
+            const Record& record = c.records[std::size_t(i)];
+            const TBitmap& bitmap = Layer(i).Bitmap();
+            ASSERT_EQ(bitmap.Width(), c.width);
+            ASSERT_EQ(bitmap.Height(), c.height);
+            EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+            EXPECT_TRUE(PixelsAre(bitmap, [&](int x, int y) {
+                return x < record.width && y < record.height ? Probe(x, y) : clKeyColor;
+            }));
+        }
+    }
+}
+
+// The reader finds the next record from the picture's own headers, also for a palette
+// picture, whose rows are shorter than the canvas's and which brings a colour table.
+TEST_F(LayerFileTest, PalettePictureRecordIsReadAndTheNextRecordFollows) {
+    MakeStack(3, 2);
+    TBytes palette = BmpHeader(3, 2, 8, 1, 2);
+    Append(palette, {200, 100, 50, 0, 0, 0, 1, 0}); // entries 0 (50,100,200) and 1 (key colour)
+    Append(palette, {1, 1, 0, 0});                  // bottom row: key, key, entry 0
+    Append(palette, {0, 1, 0, 0});                  // top row: entry 0, key, entry 0
+    const TBytes olive = PictureBytes(*MakePicture(3, 2, Solid(Olive)));
+    ASSERT_TRUE(WriteFileBytes(
+        Path("pal.ilf"), LayerFileBytes(2, {LayerRecord(1, palette), LayerRecord(0, olive)})));
+
+    ASSERT_TRUE(Stack->LoadFromFile(Path("pal.ilf")));
+    ASSERT_EQ(Stack->Count(), 2);
+    const TLegend legend{{'c', RGB(50, 100, 200)}, {'.', clKeyColor}};
+    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), *PictureFromText({"c.c", //
+                                                               "..c"},
+                                                              legend)));
+    EXPECT_TRUE(Layer(0).Visible());
+    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), Olive));
+    EXPECT_FALSE(Layer(1).Visible());
+}
+
+TEST_F(LayerFileTest, VisibilityByteAtTheEndReadsAsAnEmptyPicture) {
+    MakeStack(3, 2);
+    TBytes file =
+        LayerFileBytes(2, {LayerRecord(1, PictureBytes(*MakePicture(3, 2, Solid(Teal))))});
+    file.push_back(0);
+    ASSERT_TRUE(WriteFileBytes(Path("short.ilf"), file));
+
+    ASSERT_TRUE(Stack->LoadFromFile(Path("short.ilf")));
+    ASSERT_EQ(Stack->Count(), 2);
+    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Teal));
+    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
+    EXPECT_FALSE(Layer(1).Visible());
+}
+
+// A damaged file raises its error and leaves the stack exactly as it was; a count far
+// beyond the records fails at the first missing one instead of adding layers.
+TEST_F(LayerFileTest, DamagedFileIsRefusedAndTheStackIsUntouched) {
+    const TBytes good =
+        PictureBytes(*MakePicture(3, 2, [](int x, int) { return x ? Teal : Olive; }));
+    TBytes noBm = good;
+    noBm[1] = 'X';
+    TBytes planes = good;
+    planes[26] = 2;
+    TBytes palette = BmpHeader(3, 2, 8, 1, 256);
+    palette.resize(palette.size() + 10);
+
+    struct Case {
+        const char* name;
+        TBytes bytes;
+        std::string text;
+    };
+    const std::string read = "Stream read error";
+    const std::string invalid = "Bitmap image is not valid";
+    const std::vector<Case> cases = {
+        {"empty file", {}, read},
+        {"count cut short", {2, 0}, read},
+        {"second record missing", LayerFileBytes(2, {LayerRecord(1, good)}), read},
+        {"count far beyond the records", LayerFileBytes(0x7FFFFFFF, {LayerRecord(1, good)}), read},
+        {"picture without BM", LayerFileBytes(1, {LayerRecord(1, noBm)}), invalid},
+        {"planes not 1", LayerFileBytes(1, {LayerRecord(1, planes)}), invalid},
+        {"absurd picture size", LayerFileBytes(1, {LayerRecord(1, BmpHeader(70000, 70000, 24))}),
+         invalid},
+        {"picture header cut short",
+         LayerFileBytes(1, {LayerRecord(1, TBytes(good.begin(), good.begin() + 20))}), read},
+        {"colour table cut short", LayerFileBytes(1, {LayerRecord(1, palette)}), read},
+        {"last picture damaged", LayerFileBytes(2, {LayerRecord(1, good), LayerRecord(0, noBm)}),
+         invalid},
+    };
+    MakeStack(3, 2);
+    for (int i = 0; i < 3; ++i)
+        Stack->AddLayer();
+    Layer(0).GetCanvas().SetPixels(1, 1, Red);
+    Layer(1).SetVisible(7);
+    Layer(2).SetVisible(0);
+    Stack->SetItemIndex(3);
+    Stack->DeleteLayer(3); // the index now names no layer, which a load must keep too
+    const TState before = State();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(Path("bad.ilf"), c.bytes));
+        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(Path("bad.ilf")); }), c.text);
+        EXPECT_TRUE(State() == before);
+    }
+}
+
+TEST_F(LayerFileTest, MissingFileOrFolderLoadsNothing) {
+    MakeStack(3, 2);
+    Layer(0).GetCanvas().SetPixels(0, 0, Red);
+    const TState before = State();
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ilf")));
+    for (const char* name : {"folder.ilf", "missing.ilf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Stack->LoadFromFile(Path(name)));
+        EXPECT_TRUE(State() == before);
+    }
+}
+
+TEST_F(LayerFileTest, EachSaveKeepsThePreviousFileAsBackup) {
+    MakeStack(3, 2);
+    const std::string file = Path("a.ilf");
+    const std::string backup = Path("a.ilf~");
+    std::vector<TBytes> saved;
+    for (const TColor colour : {Teal, Olive, Red}) {
+        Layer(0).GetCanvas().SetPixels(1, 0, colour);
+        Stack->SaveToFile(file);
+        saved.push_back(ReadFileBytes(file));
+        if (saved.size() == 1)
+            EXPECT_FALSE(std::filesystem::exists(backup));
+        else
+            EXPECT_EQ(ReadFileBytes(backup), saved[saved.size() - 2]);
+    }
+    EXPECT_NE(saved[1], saved[2]);
+    // Nothing else was left beside them.
+    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
+}
+
+// A save that cannot be done reports why, naming the file as given, and leaves every file
+// there as it was, without a half-written one.
+TEST_F(LayerFileTest, FailedSaveReportsAndChangesNoFile) {
+    MakeStack(3, 2);
+    Layer(0).GetCanvas().SetPixels(1, 1, Teal);
+    const std::string plain = Path("plain");
+    ASSERT_TRUE(WriteFileBytes(plain, {1, 2, 3}));
+    ASSERT_TRUE(WriteFileBytes(Path("kept.ilf"), {4, 5, 6}));
+    ASSERT_TRUE(WriteFileBytes(Path("kept.bmp"), {7, 8}));
+    ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ilf")));
+    ASSERT_TRUE(std::filesystem::create_directory(Path("kept.ilf~")));
+    const std::string isDir = std::strerror(EISDIR);
+    const std::string notDir = std::strerror(ENOTDIR);
+    const auto cannot = [](const std::string& name, const std::string& why) {
+        return "Cannot create file \"" + name + "\". " + why;
+    };
+
+    struct Case {
+        const char* name;
+        std::string target;
+        bool layerFile;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"layer file onto a folder", Path("folder.ilf"), true, cannot(Path("folder.ilf"), isDir)},
+        {"picture onto a folder", Path("folder.ilf"), false, cannot(Path("folder.ilf"), isDir)},
+        {"layer file below a plain file", plain + "/a.ilf", true, cannot(plain + "/a.ilf", notDir)},
+        {"picture below a plain file", plain + "/a.bmp", false, cannot(plain + "/a.bmp", notDir)},
+        {"backup name is a folder", Path("kept.ilf"), true, cannot(Path("kept.ilf~"), isDir)},
+    };
+    const auto before = Dir.Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorText([&] {
+                      if (c.layerFile)
+                          Stack->SaveToFile(c.target);
+                      else
+                          Stack->SaveImageToFile(c.target);
+                  }),
+                  c.text);
+        EXPECT_EQ(Dir.Snapshot(), before);
+    }
+}
+
+// The disk fills up while the new file is written: the save fails, and the file, its backup
+// and the exported picture stay as they were, with nothing half-written beside them.
+TEST_F(LayerFileTest, SaveOntoAFullDiskKeepsFileAndBackup) {
+    MakeStack(3, 2);
+    const auto probe = MakeProbe(3, 2);
+    Layer(0).GetCanvas().CopyRect(Stack->ClientRect(), probe->Canvas(), Stack->ClientRect());
+    ASSERT_TRUE(WriteFileBytes(Path("a.ilf"), {1}));
+    ASSERT_TRUE(WriteFileBytes(Path("a.ilf~"), {2}));
+    ASSERT_TRUE(WriteFileBytes(Path("a.bmp"), {3}));
+    const auto before = Dir.Snapshot();
+
+    // Both files need more than 16 bytes. Nothing is checked while the limit holds, so that
+    // a failure's report is not cut short by it.
+    bool held = false;
+    std::string layerFileError;
+    std::string pictureError;
+    {
+        const TFileSizeLimit full(16);
+        held = full.Held();
+        layerFileError = ErrorText([&] { Stack->SaveToFile(Path("a.ilf")); });
+        pictureError = ErrorText([&] { Stack->SaveImageToFile(Path("a.bmp")); });
+    }
+    ASSERT_TRUE(held);
+    EXPECT_EQ(layerFileError, "Stream write error");
+    EXPECT_EQ(pictureError, "Stream write error");
+    EXPECT_EQ(Dir.Snapshot(), before);
+}
+
+// The export is the visible layers and a visible work layer over white, 32 bits a pixel
+// with the fourth byte 0, rows bottom-up.
+TEST_F(LayerFileTest, ScreenExportCompositesVisibleLayersOntoWhite) {
+    MakeStack(3, 2);
+    Stack->AddLayer();
+    Stack->AddLayer();
+    Layer(0).GetCanvas().SetPixels(0, 0, Teal);
+    Layer(0).GetCanvas().SetPixels(1, 0, Teal);
+    Layer(1).GetCanvas().SetPixels(1, 0, Red); // hidden below
+    Layer(1).SetVisible(0);
+    Layer(2).GetCanvas().SetPixels(2, 1, Olive);
+    Stack->SetItemIndex(0);
+    Stack->WorkLayer().SetVisible(1);
+    Stack->WorkLayer().GetCanvas().SetPixels(0, 1, RGB(1, 2, 3));
+    Stack->SaveImageToFile(Path("screen.bmp"));
+
+    TBytes expected = WrittenBmpHeader(3, 2, 32, 24);
+    Append(expected, {3, 2, 1, 0, 255, 255, 255, 0, 60, 50, 40, 0});
+    Append(expected, {30, 20, 10, 0, 30, 20, 10, 0, 255, 255, 255, 0});
+    EXPECT_EQ(ReadFileBytes(Path("screen.bmp")), expected);
+}
+
+TEST_F(LayerFileTest, ExportOfNothingVisibleIsAllWhite) {
+    struct Case {
+        const char* name;
+        bool hidden;
+    };
+    for (const Case c : {Case{"all hidden", true}, Case{"all transparent", false}}) {
+        SCOPED_TRACE(c.name);
+        MakeStack(5, 3);
+        Stack->AddLayer();
+        for (int i = 0; i < 2; ++i) {
+            if (c.hidden) {
+                Layer(i).GetCanvas().SetPixels(i, i, Red);
+                Layer(i).SetVisible(0);
+            }
+        }
+        Stack->SaveImageToFile(Path("white.bmp"));
+        const TBytes bytes = ReadFileBytes(Path("white.bmp"));
+        ASSERT_EQ(bytes.size(), 54u + 4 * 5 * 3);
+        for (std::size_t i = 54; i < bytes.size(); ++i)
+            ASSERT_EQ(bytes[i], (i - 54) % 4 == 3 ? 0 : 255) << i;
+    }
+}
+
+// ---- The reader and writer under the stack ----------------------------------------------
+
+// A layer without pixels is written as a bare header and reads back empty, so the records
+// after it are still found.
+TEST(LayerFileReader, LayerWithoutPixelsKeepsTheFileReadable) {
+    TBitmap empty;
+    empty.SetSize(0, 5);
+    const auto picture = MakeProbe(2, 2);
+    const std::vector<TLayerSource> layers = {{0, &empty}, {1, picture.get()}};
+    TMemoryStream stream;
+    WriteLayerFile(stream, layers);
+    EXPECT_EQ(stream.Size(), 4 + 1 + 54 + 1 + 54 + 16);
+
+    stream.SetPosition(0);
+    const std::vector<TLayerRecord> read = ReadLayerFile(stream, 2, 2);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].Visible, 0);
+    EXPECT_EQ(read[0].Bitmap->Width(), 2);
+    EXPECT_EQ(read[0].Bitmap->Height(), 2);
+    EXPECT_TRUE(PixelsAre(*read[0].Bitmap, clKeyColor));
+    EXPECT_EQ(read[1].Visible, 1);
+    EXPECT_TRUE(PixelsAre(*read[1].Bitmap, *picture));
+    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+// Each picture grows, anchored at the top-left, to at least the size asked for; one that is
+// larger in a direction keeps all of it there.
+TEST(LayerFileReader, PicturesGrowToTheSizeAskedForAndLargerOnesStayWhole) {
+    const auto picture = MakeProbe(2, 2);
+    const std::vector<TLayerSource> layers = {{1, picture.get()}};
+    TMemoryStream stream;
+    WriteLayerFile(stream, layers);
+    const struct {
+        int width, height;
+        int grownWidth, grownHeight;
+    } cases[] = {{0, 3, 2, 3}, {5, 1, 5, 2}, {2, 2, 2, 2}, {0, 0, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asked for " << c.width << " x " << c.height);
+        stream.SetPosition(0);
+        const std::vector<TLayerRecord> read = ReadLayerFile(stream, c.width, c.height);
+        ASSERT_EQ(read.size(), 1u);
+        const TBitmap& bitmap = *read[0].Bitmap;
+        EXPECT_EQ(bitmap.Width(), c.grownWidth);
+        EXPECT_EQ(bitmap.Height(), c.grownHeight);
+        EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+        EXPECT_TRUE(PixelsAre(
+            bitmap, [](int x, int y) { return x < 2 && y < 2 ? Probe(x, y) : clKeyColor; }));
+    }
+}
+
+} // namespace

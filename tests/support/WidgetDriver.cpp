@@ -1,0 +1,263 @@
+#include "WidgetDriver.h"
+
+#include "Pictures.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+          Qt::MouseButtons held) {
+    const QPointF local(at);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TColor FromQColor(const QColor& colour) {
+    return RGB(std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+               std::uint8_t(colour.blue()));
+}
+
+QString Described(const TSeenModal& seen) {
+    QString text = seen.Kind + " \"" + seen.Title + "\"";
+    if (!seen.Text.isEmpty())
+        text += " saying \"" + seen.Text + "\"";
+    return text;
+}
+
+QString Described(const TModalAnswer& answer) {
+    switch (answer.Kind) {
+    case TModalAnswer::FileName:
+        return "typing \"" + answer.Name + "\" into a file dialog";
+    case TModalAnswer::CloseMessage:
+        return "closing a message box";
+    case TModalAnswer::PickColour:
+        return "choosing a colour in a colour dialog";
+    case TModalAnswer::Cancel:
+        return "cancelling a dialog";
+    }
+    return {};
+}
+
+bool Fits(QWidget* modal, const TModalAnswer& answer) {
+    switch (answer.Kind) {
+    case TModalAnswer::FileName:
+        return qobject_cast<QFileDialog*>(modal);
+    case TModalAnswer::CloseMessage:
+        return qobject_cast<QMessageBox*>(modal);
+    case TModalAnswer::PickColour:
+        return qobject_cast<QColorDialog*>(modal);
+    case TModalAnswer::Cancel:
+        return qobject_cast<QDialog*>(modal);
+    }
+    return false;
+}
+
+void Shut(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+TSeenModal Observe(QWidget* modal) {
+    TSeenModal seen;
+    seen.Kind = modal->metaObject()->className();
+    seen.Window = modal;
+    seen.Title = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        seen.Text = box->text();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        seen.Filters = dialog->nameFilters();
+        seen.Suffix = dialog->defaultSuffix();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.Offered = edit->text();
+        seen.Folder = dialog->directory().absolutePath();
+    }
+    if (auto* dialog = qobject_cast<QColorDialog*>(modal))
+        seen.Colour = FromQColor(dialog->currentColor());
+    return seen;
+}
+
+} // namespace
+
+// ---- Mouse ---------------------------------------------------------------------------------
+
+void TMouse::Press(QWidget* widget, QPoint at, Qt::MouseButton button) {
+    FHeld |= button;
+    Send(widget, QEvent::MouseButtonPress, at, button, FHeld);
+}
+
+void TMouse::Move(QWidget* widget, QPoint to) {
+    Send(widget, QEvent::MouseMove, to, Qt::NoButton, FHeld);
+}
+
+void TMouse::Release(QWidget* widget, QPoint at, Qt::MouseButton button) {
+    FHeld &= ~Qt::MouseButtons(button);
+    Send(widget, QEvent::MouseButtonRelease, at, button, FHeld);
+}
+
+void TMouse::Gesture(QWidget* widget, const std::vector<QPoint>& points) {
+    Press(widget, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        Move(widget, points[i]);
+    Release(widget, points.back());
+}
+
+// ---- Modal windows -------------------------------------------------------------------------
+
+TModalDriver::TModalDriver(std::vector<TModalAnswer> answers, std::chrono::milliseconds patience)
+    : FAnswers(std::move(answers)), FPatience(patience) {}
+
+QStringList TModalDriver::Messages() const {
+    QStringList texts;
+    for (const TSeenModal& seen : FSeen)
+        if (seen.Kind == QLatin1String("QMessageBox"))
+            texts << seen.Text;
+    return texts;
+}
+
+// A modal window runs its own event loop, in which the timer keeps polling.
+testing::AssertionResult TModalDriver::Run(const std::function<void()>& action) {
+    FDeadline.setRemainingTime(FPatience);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+    timer.start(5);
+    action();
+    while (FNext < FAnswers.size() && !FDeadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    timer.stop();
+
+    QStringList problems = FProblems;
+    for (std::size_t i = FNext; i < FAnswers.size(); ++i)
+        problems << QStringLiteral("no modal window came up within %1 ms for answer %2 (%3)")
+                        .arg(FPatience.count())
+                        .arg(i + 1)
+                        .arg(Described(FAnswers[i]));
+    if (problems.isEmpty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << problems.join("; ").toStdString();
+}
+
+void TModalDriver::Poll() {
+    if (FPolling)
+        return;
+    if (FAnswered && !FAnswered->isVisible())
+        FAnswered = nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    FPolling = true;
+    // A user acts once the window has the focus: a file dialog only then takes the typed name
+    // over the file its list selects.
+    if (modal != FAnswered && !modal->isActiveWindow()) {
+        if (FDeadline.hasExpired()) {
+            FProblems << QStringLiteral("a %1 came up but never became active; closed it")
+                             .arg(modal->metaObject()->className());
+            Shut(modal);
+        }
+    } else if (modal == FAnswered) {
+        if (FDeadline.hasExpired()) {
+            FProblems << Described(FSeen.back()) + " stayed open after its answer; closed it";
+            Shut(modal);
+        }
+    } else {
+        FSeen.push_back(Observe(modal));
+        if (FNext == FAnswers.size()) {
+            FProblems << Described(FSeen.back()) + " came up with no answer left; closed it";
+            Shut(modal);
+        } else if (const TModalAnswer& answer = FAnswers[FNext++]; !Fits(modal, answer)) {
+            FProblems << QStringLiteral("answer %1 (%2) met %3; closed it")
+                             .arg(FNext)
+                             .arg(Described(answer), Described(FSeen.back()));
+            Shut(modal);
+        } else {
+            Answer(modal, answer);
+            FDeadline.setRemainingTime(FPatience);
+            if (modal->isVisible())
+                FAnswered = modal;
+        }
+    }
+    FPolling = false;
+}
+
+void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
+    switch (answer.Kind) {
+    case TModalAnswer::FileName: {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            FProblems << QStringLiteral("the file dialog has no file name box");
+            dialog->reject();
+            return;
+        }
+        edit->setFocus();
+        edit->setText(answer.Name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        return;
+    }
+    case TModalAnswer::CloseMessage:
+        static_cast<QMessageBox*>(modal)->accept();
+        return;
+    case TModalAnswer::PickColour: {
+        auto* dialog = static_cast<QColorDialog*>(modal);
+        dialog->setCurrentColor(
+            QColor(GetRValue(answer.Colour), GetGValue(answer.Colour), GetBValue(answer.Colour)));
+        if (answer.Accept)
+            dialog->accept();
+        else
+            dialog->reject();
+        return;
+    }
+    case TModalAnswer::Cancel:
+        static_cast<QDialog*>(modal)->reject();
+        return;
+    }
+}
+
+// ---- Screen and window ---------------------------------------------------------------------
+
+// The window's backing store is what the screen shows; reading it paints nothing anew, so a
+// repaint that was left out shows.
+std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    const QImage image =
+        widget->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    return MakePicture(
+        image.width(), image.height(),
+        [&image](int x, int y) {
+            const QRgb rgb = image.pixel(x, y);
+            return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
+                       std::uint8_t(qBlue(rgb)));
+        },
+        pf32bit);
+}
+
+void MainWindowTest::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+}
+
+void MainWindowTest::TearDown() {
+    Main.reset();
+}
+
+void MainWindowTest::OpenFreshWindow() {
+    Main.reset();
+    ResetMainUnitState();
+    Mouse = {};
+    Main = std::make_unique<TMain>();
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Driving the editor's widgets as a user would: mouse input sent to a widget, the modal
+// windows a command opens answered one after another, and a fresh main window per test.
+
+#include "ImageLayerList.h"
+#include "Tessaro_Main.h"
+#include "Tessaro_MainState.h"
+
+#include <QDeadlineTimer>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Mouse input sent straight to a widget, in its client coordinates. It keeps the buttons it
+// holds down, so moves carry them as under the mouse grab, and a drag may leave the widget.
+class TMouse {
+public:
+    void Press(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    void Move(QWidget* widget, QPoint to);
+    void Release(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // A left press at the first point, a move to each further point, the release at the last.
+    void Gesture(QWidget* widget, const std::vector<QPoint>& points);
+
+private:
+    Qt::MouseButtons FHeld;
+};
+
+// What a modal window showed when it came up.
+struct TSeenModal {
+    QString Kind; // its class, "QFileDialog", "QMessageBox", "QColorDialog"
+    QPointer<QWidget> Window;
+    QString Title;
+    QString Text;              // a message box's text
+    QStringList Filters;       // a file dialog's name filters
+    QString Suffix;            // its default suffix
+    QString Offered;           // the name in its file name box
+    QString Folder;            // the folder it shows
+    TColor Colour = clInvalid; // the colour a colour dialog opened on
+};
+
+// The answer to one modal window.
+struct TModalAnswer {
+    enum TKind { FileName, CloseMessage, PickColour, Cancel };
+    TKind Kind;
+    QString Name;
+    TColor Colour = clInvalid;
+    bool Accept = true;
+
+    // A file dialog: the name typed into its file name box, then Return.
+    static TModalAnswer Type(const QString& name) { return {FileName, name}; }
+    // A message box: closed with OK.
+    static TModalAnswer Close() { return {CloseMessage, {}}; }
+    // A colour dialog: the colour chosen, then OK, or Cancel when accept is false.
+    static TModalAnswer Choose(TColor colour, bool accept = true) {
+        return {PickColour, {}, colour, accept};
+    }
+    // Any dialog: cancelled.
+    static TModalAnswer Dismiss() { return {Cancel, {}}; }
+};
+
+// Plays the user while an action runs. It polls for the application's modal window; each one
+// that comes up gets the next answer and what it showed is recorded. Nothing is checked while
+// the action runs: Run reports afterwards.
+class TModalDriver {
+public:
+    explicit TModalDriver(std::vector<TModalAnswer> answers,
+                          std::chrono::milliseconds patience = std::chrono::seconds(10));
+
+    // Runs action and then waits until every answer is given. Fails when an answer found no
+    // window within the patience (counted from the start or the previous answer), a window
+    // was not of the answer's kind, a window came up with no answer left, or one stayed open
+    // after its answer; such a window is closed, so the action returns.
+    testing::AssertionResult Run(const std::function<void()>& action);
+
+    const std::vector<TSeenModal>& Seen() const { return FSeen; }
+    // The texts of the message boxes seen, in order.
+    QStringList Messages() const;
+
+private:
+    void Poll();
+    void Answer(QWidget* modal, const TModalAnswer& answer);
+
+    std::vector<TModalAnswer> FAnswers;
+    std::chrono::milliseconds FPatience;
+    std::size_t FNext = 0;
+    std::vector<TSeenModal> FSeen;
+    QStringList FProblems;
+    QPointer<QWidget> FAnswered;
+    bool FPolling = false;
+    QDeadlineTimer FDeadline;
+};
+
+// What the screen shows of the widget now, as a 32-bit picture.
+std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget);
+
+// The real editor window, fresh for every test: the unit's state as at program start, a new
+// TMain shown and exposed.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces the window by a fresh one, for a table of cases that each start from scratch.
+    void OpenFreshWindow();
+
+    std::unique_ptr<TMain> Main;
+    TMouse Mouse;
+};
