@@ -37,7 +37,7 @@ void TImageLayerList::Show(const TRect& area) {
         QWidget::repaint(area.Left, area.Top, int(area.Width()), int(area.Height()));
 }
 
-void TImageLayerList::SaveToFile(const QString& fileName) const {
+void TImageLayerList::SaveToFile(const QString& fileName) {
     FStack.SaveToFile(NativeName(fileName));
 }
 

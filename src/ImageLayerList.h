@@ -44,7 +44,7 @@ public:
     void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
         FStack.DrawLayers(canvas, source, dest);
     }
-    void SaveToFile(const QString& fileName) const;
+    void SaveToFile(const QString& fileName);
     bool LoadFromFile(const QString& fileName);
     void SaveImageToFile(const QString& fileName) const;
     int PaintCount() const { return FStack.PaintCount(); }

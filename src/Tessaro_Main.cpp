@@ -31,6 +31,7 @@ TPoint StartPoint;
 std::vector<TPoint> LassoPoints;
 TColor CurrentColor = clBlack;
 TRect FigureBox;
+std::uint64_t FloatPartHole = 0;
 
 void ResetMainUnitState() {
     AppDir.clear();
@@ -43,9 +44,11 @@ void ResetMainUnitState() {
     LassoPoints.clear();
     CurrentColor = clBlack;
     FigureBox = {};
+    FloatPartHole = 0;
 }
 
 void ReleaseFloatPart(TRelease when) {
+    FloatPartHole = 0;
     TImagePart* piece = std::exchange(FloatPart, nullptr);
     if (piece == nullptr)
         return;
@@ -112,8 +115,17 @@ void TMain::CreateActions() {
     M_SaveImage = new QAction(QStringLiteral("화면 저장"), this);
     connect(M_SaveImage, &QAction::triggered, this, [this] { M_SaveImageClick(M_SaveImage); });
 
+    M_Undo = new QAction(QStringLiteral("실행 취소"), this);
+    M_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(M_Undo, &QAction::triggered, this, [this] { M_UndoClick(M_Undo); });
+
+    M_Redo = new QAction(QStringLiteral("다시 실행"), this);
+    M_Redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(M_Redo, &QAction::triggered, this, [this] { M_RedoClick(M_Redo); });
+
     // The shortcuts work whichever control has the focus.
-    for (QAction* action : {M_Load, M_Save})
+    for (QAction* action : {M_Load, M_Save, M_Undo, M_Redo})
         action->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -121,8 +133,10 @@ void TMain::CreateMenus() {
     MainMenu = menuBar();
     M_File = MainMenu->addMenu(QStringLiteral("파일"));
     M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage});
+    M_Edit = MainMenu->addMenu(QStringLiteral("편집"));
+    M_Edit->addActions({M_Undo, M_Redo});
     // The window owns the actions, so the shortcuts need no open menu.
-    addActions({M_Load, M_Save});
+    addActions({M_Load, M_Save, M_Undo, M_Redo});
 }
 
 TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag) {
@@ -199,6 +213,8 @@ void TMain::CreateControls() {
     FAnchors->Place(LayerListBox, QRect(512, 24, 84, 318), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
+    LayerListBox->installEventFilter(this);
+    LayerListBox->viewport()->installEventFilter(this);
 
     AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
     InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
@@ -240,7 +256,10 @@ void TMain::FormCreate(QObject*) {
     LayerList->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
                                   int y) { ImageMouseUp(sender, button, shift, x, y); };
 
+    LayerList->Document().OnHistoryChange = [this] { UpdateEditMenu(); };
+
     UpdateLayerList();
+    UpdateEditMenu();
     LayerListBox->SetItemIndex(0);
     ToolType = tkRectSelect;
     ColorPanel->SetColor(CurrentColor);
@@ -248,6 +267,8 @@ void TMain::FormCreate(QObject*) {
 
 void TMain::FormDestroy(QObject*) {
     ReleaseFloatPart();
+    if (LayerList)
+        LayerList->Document().OnHistoryChange = nullptr;
     FreeAndNil(LayerList);
     LassoPoints.clear();
 }

@@ -61,6 +61,9 @@ public:
     QAction* N1 = nullptr;
     QAction* M_LoadImage = nullptr;
     QAction* M_SaveImage = nullptr;
+    QMenu* M_Edit = nullptr;
+    QAction* M_Undo = nullptr;
+    QAction* M_Redo = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
 
@@ -78,6 +81,10 @@ public:
     void M_SaveImageClick(QObject* Sender);
     void M_LoadClick(QObject* Sender);
     void M_SaveClick(QObject* Sender);
+    void M_UndoClick(QObject* Sender);
+    void M_RedoClick(QObject* Sender);
+    // Enables Undo and Redo by what there is to undo and redo.
+    void UpdateEditMenu();
 
     // Layer panel.
     void UpdateLayerList();
@@ -90,6 +97,12 @@ public:
     void LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut);
     void LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, int Top, bool Cut);
     void PartDrop(TObject* Sender);
+
+protected:
+    // Asks whether to save unsaved work before the window closes.
+    void closeEvent(QCloseEvent* event) override;
+    // Holds back keys and clicks on the layer list while a gesture is under way.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();

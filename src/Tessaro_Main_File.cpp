@@ -9,6 +9,8 @@
 #include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,7 +71,13 @@ std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command)
     const QString last = dialog->property(LastFileName).toString();
     if (!last.isEmpty())
         dialog->selectFile(last);
-    if (dialog->exec() != QDialog::Accepted)
+    const int result = dialog->exec();
+    // The file name box's completion list is a popup of its own that can outlive the
+    // dialog; left open over the canvas it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     if (files.isEmpty())

@@ -47,12 +47,15 @@ void TMain::LayerListBoxClick(QObject*) {
 // without a layer or a layer without a row (the list out of step after a failed load)
 // is skipped.
 void TMain::LayerListBoxClickCheck(QObject*) {
+    TLayerStack& document = LayerList->Document();
+    document.BeginEdit();
     const int n = LayerList->Count();
     for (int i = 0; i < n; ++i) {
         const int row = n - 1 - i;
         if (row < LayerListBox->Count())
             LayerList->GetLayer(i)->SetVisible(LayerListBox->Checked(row));
     }
+    document.EndEdit();
 }
 
 void TMain::AddLayerBtnClick(QObject*) {
@@ -68,20 +71,26 @@ void TMain::InsLayerBtnClick(QObject*) {
         return;
     const int above = RowToLayer(row) + 1;
     const int current = LayerList->ItemIndex();
-    if (!LayerList->InsertLayer(above))
-        return;
-    if (above <= current)
+    TLayerStack& document = LayerList->Document();
+    document.BeginEdit();
+    const bool inserted = LayerList->InsertLayer(above);
+    if (inserted && above <= current)
         LayerList->SetItemIndex(current + 1);
-    UpdateLayerList();
+    document.EndEdit();
+    if (inserted)
+        UpdateLayerList();
 }
 
 // Deletes the layer of the selected row. When that was the top layer the new top layer
 // becomes current, so the tools always have a layer to work on.
 void TMain::DelLayerBtnClick(QObject*) {
     const int index = RowToLayer(LayerListBox->ItemIndex());
-    if (!LayerList->DeleteLayer(index))
-        return;
-    if (LayerList->ItemIndex() >= LayerList->Count())
+    TLayerStack& document = LayerList->Document();
+    document.BeginEdit();
+    const bool deleted = LayerList->DeleteLayer(index);
+    if (deleted && LayerList->ItemIndex() >= LayerList->Count())
         LayerList->SetItemIndex(LayerList->Count() - 1);
-    UpdateLayerList();
+    document.EndEdit();
+    if (deleted)
+        UpdateLayerList();
 }

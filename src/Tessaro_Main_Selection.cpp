@@ -12,6 +12,7 @@ namespace {
 void PlaceFloatPart(TMain* main, int left, int top) {
     if (FloatPart == nullptr)
         FloatPart = new TImagePart(LayerList);
+    FloatPartHole = 0;
     // Qt hides a widget whose parent changes, so the parent is set only when it differs.
     if (FloatPart->parentWidget() != LayerList)
         FloatPart->setParent(LayerList);
@@ -27,6 +28,7 @@ void TMain::LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut) {
     LayerList->SetAutoRepaint(false);
     FloatPart->GrabRect(Source, Rect, Cut);
     LayerList->SetAutoRepaint(true);
+    UpdateEditMenu();
 }
 
 void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, int Top, bool Cut) {
@@ -34,6 +36,7 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
     LayerList->SetAutoRepaint(false);
     FloatPart->GrabPolygon(Source, std::move(Points), Cut);
     LayerList->SetAutoRepaint(true);
+    UpdateEditMenu();
 }
 
 // Only ever the piece's OnDrop, raised as the last step of its left release.
@@ -52,6 +55,10 @@ void TMain::PartDrop(TObject*) {
     target.Top = FloatPart->y() - LayerList->y();
     target.Right = target.Left + FloatPart->width();
     target.Bottom = target.Top + FloatPart->height();
+    TLayerStack& document = LayerList->Document();
+    document.BeginEdit();
+    document.SaveForUndo(*layer, target);
     FloatPart->PasteTo(layer->GetCanvas(), target);
     ReleaseFloatPart(TRelease::FromItsOwnEvent);
+    document.EndEdit();
 }

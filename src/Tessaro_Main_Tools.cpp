@@ -97,6 +97,8 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
         return;
     Drawing = true;
     FigureBox = {};
+    // The whole gesture, from here to the release, is one step of the history.
+    LayerList->Document().BeginEdit();
     // Discarded, not pasted: the pixels it holds are gone.
     ReleaseFloatPart();
     StartPoint = {X, Y};
@@ -116,10 +118,11 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
         break;
     case tkEraser:
         // The work layer holds the pixels during the gesture; the commit puts back all but
-        // the erased ones.
+        // the erased ones. Only the shown part of the picture takes part, like every stroke.
         canvas.Pen.Width = EraserWidth;
         current->DrawTo(canvas, LayerList->ClientRect(), LayerList->ClientRect());
-        current->Clear();
+        LayerList->Document().SaveForUndo(*current, LayerList->ClientRect());
+        current->ClearRect(LayerList->ClientRect());
         break;
     default:
         break;
@@ -194,14 +197,21 @@ void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
     if (current && ToolType < tkPen)
         Lift(*current, X, Y);
     LayerList->SetAutoRepaint(false);
-    if (current && ToolType >= tkPen)
+    TLayerStack& document = LayerList->Document();
+    if (current && ToolType >= tkPen) {
+        document.SaveForUndo(*current,
+                             IntersectRect(document.WorkDrawn(), LayerList->ClientRect()));
         work.DrawTo(current->GetCanvas(), LayerList->ClientRect(), LayerList->ClientRect());
+    }
     if (ToolType == tkBrush || ToolType == tkEraser)
         work.GetCanvas().Pen.Width = 1;
     work.SetVisible(false);
     work.Clear();
     Drawing = false;
     LayerList->SetAutoRepaint(true);
+    // Undo while the piece floats also fills the hole its lift cut.
+    if (document.EndEdit() && FloatPart != nullptr && ToolType < tkPen)
+        FloatPartHole = document.History().StateId();
 }
 
 // The release of a selection tool: the rectangle, or the closed outline, is lifted from the
@@ -210,15 +220,20 @@ void TMain::Lift(TImageLayer& current, int X, int Y) {
     if (ToolType == tkRectSelect) {
         const TRect r{std::min(StartPoint.X, X), std::min(StartPoint.Y, Y),
                       std::max(StartPoint.X, X), std::max(StartPoint.Y, Y)};
-        if (!r.IsEmpty())
-            LiftRect(current.GetCanvas(), r, LayerList->x() + r.Left, LayerList->y() + r.Top,
-                     AutoCutCheckBox->isChecked());
+        if (r.IsEmpty())
+            return;
+        if (AutoCutCheckBox->isChecked())
+            LayerList->Document().SaveForUndo(current, r);
+        LiftRect(current.GetCanvas(), r, LayerList->x() + r.Left, LayerList->y() + r.Top,
+                 AutoCutCheckBox->isChecked());
     } else if (!LassoPoints.empty()) {
         // The release point is not part of the outline; the first point closes it.
         LassoPoints.push_back(LassoPoints.front());
         const auto [minX, maxX] = std::ranges::minmax(LassoPoints, {}, &TPoint::X);
         const auto [minY, maxY] = std::ranges::minmax(LassoPoints, {}, &TPoint::Y);
         const TRect r{minX.X, minY.Y, maxX.X + 1, maxY.Y + 1};
+        if (AutoCutCheckBox->isChecked())
+            LayerList->Document().SaveForUndo(current, r);
         LiftPolygon(current.GetCanvas(), LassoPoints, LayerList->x() + r.Left,
                     LayerList->y() + r.Top, AutoCutCheckBox->isChecked());
     }

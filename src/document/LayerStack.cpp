@@ -4,8 +4,207 @@
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+
+// ---- History steps ------------------------------------------------------------------------
+
+// Pixels of a rectangle of one layer. Undo and redo both swap them with the layer's: after
+// the change they hold the pixels from before it, after an undo the pixels from after it.
+// Patches of one edit are swapped newest first on undo and oldest first on redo, so overlaps
+// come out right.
+class TLayerStack::TPixelPatch : public THistoryStep {
+public:
+    TPixelPatch(TImageLayer& layer, const TRect& rect) : FLayer(layer), FRect(rect) {
+        FPixels.resize(RowBytes() * std::size_t(rect.Height()));
+        for (int y = rect.Top; y < rect.Bottom; ++y)
+            std::memcpy(Kept(y), Row(y), RowBytes());
+    }
+    const TImageLayer& Layer() const { return FLayer; }
+    const TRect& Rect() const { return FRect; }
+
+    void Undo() override { Swap(); }
+    void Redo() override { Swap(); }
+    std::size_t Bytes() const override { return sizeof(*this) + FPixels.size(); }
+
+    // Narrows the patch to the pixels that differ from the layer's now; false when none do.
+    bool Crop() {
+        TRect changed;
+        for (int y = FRect.Top; y < FRect.Bottom; ++y) {
+            const std::uint8_t* kept = Kept(y);
+            const std::uint8_t* now = Row(y);
+            const std::size_t bytes = RowBytes();
+            if (std::memcmp(kept, now, bytes) == 0)
+                continue;
+            std::size_t first = 0;
+            while (kept[first] == now[first])
+                ++first;
+            std::size_t last = bytes - 1;
+            while (kept[last] == now[last])
+                --last;
+            const int left = FRect.Left + int(first / 3);
+            const int right = FRect.Left + int(last / 3) + 1;
+            changed = UnionRect(changed, {left, y, right, y + 1});
+        }
+        if (changed.IsEmpty())
+            return false;
+        if (changed == FRect)
+            return true;
+        std::vector<std::uint8_t> pixels(std::size_t(changed.Width()) * 3 *
+                                         std::size_t(changed.Height()));
+        for (int y = changed.Top; y < changed.Bottom; ++y)
+            std::memcpy(pixels.data() +
+                            std::size_t(y - changed.Top) * std::size_t(changed.Width()) * 3,
+                        Kept(y) + std::size_t(changed.Left - FRect.Left) * 3,
+                        std::size_t(changed.Width()) * 3);
+        FPixels.swap(pixels);
+        FRect = changed;
+        return true;
+    }
+
+private:
+    std::size_t RowBytes() const { return std::size_t(FRect.Width()) * 3; }
+    std::uint8_t* Kept(int y) { return FPixels.data() + std::size_t(y - FRect.Top) * RowBytes(); }
+    std::uint8_t* Row(int y) { return FLayer.Bitmap().ScanLine(y) + std::size_t(FRect.Left) * 3; }
+    void Swap() {
+        for (int y = FRect.Top; y < FRect.Bottom; ++y)
+            std::swap_ranges(Kept(y), Kept(y) + RowBytes(), Row(y));
+        FLayer.Bitmap().Changed(FRect);
+    }
+
+    TImageLayer& FLayer;
+    TRect FRect;
+    std::vector<std::uint8_t> FPixels;
+};
+
+// A layer inserted into or deleted from the stack. The step holds the layer while it is out
+// of the stack.
+class TLayerStack::TLayerMove : public THistoryStep {
+public:
+    TLayerMove(TLayerStack& stack, int index, std::unique_ptr<TImageLayer> deleted)
+        : FStack(stack), FIndex(index), FInserted(deleted == nullptr), FHeld(std::move(deleted)) {
+        const TBitmap& bitmap = FHeld ? FHeld->Bitmap() : stack.GetLayer(index)->Bitmap();
+        FLayerBytes = bitmap.Stride() * std::size_t(bitmap.Height());
+    }
+    void Undo() override { Move(FInserted); }
+    void Redo() override { Move(!FInserted); }
+    std::size_t Bytes() const override { return sizeof(*this) + FLayerBytes; }
+
+private:
+    void Move(bool out) {
+        if (out)
+            FHeld = FStack.TakeLayer(FIndex);
+        else
+            FStack.PutLayer(FIndex, std::move(FHeld));
+    }
+
+    TLayerStack& FStack;
+    int FIndex;
+    bool FInserted;
+    std::unique_ptr<TImageLayer> FHeld;
+    std::size_t FLayerBytes = 0;
+};
+
+class TLayerStack::TVisibilityChange : public THistoryStep {
+public:
+    struct TChange {
+        TImageLayer* Layer;
+        std::uint8_t Before;
+        std::uint8_t After;
+    };
+    explicit TVisibilityChange(std::vector<TChange> changes) : FChanges(std::move(changes)) {}
+    void Undo() override {
+        for (const TChange& change : FChanges)
+            change.Layer->SetVisible(change.Before);
+    }
+    void Redo() override {
+        for (const TChange& change : FChanges)
+            change.Layer->SetVisible(change.After);
+    }
+    std::size_t Bytes() const override { return sizeof(*this) + FChanges.size() * sizeof(TChange); }
+
+private:
+    std::vector<TChange> FChanges;
+};
+
+// One user action: its parts in the order they happened, and the current index before and
+// after it.
+class TLayerStack::TEdit : public THistoryStep {
+public:
+    explicit TEdit(TLayerStack& stack) : FStack(stack), FIndexBefore(stack.FItemIndex) {
+        for (const auto& layer : stack.FLayers)
+            FVisibleBefore.push_back({layer.get(), layer->VisibleByte()});
+    }
+
+    void Add(std::unique_ptr<THistoryStep> part) { FParts.push_back(std::move(part)); }
+
+    // A later change inside a rectangle an earlier patch of the same layer already keeps
+    // needs no patch of its own: undoing the earlier one restores it.
+    bool Keeps(const TImageLayer& layer, const TRect& rect) const {
+        return std::any_of(FParts.begin(), FParts.end(), [&](const auto& part) {
+            const auto* patch = dynamic_cast<const TPixelPatch*>(part.get());
+            return patch && &patch->Layer() == &layer &&
+                   UnionRect(patch->Rect(), rect) == patch->Rect();
+        });
+    }
+
+    // Completes the step when the edit closes; false when it changed nothing.
+    bool Finish() {
+        std::vector<TVisibilityChange::TChange> changes;
+        for (const auto& [layer, before] : FVisibleBefore)
+            if (layer->VisibleByte() != before)
+                changes.push_back({layer, before, layer->VisibleByte()});
+        if (!changes.empty())
+            FParts.push_back(std::make_unique<TVisibilityChange>(std::move(changes)));
+        FIndexAfter = FStack.FItemIndex;
+        CropPatches();
+        return !FParts.empty() || FIndexAfter != FIndexBefore;
+    }
+
+    void Undo() override {
+        for (auto part = FParts.rbegin(); part != FParts.rend(); ++part)
+            (*part)->Undo();
+        FStack.FItemIndex = FIndexBefore;
+        FStack.FSplitValid = false;
+    }
+    void Redo() override {
+        for (auto& part : FParts)
+            part->Redo();
+        FStack.FItemIndex = FIndexAfter;
+        FStack.FSplitValid = false;
+    }
+    std::size_t Bytes() const override {
+        std::size_t bytes = sizeof(*this);
+        for (const auto& part : FParts)
+            bytes += part->Bytes();
+        return bytes;
+    }
+
+private:
+    // Only a layer's single patch may shrink to what changed: with several, an earlier one
+    // must also restore what a later one changed back.
+    void CropPatches() {
+        std::vector<std::unique_ptr<THistoryStep>> kept;
+        for (auto& part : FParts) {
+            auto* patch = dynamic_cast<TPixelPatch*>(part.get());
+            const bool alone =
+                patch && std::count_if(FParts.begin(), FParts.end(), [&](const auto& other) {
+                             const auto* p = dynamic_cast<const TPixelPatch*>(other.get());
+                             return p && &p->Layer() == &patch->Layer();
+                         }) == 1;
+            if (!alone || patch->Crop())
+                kept.push_back(std::move(part));
+        }
+        FParts.swap(kept);
+    }
+
+    TLayerStack& FStack;
+    std::vector<std::unique_ptr<THistoryStep>> FParts;
+    std::vector<std::pair<TImageLayer*, std::uint8_t>> FVisibleBefore;
+    int FIndexBefore;
+    int FIndexAfter = 0;
+};
 
 TLayerStack::TLayerStack() {
     FCanvas.SetPixelFormat(pf32bit);
@@ -15,6 +214,9 @@ TLayerStack::TLayerStack() {
     FWorkLayer->SetVisible(false);
     CreateBackground();
     FAutoRepaint = true;
+    // The first layer is where the history starts, not a step of it.
+    FHistory.Clear();
+    FSavedState = FHistory.StateId();
 }
 
 // The layers go without Clear's repaint per layer: nothing is shown any more.
@@ -55,7 +257,9 @@ void TLayerStack::Adopt(TImageLayer& layer) {
 }
 
 std::unique_ptr<TImageLayer> TLayerStack::NewLayer() {
-    auto layer = std::make_unique<TImageLayer>(Width(), Height());
+    // The work layer is the last to be made and gives every later layer the picture's size.
+    const TRect size = FWorkLayer ? PictureRect() : ClientRect();
+    auto layer = std::make_unique<TImageLayer>(size.Right, size.Bottom);
     Adopt(*layer);
     return layer;
 }
@@ -67,52 +271,140 @@ int TLayerStack::AddLayer() {
 bool TLayerStack::InsertLayer(int index) {
     if (index < 0 || index > Count())
         return false;
+    BeginEdit();
     FLayers.insert(FLayers.begin() + index, NewLayer());
     FSplitValid = false;
+    if (FEdit)
+        FEdit->Add(std::make_unique<TLayerMove>(*this, index, nullptr));
+    EndEdit();
     return true;
 }
 
 bool TLayerStack::DeleteLayer(int index) {
     const bool valid = index >= 0 && index < Count();
-    if (valid)
-        FLayers.erase(FLayers.begin() + index);
+    if (valid) {
+        BeginEdit();
+        std::unique_ptr<TImageLayer> layer = TakeLayer(index);
+        if (FEdit)
+            FEdit->Add(std::make_unique<TLayerMove>(*this, index, std::move(layer)));
+        EndEdit();
+    }
     Repaint();
     return valid;
 }
 
 void TLayerStack::Clear() {
+    BeginEdit();
     for (int index = Count() - 1; index >= 0; --index)
         DeleteLayer(index);
+    EndEdit();
 }
 
-// Pixels inside both sizes keep their place in every layer and in the picture, so only the
-// strips a growing canvas uncovers need composing. The layers' own notifications of their
-// new size are not counted: the whole resize is one repaint.
-void TLayerStack::Resize(int width, int height) {
-    const TRect old = ClientRect();
-    FCanvas.SetSize(width, height);
+std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
+    auto layer = std::move(FLayers[std::size_t(index)]);
+    FLayers.erase(FLayers.begin() + index);
+    FSplitValid = false;
+    FChanged = ClientRect();
+    return layer;
+}
+
+void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer> layer) {
+    FLayers.insert(FLayers.begin() + index, std::move(layer));
+    FSplitValid = false;
+    FChanged = ClientRect();
+}
+
+// ---- Undo and redo -------------------------------------------------------------------------
+
+void TLayerStack::BeginEdit() {
+    if (FEditDepth++ > 0)
+        return;
+    FEdit = std::make_unique<TEdit>(*this);
+    FWorkDrawn = {};
+}
+
+bool TLayerStack::EndEdit() {
+    if (FEditDepth == 0 || --FEditDepth > 0)
+        return false;
+    std::unique_ptr<TEdit> edit = std::move(FEdit);
+    const bool step = edit && edit->Finish();
+    if (step)
+        FHistory.Push(std::move(edit));
+    HistoryChanged();
+    return step;
+}
+
+void TLayerStack::HistoryChanged() const {
+    if (OnHistoryChange)
+        OnHistoryChange();
+}
+
+void TLayerStack::SaveForUndo(const TImageLayer& layer, const TRect& rect) {
+    const TRect area = IntersectRect(rect, layer.Bitmap().BoundsRect());
+    if (!FEdit || area.IsEmpty() || FEdit->Keeps(layer, area))
+        return;
+    FEdit->Add(std::make_unique<TPixelPatch>(const_cast<TImageLayer&>(layer), area));
+}
+
+bool TLayerStack::Undo() {
+    return CanUndo() && Step(true);
+}
+
+bool TLayerStack::Redo() {
+    return CanRedo() && Step(false);
+}
+
+bool TLayerStack::Step(bool undo) {
+    const bool autoRepaint = FAutoRepaint;
+    SetAutoRepaint(false);
+    if (undo)
+        FHistory.Undo();
+    else
+        FHistory.Redo();
+    SetAutoRepaint(autoRepaint);
+    HistoryChanged();
+    return true;
+}
+
+// The layers' own notifications of their new size are not counted: a resize is one
+// repaint, which shows what changed before it.
+void TLayerStack::ResizePicture(int width, int height) {
     const TRect pending = FChanged;
     const bool autoRepaint = std::exchange(FAutoRepaint, false);
     for (auto& layer : FLayers)
         layer->Resize(width, height);
     FWorkLayer->Resize(width, height);
     FAutoRepaint = autoRepaint;
+    FChanged = pending;
     FSplitValid = false;
-    const TRect right{old.Right, 0, width, height};
-    const TRect below{0, old.Bottom, std::min(old.Right, width), height};
-    Compose(right);
-    Compose(below);
-    FChanged = IntersectRect(pending, ClientRect());
-    if (autoRepaint)
+}
+
+// Pixels inside both sizes keep their place in the picture shown, so only the strips a
+// growing canvas uncovers need composing; a canvas that only shrinks moves nothing of the
+// layers.
+void TLayerStack::Resize(int width, int height) {
+    const TRect old = ClientRect();
+    FCanvas.SetSize(width, height);
+    const TRect picture = PictureRect();
+    if (width > picture.Right || height > picture.Bottom)
+        ResizePicture(std::max(width, picture.Right), std::max(height, picture.Bottom));
+    if (old != ClientRect())
+        FSplitValid = false;
+    Compose({old.Right, 0, width, height});
+    Compose({0, old.Bottom, std::min(old.Right, width), height});
+    FChanged = IntersectRect(FChanged, ClientRect());
+    if (FAutoRepaint)
         RepaintChanged();
 }
 
 // A bitmap reports the rectangle its operation touched; any other change (a visibility)
 // concerns the whole picture.
 void TLayerStack::LayerChange(TObject* sender) {
+    const auto* bitmap = dynamic_cast<const TBitmap*>(sender);
     if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
         FSplitValid = false;
-    const auto* bitmap = dynamic_cast<const TBitmap*>(sender);
+    else if (bitmap && FEditDepth > 0)
+        FWorkDrawn = UnionRect(FWorkDrawn, IntersectRect(bitmap->LastChange(), PictureRect()));
     FChanged = UnionRect(FChanged,
                          bitmap ? IntersectRect(bitmap->LastChange(), ClientRect()) : ClientRect());
     if (FAutoRepaint)
@@ -202,12 +494,17 @@ void TLayerStack::DrawLayers(TCanvas& canvas, const TRect& source, const TRect& 
 
 // ---- Files -------------------------------------------------------------------------------
 
-void TLayerStack::SaveToFile(const std::string& fileName) const {
+void TLayerStack::SaveToFile(const std::string& fileName) {
+    ReplaceFile(fileName, true, [this](TStream& stream) { SaveToStream(stream); });
+    FSavedState = FHistory.StateId();
+}
+
+void TLayerStack::SaveToStream(TStream& stream) const {
     std::vector<TLayerSource> layers;
     layers.reserve(FLayers.size());
     for (const auto& layer : FLayers)
         layers.push_back({layer->VisibleByte(), &layer->Bitmap()});
-    ReplaceFile(fileName, true, [&layers](TStream& stream) { WriteLayerFile(stream, layers); });
+    WriteLayerFile(stream, layers);
 }
 
 bool TLayerStack::LoadFromFile(const std::string& fileName) {
@@ -222,11 +519,19 @@ bool TLayerStack::LoadFromFile(const std::string& fileName) {
 // file leaves the open picture as it was.
 void TLayerStack::LoadFromStream(TStream& stream) {
     std::vector<TLayerRecord> records = ReadLayerFile(stream, Width(), Height());
+    int width = Width();
+    int height = Height();
+    for (const TLayerRecord& record : records) {
+        width = std::max(width, record.Bitmap->Width());
+        height = std::max(height, record.Bitmap->Height());
+    }
     std::vector<std::unique_ptr<TImageLayer>> layers;
     layers.reserve(records.size());
     for (TLayerRecord& record : records) {
-        auto layer = std::make_unique<TImageLayer>(Width(), Height());
-        // Both are pf24bit of the canvas's size, so their rows line up byte for byte.
+        if (record.Bitmap->Width() != width || record.Bitmap->Height() != height)
+            record.Bitmap = FitPicture(*record.Bitmap, width, height);
+        auto layer = std::make_unique<TImageLayer>(width, height);
+        // Both are pf24bit of the picture's size, so their rows line up byte for byte.
         TBitmap& bitmap = layer->Bitmap();
         const std::size_t bytes = bitmap.Stride() * std::size_t(bitmap.Height());
         if (bytes != 0)
@@ -239,7 +544,16 @@ void TLayerStack::LoadFromStream(TStream& stream) {
     for (auto& layer : layers)
         Adopt(*layer);
     FLayers.swap(layers);
+    // The work layer follows without a repaint of its own; the one below shows it all.
+    const bool autoRepaint = std::exchange(FAutoRepaint, false);
+    FWorkLayer->Resize(width, height);
+    FAutoRepaint = autoRepaint;
+    // An edit open across the load (a gesture under way) has nothing left to undo.
+    FEdit.reset();
+    FHistory.Clear();
+    FSavedState = FHistory.StateId();
     Repaint();
+    HistoryChanged();
 }
 
 void TLayerStack::SaveImageToFile(const std::string& fileName) const {

@@ -3,7 +3,13 @@
 // work layer the tools draw on, the index of the current layer and the checker tile, and
 // composes the visible layers over the checkerboard into a 32-bit picture of the canvas's
 // size. A view shows that picture; the stack tells it which area to show after each change.
+//
+// The canvas is a view onto the top-left part of the picture: the layers all share the
+// picture's size, which is the largest canvas the picture has had (or the largest record of
+// the file it was loaded from), so a canvas that shrinks for a while loses nothing. Layer
+// pixels and canvas pixels share one coordinate system.
 
+#include "document/History.h"
 #include "document/ImageLayer.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -13,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class TStream;
+
 class TLayerStack {
 public:
     // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
@@ -21,9 +29,12 @@ public:
     TLayerStack(const TLayerStack&) = delete;
     TLayerStack& operator=(const TLayerStack&) = delete;
 
+    // The canvas: what is shown.
     int Width() const { return FCanvas.Width(); }
     int Height() const { return FCanvas.Height(); }
     TRect ClientRect() const { return FCanvas.BoundsRect(); }
+    // The layers' common size, never smaller than the canvas.
+    TRect PictureRect() const { return FWorkLayer->Bitmap().BoundsRect(); }
 
     int Count() const { return int(FLayers.size()); }
     // The layer at index, or nullptr outside 0..Count-1.
@@ -46,9 +57,10 @@ public:
     bool DeleteLayer(int index);
     // Deletes every layer from the top down, each deletion repainting.
     void Clear();
-    // Gives the picture, every layer and then the work layer the size width x height,
-    // anchored at the top-left. Only what becomes visible is composed, counted as one
-    // repaint; the view repaints the resized area itself.
+    // Gives the canvas the size width x height. The layers, and then the work layer, grow
+    // (new pixels clKeyColor) where the canvas outgrows the picture and never shrink. Only
+    // what becomes visible is composed, counted as one repaint; the view repaints the
+    // resized area itself.
     void Resize(int width, int height);
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
@@ -70,15 +82,45 @@ public:
 
     // The layer file and the screen export; file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
-    void SaveToFile(const std::string& fileName) const;
-    // Replaces the stack by the file's layers, fitted to the canvas's size, once the whole
-    // file has been read; ItemIndex stays. False when no file has that name (or it is a
-    // folder); a damaged file raises and leaves the stack as it was.
+    void SaveToFile(const std::string& fileName);
+    // The same onto a stream.
+    void SaveToStream(TStream& stream) const;
+    // Replaces the stack by the file's layers once the whole file has been read; ItemIndex
+    // stays and the history starts anew. The picture takes the size of the largest record or the
+    // canvas, whichever is larger; smaller records grow to it with clKeyColor at the right and
+    // bottom. False when no file has that name (or it is a folder); a damaged file raises and
+    // leaves the stack as it was.
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);
     // The visible layers composited onto white, as a 32-bit BMP of the canvas's size.
     void SaveImageToFile(const std::string& fileName) const;
+
+    // ---- Undo and redo -----------------------------------------------------------------
+    // Every change between the outermost BeginEdit and its EndEdit is one step of the
+    // history: the pixels kept by SaveForUndo, layers inserted and deleted, visibilities
+    // changed and the current index. Insertions and deletions outside an edit are a step
+    // each. Edits nest.
+    void BeginEdit();
+    // True when it closed the outermost edit and that became a step.
+    bool EndEdit();
+    // Keeps the pixels of layer within rect as they are now, so the open edit can undo a
+    // change there; called before the change. Only the pixels that really changed by the
+    // end of the edit stay in the history.
+    void SaveForUndo(const TImageLayer& layer, const TRect& rect);
+    // Where the work layer has been drawn on since the outermost edit began.
+    TRect WorkDrawn() const { return FWorkDrawn; }
+    // Undo and redo one step each, repainting once what changed; false when there is none
+    // or an edit is open.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return FEditDepth == 0 && FHistory.CanUndo(); }
+    bool CanRedo() const { return FEditDepth == 0 && FHistory.CanRedo(); }
+    THistory& History() { return FHistory; }
+    // Whether the layers changed since the last load or save (or since the start).
+    bool Modified() const { return FHistory.StateId() != FSavedState; }
+    // Called whenever an edit closes, a step is undone or redone, or the history restarts.
+    std::function<void()> OnHistoryChange;
 
     // How many times the picture has been composed; lets tests count repaints.
     int PaintCount() const { return FPaintCount; }
@@ -87,6 +129,18 @@ public:
     std::function<void(const TRect& area)> OnShow;
 
 private:
+    class TEdit;
+    class TPixelPatch;
+    class TLayerMove;
+    class TVisibilityChange;
+
+    // Takes the layer at index out of the stack, or puts one in, without recording it.
+    std::unique_ptr<TImageLayer> TakeLayer(int index);
+    void PutLayer(int index, std::unique_ptr<TImageLayer> layer);
+    // Applies one history step with the repaints held back, then repaints once.
+    bool Step(bool undo);
+    void HistoryChanged() const;
+
     void CreateBackground();
     // Composes and shows the rectangle changed since the last repaint; every repaint,
     // whole or partial, counts once.
@@ -94,6 +148,8 @@ private:
     void ComposeSplit();
     std::unique_ptr<TImageLayer> NewLayer();
     void Adopt(TImageLayer& layer);
+    // Gives every layer and the work layer the size width x height without a repaint.
+    void ResizePicture(int width, int height);
 
     std::unique_ptr<TBitmap> FBackground;
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
@@ -111,4 +167,10 @@ private:
     TBitmap FBelow;
     TBitmap FAbove;
     bool FSplitValid = false;
+
+    THistory FHistory;
+    std::uint64_t FSavedState = 0;
+    int FEditDepth = 0;
+    std::unique_ptr<TEdit> FEdit;
+    TRect FWorkDrawn;
 };

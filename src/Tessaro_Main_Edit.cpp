@@ -1,0 +1,89 @@
+// The Edit menu's undo and redo, and what keeps work from being lost by a slip: the close
+// question and the layer list held still during a gesture.
+
+#include "ImageLayerList.h"
+#include "ImagePart.h"
+#include "Tessaro_Main.h"
+#include "Tessaro_MainState.h"
+#include "controls/TCheckListBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+// A floating piece is undone first: it goes away, and when its lift cut a hole that is the
+// step right below, the hole is filled again in the same undo.
+void TMain::M_UndoClick(QObject*) {
+    if (Drawing)
+        return;
+    TLayerStack& document = LayerList->Document();
+    if (FloatPart != nullptr) {
+        const bool hole = FloatPartHole != 0 && FloatPartHole == document.History().StateId();
+        ReleaseFloatPart();
+        if (!hole) {
+            UpdateEditMenu();
+            return;
+        }
+    }
+    if (document.Undo())
+        UpdateLayerList();
+}
+
+void TMain::M_RedoClick(QObject*) {
+    if (Drawing)
+        return;
+    if (LayerList->Document().Redo())
+        UpdateLayerList();
+}
+
+void TMain::UpdateEditMenu() {
+    if (LayerList == nullptr)
+        return;
+    const TLayerStack& document = LayerList->Document();
+    M_Undo->setEnabled(document.CanUndo() || FloatPart != nullptr);
+    M_Redo->setEnabled(document.CanRedo());
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (LayerList == nullptr || !LayerList->Document().Modified()) {
+        event->accept();
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("변경된 내용을 저장하시겠습니까?"), QMessageBox::NoButton, this);
+    QPushButton* save = box.addButton(QStringLiteral("저장"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("저장 안 함"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    // Kept open unless the answer lets it go; a save that fails raises with it still open.
+    event->ignore();
+    if (box.clickedButton() == cancel)
+        return;
+    if (box.clickedButton() == save) {
+        M_SaveClick(M_Save);
+        if (LayerList->Document().Modified())
+            return;
+    }
+    event->accept();
+}
+
+// What a gesture takes from a layer goes back to that layer: while the mouse draws, the
+// list's selection must not move, so its keys and clicks are dropped.
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (Drawing && (watched == LayerListBox || watched == LayerListBox->viewport())) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

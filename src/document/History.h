@@ -1,0 +1,64 @@
+#pragma once
+// THistory: the undo and redo steps of a document, oldest first, within a memory budget.
+// A step knows how to undo and redo itself on its document and what memory it holds; the
+// history only orders, counts and drops steps.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class THistoryStep {
+public:
+    virtual ~THistoryStep() = default;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    // The bytes the step holds, counted against the budget.
+    virtual std::size_t Bytes() const = 0;
+};
+
+class THistory {
+public:
+    // A quarter of physical memory, at most 1 GiB.
+    static std::size_t DefaultBudget();
+
+    explicit THistory(std::size_t budget = DefaultBudget()) : FBudget(budget) {}
+
+    // Adds step as the newest, dropping the steps that were undone. When the steps then hold
+    // more than the budget, the oldest go first; a step larger than the whole budget is not
+    // kept at all (what it did stays done, it just cannot be undone).
+    void Push(std::unique_ptr<THistoryStep> step);
+    bool CanUndo() const { return FApplied > 0; }
+    bool CanRedo() const { return FApplied < FSteps.size(); }
+    // Undoes the newest applied step, or redoes the oldest undone one; false when there is
+    // none.
+    bool Undo();
+    bool Redo();
+    // Forgets every step: the present state becomes the start of the history.
+    void Clear();
+
+    // Names the state the document is in: it changes with every push, undo and redo and
+    // comes back when the same state is reached again by undo or redo.
+    std::uint64_t StateId() const;
+
+    std::size_t Bytes() const { return FBytes; }
+    std::size_t Budget() const { return FBudget; }
+    void SetBudget(std::size_t budget);
+    std::size_t Count() const { return FSteps.size(); }
+
+private:
+    struct TEntry {
+        std::unique_ptr<THistoryStep> Step;
+        std::uint64_t Id = 0;
+    };
+    void Evict();
+
+    std::deque<TEntry> FSteps;
+    // Steps [0, FApplied) are applied; the rest were undone.
+    std::size_t FApplied = 0;
+    std::size_t FBytes = 0;
+    std::size_t FBudget;
+    std::uint64_t FNextId = 1;
+    // The state before the oldest kept step.
+    std::uint64_t FBaseId = 0;
+};

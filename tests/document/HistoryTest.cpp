@@ -1,0 +1,231 @@
+// Undo and redo of the layer document: every kind of step restores every layer's pixels,
+// the visibilities, the layer order and the current index; a step keeps only what changed;
+// the budget drops the oldest steps; a load starts a new history.
+
+#include "Composition.h"
+#include "Pictures.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "document/LayerStack.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int W = 40;
+constexpr int H = 30;
+
+// Everything undo must bring back.
+struct TState {
+    std::vector<std::vector<TColor>> Pixels;
+    std::vector<std::uint8_t> Visible;
+    int ItemIndex = 0;
+    friend bool operator==(const TState&, const TState&) = default;
+};
+
+TState StateOf(const TLayerStack& stack) {
+    TState state;
+    for (int i = 0; i < stack.Count(); ++i) {
+        state.Pixels.push_back(PixelsOf(stack.GetLayer(i)->Bitmap()));
+        state.Visible.push_back(stack.GetLayer(i)->VisibleByte());
+    }
+    state.ItemIndex = stack.ItemIndex();
+    return state;
+}
+
+// Three layers with overlapping opaque bands, layer 1 current, and no history yet.
+std::unique_ptr<TLayerStack> ThreeLayers() {
+    auto stack = std::make_unique<TLayerStack>();
+    stack->Resize(W, H);
+    stack->AddLayer();
+    stack->AddLayer();
+    for (int i = 0; i < 3; ++i)
+        FillArea(stack->GetLayer(i)->GetCanvas(), {i * 5, i * 4, 20 + i * 5, 15 + i * 4},
+                 RGB(std::uint8_t(40 * i + 10), 90, 200));
+    stack->SetItemIndex(1);
+    stack->History().Clear();
+    return stack;
+}
+
+// A drawing step as the tools make one: the area kept, then drawn on.
+void Draw(TLayerStack& stack, int layer, const TRect& rect, TColor colour) {
+    stack.BeginEdit();
+    stack.SaveForUndo(*stack.GetLayer(layer), rect);
+    FillArea(stack.GetLayer(layer)->GetCanvas(), rect, colour);
+    stack.EndEdit();
+}
+
+struct TAction {
+    const char* Name;
+    // Brings the stack to where the action starts; not part of the step.
+    std::function<void(TLayerStack&)> Prepare;
+    std::function<void(TLayerStack&)> Do;
+};
+
+} // namespace
+
+TEST(History, EachKindOfStepUndoesAndRedoesExactly) {
+    const auto nothing = [](TLayerStack&) {};
+    const std::vector<TAction> actions{
+        {"drawing", nothing,
+         [](TLayerStack& s) {
+             Draw(s, 1, {3, 2, 30, 25}, clBlack);
+         }},
+        {"insert below the current layer", nothing, [](TLayerStack& s) { s.InsertLayer(1); }},
+        {"add", nothing, [](TLayerStack& s) { s.AddLayer(); }},
+        {"delete the current top layer", [](TLayerStack& s) { s.SetItemIndex(2); },
+         [](TLayerStack& s) {
+             s.BeginEdit();
+             s.DeleteLayer(2);
+             s.SetItemIndex(1);
+             s.EndEdit();
+         }},
+        {"delete a hidden layer", [](TLayerStack& s) { s.GetLayer(0)->SetVisible(0); },
+         [](TLayerStack& s) { s.DeleteLayer(0); }},
+        {"visibilities", nothing,
+         [](TLayerStack& s) {
+             s.BeginEdit();
+             s.GetLayer(0)->SetVisible(0);
+             s.GetLayer(2)->SetVisible(2);
+             s.EndEdit();
+         }},
+        {"clear", nothing, [](TLayerStack& s) { s.Clear(); }},
+        {"cut pixel by pixel", nothing,
+         [](TLayerStack& s) {
+             s.BeginEdit();
+             s.SaveForUndo(*s.GetLayer(1), {0, 0, W, H});
+             for (int x = 6; x < 12; ++x)
+                 s.GetLayer(1)->GetCanvas().SetPixels(x, 7, clKeyColor);
+             s.EndEdit();
+         }},
+    };
+    for (const TAction& action : actions) {
+        SCOPED_TRACE(action.Name);
+        auto stack = ThreeLayers();
+        action.Prepare(*stack);
+        stack->History().Clear();
+        const TState before = StateOf(*stack);
+        action.Do(*stack);
+        const TState after = StateOf(*stack);
+        ASSERT_NE(before, after);
+        ASSERT_TRUE(stack->Undo());
+        EXPECT_EQ(StateOf(*stack), before);
+        EXPECT_FALSE(stack->CanUndo()) << "one user action is one step";
+        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        ASSERT_TRUE(stack->Redo());
+        EXPECT_EQ(StateOf(*stack), after);
+        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        ASSERT_TRUE(stack->Undo());
+        EXPECT_EQ(StateOf(*stack), before);
+    }
+}
+
+// Steps on top of each other come back in order, and a new step drops what was undone.
+TEST(History, StepsUndoInOrderAndANewStepDropsTheRedo) {
+    auto stack = ThreeLayers();
+    std::vector<TState> states{StateOf(*stack)};
+    Draw(*stack, 1, {0, 0, 10, 10}, clBlack);
+    states.push_back(StateOf(*stack));
+    stack->DeleteLayer(0);
+    states.push_back(StateOf(*stack));
+    Draw(*stack, 0, {5, 5, 25, 12}, clWhite);
+    states.push_back(StateOf(*stack));
+    for (int i = 3; i > 0; --i) {
+        ASSERT_TRUE(stack->Undo());
+        EXPECT_EQ(StateOf(*stack), states[std::size_t(i - 1)]) << "after undoing step " << i;
+    }
+    EXPECT_FALSE(stack->Undo());
+    ASSERT_TRUE(stack->Redo());
+    Draw(*stack, 2, {1, 1, 3, 3}, clBlack);
+    EXPECT_FALSE(stack->CanRedo());
+}
+
+// Only the changed pixels are kept: a 100 x 100 drawing on a large layer costs about its own
+// bytes, and one that changes nothing is no step at all.
+TEST(History, AStepKeepsOnlyWhatChanged) {
+    TLayerStack stack;
+    stack.Resize(1000, 800);
+    stack.History().Clear();
+    stack.BeginEdit();
+    stack.SaveForUndo(*stack.GetLayer(0), stack.ClientRect());
+    FillArea(stack.GetLayer(0)->GetCanvas(), {300, 200, 400, 300}, clBlack);
+    stack.EndEdit();
+    const std::size_t pixels = 100 * 100 * 3;
+    EXPECT_GE(stack.History().Bytes(), pixels);
+    EXPECT_LE(stack.History().Bytes(), pixels + 1024);
+
+    Draw(stack, 0, {300, 200, 400, 300}, clBlack);
+    EXPECT_EQ(stack.History().Count(), 1u) << "drawing what is already there changes nothing";
+}
+
+// Undo and redo each compose once, and only the area the step changed.
+TEST(History, UndoRepaintsOnceOnlyWhatChanged) {
+    auto stack = ThreeLayers();
+    Draw(*stack, 1, {3, 4, 9, 8}, clBlack);
+    std::vector<TRect> shown;
+    stack->OnShow = [&shown](const TRect& area) { shown.push_back(area); };
+    const int paints = stack->PaintCount();
+    ASSERT_TRUE(stack->Undo());
+    ASSERT_TRUE(stack->Redo());
+    EXPECT_EQ(stack->PaintCount(), paints + 2);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const TRect& area : shown)
+        EXPECT_EQ(area, (TRect{3, 4, 9, 8}));
+}
+
+// The oldest steps go when the budget is exceeded; the picture itself never loses a pixel.
+TEST(History, TheBudgetDropsTheOldestSteps) {
+    auto stack = ThreeLayers();
+    Draw(*stack, 1, {0, 0, 10, 10}, RGB(9, 1, 2));
+    const std::size_t step = stack->History().Bytes();
+    stack->History().SetBudget(3 * step + step / 2);
+    for (int i = 1; i < 6; ++i)
+        Draw(*stack, 1, {i * 5, 0, i * 5 + 10, 10}, RGB(std::uint8_t(i), 1, 2));
+    const TState drawn = StateOf(*stack);
+    EXPECT_EQ(stack->History().Count(), 3u);
+    EXPECT_LE(stack->History().Bytes(), stack->History().Budget());
+    int undone = 0;
+    while (stack->Undo())
+        ++undone;
+    EXPECT_EQ(undone, 3);
+    while (stack->Redo()) {
+    }
+    EXPECT_EQ(StateOf(*stack), drawn);
+
+    // A step larger than the whole budget is done but cannot be undone, and nothing older
+    // can be undone past it.
+    stack->History().SetBudget(step);
+    Draw(*stack, 0, {0, 0, 30, 30}, clWhite);
+    EXPECT_FALSE(stack->CanUndo());
+    EXPECT_EQ(stack->GetLayer(0)->Bitmap().GetPixel(29, 29), clWhite);
+}
+
+// Modified follows the saved state through edits, undo and redo; a load starts anew.
+TEST(History, ModifiedFollowsTheSavedStateAndALoadStartsAfresh) {
+    TTempFolder folder;
+    const std::string file = folder.Path("a.ilf");
+    auto stack = ThreeLayers();
+    EXPECT_TRUE(stack->Modified()) << "layers were added since the start";
+    stack->SaveToFile(file);
+    EXPECT_FALSE(stack->Modified());
+    Draw(*stack, 1, {0, 0, 4, 4}, clBlack);
+    EXPECT_TRUE(stack->Modified());
+    stack->Undo();
+    EXPECT_FALSE(stack->Modified());
+    stack->Redo();
+    EXPECT_TRUE(stack->Modified());
+    stack->Undo();
+
+    TLayerStack loaded;
+    loaded.Resize(W, H);
+    Draw(loaded, 0, {0, 0, 4, 4}, clWhite);
+    ASSERT_TRUE(loaded.CanUndo());
+    ASSERT_TRUE(loaded.LoadFromFile(file));
+    EXPECT_FALSE(loaded.CanUndo());
+    EXPECT_FALSE(loaded.Modified());
+    EXPECT_EQ(StateOf(loaded).Pixels, StateOf(*stack).Pixels);
+}
