@@ -510,3 +510,22 @@ TEST(LayerFileReader, PicturesGrowToTheSizeAskedForAndLargerOnesStayWhole) {
 }
 
 } // namespace
+
+// A file saved from a larger picture loads into a smaller canvas and saves back to the
+// same bytes: nothing outside the canvas is lost. The export shows only the canvas.
+TEST_F(LayerFileTest, AFileFromALargerPictureSavesBackByteForByteAndExportsTheCanvas) {
+    TBytes file = LayerFileBytes(2);
+    Append(file, LayerRecord(1, PictureBytes(*MakeProbe(9, 7))));
+    Append(file, LayerRecord(0, PictureBytes(*MakeProbe(9, 7))));
+    ASSERT_TRUE(WriteFileBytes(Path("large.ilf"), file));
+    MakeStack(4, 3);
+    ASSERT_TRUE(Stack->LoadFromFile(Path("large.ilf")));
+    Stack->SaveToFile(Path("again.ilf"));
+    EXPECT_EQ(ReadFileBytes(Path("again.ilf")), file);
+
+    Stack->SaveImageToFile(Path("screen.bmp"));
+    const TBytes screen = ReadFileBytes(Path("screen.bmp"));
+    ASSERT_GE(screen.size(), 54u);
+    TBytes header(screen.begin(), screen.begin() + 54);
+    EXPECT_EQ(header, WrittenBmpHeader(4, 3, 32, 4 * 4 * 3));
+}

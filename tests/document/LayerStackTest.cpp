@@ -316,3 +316,28 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
 }
 
 } // namespace
+
+namespace {
+
+// While the picture is larger than the canvas, new layers take the picture's size, and
+// adding, inserting and deleting keep every layer's hidden pixels and the shown picture.
+TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
+    TLayerStack stack;
+    stack.Resize(30, 20);
+    FillArea(stack.GetLayer(0)->GetCanvas(), {20, 12, 30, 20}, Red);
+    stack.Resize(12, 8);
+    ASSERT_TRUE(stack.InsertLayer(0));
+    ASSERT_EQ(stack.AddLayer(), 2);
+    for (int i = 0; i < stack.Count(); ++i)
+        EXPECT_EQ(stack.GetLayer(i)->Bitmap().BoundsRect(), (TRect{0, 0, 30, 20})) << i;
+    FillArea(stack.GetLayer(2)->GetCanvas(), {0, 0, 30, 20}, Blue);
+    ASSERT_TRUE(stack.DeleteLayer(2));
+    ASSERT_TRUE(stack.DeleteLayer(0));
+    EXPECT_TRUE(PixelsAre(stack.Picture(), Checker));
+    stack.Resize(30, 20);
+    EXPECT_TRUE(PixelsAre(stack.Picture(), [](int x, int y) {
+        return Inside(x, y, {20, 12, 30, 20}) ? Red : Checker(x, y);
+    }));
+}
+
+} // namespace
