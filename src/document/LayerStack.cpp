@@ -339,11 +339,11 @@ void TLayerStack::HistoryChanged() const {
         OnHistoryChange();
 }
 
-void TLayerStack::SaveForUndo(const TImageLayer& layer, const TRect& rect) {
+void TLayerStack::SaveForUndo(TImageLayer& layer, const TRect& rect) {
     const TRect area = IntersectRect(rect, layer.Bitmap().BoundsRect());
     if (!FEdit || area.IsEmpty() || FEdit->Keeps(layer, area))
         return;
-    FEdit->Add(std::make_unique<TPixelPatch>(const_cast<TImageLayer&>(layer), area));
+    FEdit->Add(std::make_unique<TPixelPatch>(layer, area));
 }
 
 bool TLayerStack::Undo() {

@@ -107,7 +107,7 @@ public:
     // Keeps the pixels of layer within rect as they are now, so the open edit can undo a
     // change there; called before the change. Only the pixels that really changed by the
     // end of the edit stay in the history.
-    void SaveForUndo(const TImageLayer& layer, const TRect& rect);
+    void SaveForUndo(TImageLayer& layer, const TRect& rect);
     // Where the work layer has been drawn on since the outermost edit began.
     TRect WorkDrawn() const { return FWorkDrawn; }
     // Undo and redo one step each, repainting once what changed; false when there is none
