@@ -1,30 +1,13 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
+#include "PixelAssert.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-
-namespace {
-
-// A colour unique to every pixel, with different red and blue, so that swapped channels,
-// flipped rows or shifted columns show.
-TColor Probe(int x, int y) {
-    return RGB(std::uint8_t(10 + x), std::uint8_t(100 + y), 7);
-}
-
-std::unique_ptr<TBitmap> ProbeBitmap(int width, int height, TPixelFormat format) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(format);
-    bitmap->SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap->PutPixel(x, y, Probe(x, y));
-    return bitmap;
-}
-
-} // namespace
 
 class BitmapFormat : public testing::TestWithParam<TPixelFormat> {};
 
@@ -42,21 +25,20 @@ TEST_P(BitmapFormat, NewBitmapSizedBeforeUseIsWhite) {
 }
 
 TEST_P(BitmapFormat, ResizeKeepsTopLeftAndFillsNewPixelsWithBrush) {
-    auto bitmap = ProbeBitmap(4, 3, GetParam());
+    auto bitmap = MakeProbe(4, 3, GetParam());
     bitmap->Canvas().Brush.SetColor(RGB(200, 0, 50));
     bitmap->SetSize(6, 2); // loses row 2
     bitmap->SetSize(6, 4); // row 2 comes back as brush colour, not as the old pixels
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) {
-            const TColor expected = x < 4 && y < 2 ? Probe(x, y) : RGB(200, 0, 50);
-            EXPECT_EQ(bitmap->GetPixel(x, y), expected) << "at " << x << ", " << y;
-        }
+    ASSERT_EQ(bitmap->Width(), 6);
+    ASSERT_EQ(bitmap->Height(), 4);
+    EXPECT_TRUE(PixelsAre(
+        *bitmap, [](int x, int y) { return x < 4 && y < 2 ? Probe(x, y) : RGB(200, 0, 50); }));
 }
 
 // A window dragged smaller and larger reshapes within the memory the bitmap holds: rows move
 // in place, narrower and wider, and sizes without columns or rows come and go.
 TEST_P(BitmapFormat, ReshapesThroughManySizesKeepTheSharedTopLeft) {
-    auto bitmap = ProbeBitmap(7, 5, GetParam());
+    auto bitmap = MakeProbe(7, 5, GetParam());
     const TColor fill = RGB(200, 0, 50);
     bitmap->Canvas().Brush.SetColor(fill);
     int keptW = 7;
@@ -70,28 +52,20 @@ TEST_P(BitmapFormat, ReshapesThroughManySizesKeepTheSharedTopLeft) {
         keptH = std::min(keptH, h);
         ASSERT_EQ(bitmap->Width(), w);
         ASSERT_EQ(bitmap->Height(), h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const TColor expected = x < keptW && y < keptH ? Probe(x, y) : fill;
-                ASSERT_EQ(bitmap->GetPixel(x, y), expected) << "at " << x << ", " << y;
-            }
+        ASSERT_TRUE(PixelsAre(
+            *bitmap, [&](int x, int y) { return x < keptW && y < keptH ? Probe(x, y) : fill; }));
     }
 }
 
 TEST_P(BitmapFormat, ConversionKeepsColours) {
     const TPixelFormat from = GetParam();
     const TPixelFormat to = from == pf24bit ? pf32bit : pf24bit;
-    auto bitmap = ProbeBitmap(5, 3, from);
+    auto bitmap = MakeProbe(5, 3, from);
     bitmap->SetPixelFormat(to);
     ASSERT_EQ(bitmap->PixelFormat(), to);
     ASSERT_EQ(bitmap->BytesPerPixel(), to == pf24bit ? 3 : 4);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            EXPECT_EQ(bitmap->GetPixel(x, y), Probe(x, y)) << "at " << x << ", " << y;
-            if (to == pf32bit) {
-                EXPECT_EQ(bitmap->ScanLine(y)[x * 4 + 3], 0xFF) << "at " << x << ", " << y;
-            }
-        }
+    // Also checks the fourth byte of every 32-bit pixel.
+    EXPECT_TRUE(PixelsAre(*bitmap, Probe));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormat, testing::Values(pf24bit, pf32bit),

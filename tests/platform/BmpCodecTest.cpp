@@ -3,20 +3,21 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
+#include "FileBytes.h"
+#include "PixelAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using TBytes = std::vector<std::uint8_t>;
 // A picture's colours, top row first.
-using TRows = std::vector<std::vector<TColor>>;
+using TRows = TColourRows;
 
 constexpr TColor Black = clBlack;
 // Four palette colours with different red and blue, and the key colour among them.
@@ -24,23 +25,6 @@ constexpr TColor C0 = RGB(200, 0, 10);
 constexpr TColor C1 = RGB(10, 100, 220);
 constexpr TColor C2 = clKeyColor;
 constexpr TColor C3 = RGB(30, 240, 60);
-
-void Append16(TBytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void Append32(TBytes& out, std::uint32_t v) {
-    Append16(out, v);
-    Append16(out, v >> 16);
-}
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-    TBytes out;
-    for (const TBytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
 
 // Colour-table entries B, G, R and (for Windows headers) a zero byte.
 TBytes Palette(std::initializer_list<TColor> colors, std::size_t entrySize = 4) {
@@ -72,70 +56,36 @@ struct THeaderFields {
 
 TBytes Headers(const THeaderFields& f) {
     TBytes info;
-    Append32(info, f.HeaderSize);
+    PutU32(info, f.HeaderSize);
     if (f.HeaderSize == 12) {
-        Append16(info, std::uint32_t(f.Width));
-        Append16(info, std::uint32_t(f.Height));
-        Append16(info, f.Planes);
-        Append16(info, f.BitCount);
+        PutU16(info, std::uint32_t(f.Width));
+        PutU16(info, std::uint32_t(f.Height));
+        PutU16(info, f.Planes);
+        PutU16(info, f.BitCount);
     } else {
-        Append32(info, std::uint32_t(f.Width));
-        Append32(info, std::uint32_t(f.Height));
-        Append16(info, f.Planes);
-        Append16(info, f.BitCount);
-        Append32(info, f.Compression);
-        Append32(info, f.SizeImage);
-        Append32(info, 2835);
-        Append32(info, 2835);
-        Append32(info, f.ColorsUsed);
-        Append32(info, 0);
+        PutU32(info, std::uint32_t(f.Width));
+        PutU32(info, std::uint32_t(f.Height));
+        PutU16(info, f.Planes);
+        PutU16(info, f.BitCount);
+        PutU32(info, f.Compression);
+        PutU32(info, f.SizeImage);
+        PutU32(info, 2835);
+        PutU32(info, 2835);
+        PutU32(info, f.ColorsUsed);
+        PutU32(info, 0);
         for (std::uint32_t m : f.Masks)
-            Append32(info, m);
+            PutU32(info, m);
         // Up to the 124 bytes of the longest header; a larger size has no bytes behind it.
         info.resize(std::min<std::size_t>(f.HeaderSize, 124));
     }
     if (f.MaskBlock)
         for (std::uint32_t m : f.Masks)
-            Append32(info, m);
+            PutU32(info, m);
     TBytes file = {std::uint8_t(f.Type[0]), std::uint8_t(f.Type[1])};
-    Append32(file, 0);
-    Append32(file, 0);
-    Append32(file, f.OffBits);
+    PutU32(file, 0);
+    PutU32(file, 0);
+    PutU32(file, f.OffBits);
     return Concat({file, info});
-}
-
-std::string Describe(TColor c) {
-    return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
-           std::to_string(GetBValue(c)) + ")";
-}
-
-testing::AssertionResult SamePixels(const TBitmap& bitmap, const TRows& expected) {
-    const int height = int(expected.size());
-    const int width = expected.empty() ? 0 : int(expected[0].size());
-    if (bitmap.Width() != width || bitmap.Height() != height)
-        return testing::AssertionFailure() << "size " << bitmap.Width() << " x " << bitmap.Height()
-                                           << ", expected " << width << " x " << height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (bitmap.GetPixel(x, y) != expected[y][x])
-                return testing::AssertionFailure() << "colour difference at " << x << ", " << y
-                                                   << ": " << Describe(bitmap.GetPixel(x, y))
-                                                   << " instead of " << Describe(expected[y][x]);
-            // TBitmap's 32-bit pixels are B, G, R, 0xFF in memory, black ones included.
-            const std::uint8_t* p = bitmap.ScanLine(y) + 4 * x;
-            if (bitmap.PixelFormat() == pf32bit && p[3] != 0xFF)
-                return testing::AssertionFailure()
-                       << "fourth byte at " << x << ", " << y << " is " << int(p[3]) << ", not 255";
-        }
-    return testing::AssertionSuccess();
-}
-
-TRows PixelsOf(const TBitmap& bitmap) {
-    TRows rows(bitmap.Height(), std::vector<TColor>(bitmap.Width()));
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            rows[y][x] = bitmap.GetPixel(x, y);
-    return rows;
 }
 
 // A picture with no symmetry: every pixel differs, red and blue run differently, and the
@@ -147,12 +97,8 @@ TColor PatternColor(int x, int y) {
                std::uint8_t(250 - x * 29 - y * 3));
 }
 
-void FillPattern(TBitmap& bitmap, int width, int height, TPixelFormat format) {
-    bitmap.SetPixelFormat(format);
-    bitmap.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.PutPixel(x, y, PatternColor(x, y));
+std::unique_ptr<TBitmap> MakePattern(int width, int height, TPixelFormat format) {
+    return MakePicture(width, height, PatternColor, format);
 }
 
 std::uint32_t Le32(const TBytes& b, std::size_t at) {
@@ -160,14 +106,9 @@ std::uint32_t Le32(const TBytes& b, std::size_t at) {
            std::uint32_t(b[at + 3]) << 24;
 }
 
-TBytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A reader independent of the one under test, for the plain pictures the reference files
 // are: 54-byte headers, 24 bits, bottom-up rows padded to 4 bytes.
-TRows ReadPlainPicture(const TBytes& b) {
+std::unique_ptr<TBitmap> ReadPlainPicture(const TBytes& b) {
     EXPECT_GE(b.size(), 54u);
     EXPECT_EQ(Le32(b, 14), 40u);
     EXPECT_EQ(b[28], 24);
@@ -181,7 +122,7 @@ TRows ReadPlainPicture(const TBytes& b) {
         for (int x = 0; x < width; ++x)
             rows[y][x] = RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
     }
-    return rows;
+    return PictureFromColours(rows);
 }
 
 // A stream that takes only the first Capacity bytes written to it.
@@ -241,10 +182,9 @@ TEST(BmpWrite, HeaderFieldsAndRowLayout) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) +
                      (c.Format == pf32bit ? " 32-bit" : " 24-bit"));
-        TBitmap bitmap;
-        FillPattern(bitmap, c.Width, c.Height, c.Format);
+        const auto bitmap = MakePattern(c.Width, c.Height, c.Format);
         TMemoryStream stream;
-        WriteBmp(stream, bitmap);
+        WriteBmp(stream, *bitmap);
         const TBytes& b = stream.Bytes();
         const bool empty = c.Width == 0 || c.Height == 0;
         const std::uint32_t s = empty ? 0 : c.RowBytes * c.Height;
@@ -279,14 +219,13 @@ TEST(BmpWrite, HeaderFieldsAndRowLayout) {
 }
 
 TEST(BmpWrite, StreamThatTakesTooLittleRaisesWriteError) {
-    TBitmap bitmap;
-    FillPattern(bitmap, 300, 300, pf24bit); // larger than one written block
+    const auto bitmap = MakePattern(300, 300, pf24bit); // larger than one written block
     for (std::size_t capacity : {std::size_t(0), std::size_t(53), std::size_t(54 + 1000),
                                  std::size_t(54 + 900 * 300 - 1)}) {
         SCOPED_TRACE(capacity);
         TFullStream stream(capacity);
         try {
-            WriteBmp(stream, bitmap);
+            WriteBmp(stream, *bitmap);
             ADD_FAILURE() << "no error";
         } catch (const EWriteError& e) {
             EXPECT_STREQ(e.what(), "Stream write error");
@@ -309,10 +248,9 @@ TEST(BmpRoundTrip, PixelsFormatAndConsumedBytes) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) +
                      (c.Format == pf32bit ? " 32-bit" : " 24-bit"));
-        TBitmap source;
-        FillPattern(source, c.Width, c.Height, c.Format);
+        const auto source = MakePattern(c.Width, c.Height, c.Format);
         TMemoryStream stream;
-        WriteBmp(stream, source);
+        WriteBmp(stream, *source);
         const std::int64_t written = stream.Position();
         const std::uint8_t marker = 0xA5;
         stream.Write(&marker, 1);
@@ -325,7 +263,7 @@ TEST(BmpRoundTrip, PixelsFormatAndConsumedBytes) {
         ASSERT_EQ(stream.Read(&next, 1), 1u);
         EXPECT_EQ(next, marker);
         EXPECT_EQ(read.PixelFormat(), c.Format);
-        EXPECT_TRUE(SamePixels(read, PixelsOf(source)));
+        EXPECT_TRUE(PixelsAre(read, *source));
     }
 }
 
@@ -351,26 +289,23 @@ TEST(BmpRoundTrip, EmptyBitmapIsAHeaderThatReadsBackEmpty) {
 TEST(BmpRead, EmptyRestIsAnEmptyPictureWithoutError) {
     TMemoryStream stream(TBytes{1, 2, 3});
     stream.SetPosition(3);
-    TBitmap bitmap;
-    FillPattern(bitmap, 2, 2, pf32bit);
-    ReadBmp(stream, bitmap);
-    EXPECT_EQ(bitmap.Width(), 0);
-    EXPECT_EQ(bitmap.Height(), 0);
-    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    const auto bitmap = MakePattern(2, 2, pf32bit);
+    ReadBmp(stream, *bitmap);
+    EXPECT_EQ(bitmap->Width(), 0);
+    EXPECT_EQ(bitmap->Height(), 0);
+    EXPECT_EQ(bitmap->PixelFormat(), pf24bit);
     EXPECT_EQ(stream.Position(), 3);
 }
 
 TEST(BmpRead, PicturesFollowEachOtherInOneStream) {
-    TBitmap first;
-    FillPattern(first, 3, 2, pf24bit);
-    TBitmap second;
-    FillPattern(second, 5, 1, pf32bit);
+    const auto first = MakePattern(3, 2, pf24bit);
+    const auto second = MakePattern(5, 1, pf32bit);
     TMemoryStream stream;
     const std::uint8_t visible = 1;
     stream.Write(&visible, 1);
-    WriteBmp(stream, first);
+    WriteBmp(stream, *first);
     stream.Write(&visible, 1);
-    WriteBmp(stream, second);
+    WriteBmp(stream, *second);
     // A third picture of another writer, with a colour table and a bfOffBits that lies.
     THeaderFields f;
     f.BitCount = 8;
@@ -385,15 +320,15 @@ TEST(BmpRead, PicturesFollowEachOtherInOneStream) {
     ASSERT_EQ(stream.Read(&byte, 1), 1u);
     ReadBmp(stream, read);
     EXPECT_EQ(stream.Position(), 1 + 78);
-    EXPECT_TRUE(SamePixels(read, PixelsOf(first)));
+    EXPECT_TRUE(PixelsAre(read, *first));
     ASSERT_EQ(stream.Read(&byte, 1), 1u);
     EXPECT_EQ(byte, visible);
     ReadBmp(stream, read);
     EXPECT_EQ(read.PixelFormat(), pf32bit);
-    EXPECT_TRUE(SamePixels(read, PixelsOf(second)));
+    EXPECT_TRUE(PixelsAre(read, *second));
     ReadBmp(stream, read);
     EXPECT_EQ(read.PixelFormat(), pf24bit);
-    EXPECT_TRUE(SamePixels(read, {{C1, C0, C0}, {C0, C1, C1}}));
+    EXPECT_TRUE(PixelsAre(read, *PictureFromColours({{C1, C0, C0}, {C0, C1, C1}})));
     EXPECT_EQ(stream.Remaining(), 0);
     ReadBmp(stream, read);
     EXPECT_EQ(read.Width(), 0);
@@ -591,7 +526,7 @@ TEST(BmpRead, HandMadeVariants) {
         ReadBmp(stream, bitmap);
         EXPECT_EQ(stream.Position(), variant.RunLength ? pictureSize + 2 : pictureSize);
         EXPECT_EQ(bitmap.PixelFormat(), variant.Fields.BitCount == 32 ? pf32bit : pf24bit);
-        EXPECT_TRUE(SamePixels(bitmap, variant.Expected));
+        EXPECT_TRUE(PixelsAre(bitmap, *PictureFromColours(variant.Expected)));
     }
 }
 
@@ -608,11 +543,11 @@ TEST(BmpRead, PicturesOfOtherWritersMatchTheirReference) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string base = std::string(TEST_DATA_DIR) + "/bmp/" + name;
-        const TRows expected = ReadPlainPicture(ReadFile(base + ".expected.bmp"));
+        const auto expected = ReadPlainPicture(ReadFileBytes(base + ".expected.bmp"));
         TFileStream file(base + ".bmp", fmOpenRead);
         TBitmap bitmap;
         ReadBmp(file, bitmap);
-        EXPECT_TRUE(SamePixels(bitmap, expected));
+        EXPECT_TRUE(PixelsAre(bitmap, *expected));
     }
 }
 
@@ -632,20 +567,19 @@ TEST(BmpRead, CutShortPixelDataLeavesTheRestBlack) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Keep) + (c.Format == pf32bit ? " of 32-bit" : " of 24-bit"));
-        TBitmap source;
-        FillPattern(source, 4, 3, c.Format);
+        const auto source = MakePattern(4, 3, c.Format);
         TMemoryStream full;
-        WriteBmp(full, source);
+        WriteBmp(full, *source);
         TBytes bytes = full.Bytes();
         bytes.resize(54 + c.Keep);
         TMemoryStream stream(bytes);
         TBitmap read;
         ReadBmp(stream, read);
         EXPECT_EQ(stream.Position(), std::int64_t(bytes.size()));
-        TRows expected = PixelsOf(source);
-        for (int i = c.Complete; i < 12; ++i)
-            expected[2 - i / 4][i % 4] = Black;
-        EXPECT_TRUE(SamePixels(read, expected));
+        // Stored pixel i is (i % 4, 2 - i / 4).
+        EXPECT_TRUE(PixelsAre(read, *MakePicture(4, 3, [&c](int x, int y) {
+                                  return (2 - y) * 4 + x < c.Complete ? PatternColor(x, y) : Black;
+                              })));
     }
 }
 
@@ -726,20 +660,19 @@ TEST(BmpRead, BrokenInputsRaiseTheirErrorAndLeaveTheTargetAlone) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TMemoryStream stream(c.Bytes);
-        TBitmap target;
-        FillPattern(target, 3, 2, pf32bit);
-        const TRows original = PixelsOf(target);
+        const auto target = MakePattern(3, 2, pf32bit);
+        const auto original = MakePattern(3, 2, pf32bit);
         int changes = 0;
-        target.OnChange = [&](TObject*) { ++changes; };
+        target->OnChange = [&](TObject*) { ++changes; };
         try {
-            ReadBmp(stream, target);
+            ReadBmp(stream, *target);
             ADD_FAILURE() << "no error";
         } catch (const EPlatformError& e) {
             EXPECT_STREQ(e.what(), c.Error);
         }
         EXPECT_EQ(changes, 0);
-        EXPECT_EQ(target.PixelFormat(), pf32bit);
-        EXPECT_TRUE(SamePixels(target, original));
+        EXPECT_EQ(target->PixelFormat(), pf32bit);
+        EXPECT_TRUE(PixelsAre(*target, *original));
     }
 }
 

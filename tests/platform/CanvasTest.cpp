@@ -1,6 +1,8 @@
 #include "platform/Canvas.h"
 #include "platform/Bitmap.h"
 
+#include "PixelAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,75 +19,19 @@ namespace {
 constexpr TColor Red = RGB(220, 0, 0);
 constexpr TColor Blue = RGB(0, 0, 230);
 
-// Pictures write a surface as one character per pixel, rows separated by newlines.
-struct TLegend {
-    char Symbol;
-    TColor Color;
-};
-constexpr TLegend Legend[] = {
-    {'.', clWhite}, {'#', clBlack}, {'r', Red}, {'b', Blue}, {'k', clKeyColor}};
+// Expected pictures are drawn as text, one character a pixel.
+const TLegend Legend = {{'.', clWhite}, {'#', clBlack}, {'r', Red}, {'b', Blue}, {'k', clKeyColor}};
 
-std::string Picture(const TBitmap& bitmap) {
-    std::string text;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        if (y > 0)
-            text += '\n';
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            char symbol = '?';
-            for (const TLegend& entry : Legend)
-                if (entry.Color == bitmap.GetPixel(x, y))
-                    symbol = entry.Symbol;
-            text += symbol;
-        }
-    }
-    return text;
+std::unique_ptr<TBitmap> Drawing(std::initializer_list<std::string_view> rows) {
+    return PictureFromText(rows, Legend);
 }
 
-std::string Rows(std::initializer_list<const char*> rows) {
-    std::string text;
-    for (const char* row : rows)
-        text += (text.empty() ? "" : "\n") + std::string(row);
-    return text;
-}
-
+// A fresh bitmap, white as a new one is.
 std::unique_ptr<TBitmap> Surface(int width, int height, TPixelFormat format = pf24bit) {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPixelFormat(format);
     bitmap->SetSize(width, height);
     return bitmap;
-}
-
-// A colour unique to each pixel with different red and blue; never the key colour.
-TColor Probe(int x, int y) {
-    return RGB(std::uint8_t(10 + x), std::uint8_t(100 + y), 7);
-}
-
-std::unique_ptr<TBitmap> ProbeSurface(int width, int height, TPixelFormat format) {
-    auto bitmap = Surface(width, height, format);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap->PutPixel(x, y, Probe(x, y));
-    return bitmap;
-}
-
-std::vector<TColor> Snapshot(const TBitmap& bitmap) {
-    std::vector<TColor> pixels;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            pixels.push_back(bitmap.GetPixel(x, y));
-    return pixels;
-}
-
-// Compares every pixel with expected(x, y) and reports the first few differences by place.
-void ExpectPixels(const TBitmap& bitmap, const std::function<TColor(int, int)>& expected) {
-    int failures = 0;
-    for (int y = 0; y < bitmap.Height() && failures < 5; ++y)
-        for (int x = 0; x < bitmap.Width() && failures < 5; ++x)
-            if (bitmap.GetPixel(x, y) != expected(x, y)) {
-                ADD_FAILURE() << "colour difference at " << x << ", " << y << ": 0x" << std::hex
-                              << bitmap.GetPixel(x, y) << " instead of 0x" << expected(x, y);
-                ++failures;
-            }
 }
 
 const char* FormatName(TPixelFormat format) {
@@ -117,7 +64,7 @@ TEST(Brush, ColourWhileClearMakesSolid) {
 
 TEST(CanvasNotification, OnePerPixelOperationNoneForPenAndBrush) {
     auto bitmap = Surface(6, 5);
-    auto other = ProbeSurface(3, 3, pf24bit);
+    auto other = MakeProbe(3, 3, pf24bit);
     TCanvas& canvas = bitmap->Canvas();
     int changes = 0;
     bitmap->OnChange = [&](TObject*) { ++changes; };
@@ -216,8 +163,8 @@ TEST(CanvasFillRect, ClippedAtEveryEdge) {
             auto bitmap = Surface(6, 5, format);
             bitmap->Canvas().Brush.SetColor(Red);
             bitmap->Canvas().FillRect(rect);
-            ExpectPixels(*bitmap,
-                         [&](int x, int y) { return rect.Contains(x, y) ? Red : clWhite; });
+            EXPECT_TRUE(PixelsAre(
+                *bitmap, [&](int x, int y) { return rect.Contains(x, y) ? Red : clWhite; }));
             EXPECT_EQ(bitmap->LastChange(), IntersectRect(rect, bitmap->BoundsRect()));
         }
 }
@@ -226,27 +173,27 @@ TEST(CanvasFillRect, ClearBrushPaintsNothing) {
     auto bitmap = Surface(4, 3);
     bitmap->Canvas().Brush.SetStyle(bsClear);
     bitmap->Canvas().FillRect({0, 0, 4, 3});
-    ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
 }
 
 TEST(CanvasFillRect, PatternIsTiledFromTheCanvasOrigin) {
     for (TPixelFormat format : {pf24bit, pf32bit}) {
         SCOPED_TRACE(FormatName(format));
-        auto pattern = ProbeSurface(3, 2, format == pf24bit ? pf32bit : pf24bit);
+        auto pattern = MakeProbe(3, 2, format == pf24bit ? pf32bit : pf24bit);
         auto bitmap = Surface(9, 7, format);
         bitmap->Canvas().Brush.SetBitmap(pattern.get());
         const TRect rect{1, 2, 8, 7};
         bitmap->Canvas().FillRect(rect);
-        ExpectPixels(*bitmap, [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*bitmap, [&](int x, int y) {
             return rect.Contains(x, y) ? Probe(x % 3, y % 2) : clWhite;
-        });
+        }));
     }
 }
 
 // ---- Rectangle ---------------------------------------------------------------------------
 
 TEST(CanvasRectangle, EveryDragDirectionCoversTheSameBox) {
-    const std::string expected = Rows({
+    const auto expected = Drawing({
         ".......",
         ".####..",
         ".#rr#..",
@@ -260,7 +207,7 @@ TEST(CanvasRectangle, EveryDragDirectionCoversTheSameBox) {
         auto bitmap = Surface(7, 6);
         bitmap->Canvas().Brush.SetColor(Red);
         bitmap->Canvas().Rectangle(c[0], c[1], c[2], c[3]);
-        EXPECT_EQ(Picture(*bitmap), expected);
+        EXPECT_TRUE(PixelsAre(*bitmap, *expected));
         EXPECT_EQ(bitmap->LastChange(), (TRect{1, 1, 5, 5}));
     }
 }
@@ -272,7 +219,7 @@ TEST(CanvasRectangle, EqualXOrEqualYDrawsNothing) {
         auto bitmap = Surface(7, 6);
         bitmap->Canvas().Brush.SetColor(Red);
         bitmap->Canvas().Rectangle(c[0], c[1], c[2], c[3]);
-        ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+        EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
     }
 }
 
@@ -282,39 +229,39 @@ TEST(CanvasRectangle, PenStylesAndSizes) {
         TPenStyle Pen;
         TBrushStyle Brush;
         TRect Box;
-        std::string Expected;
+        std::unique_ptr<TBitmap> Expected;
     };
     const TCase cases[] = {
         {"clear pen: one less right and below, all brush",
          psClear,
          bsSolid,
          {1, 1, 5, 4},
-         Rows({".......", ".rrr...", ".rrr...", ".......", "......."})},
+         Drawing({".......", ".rrr...", ".rrr...", ".......", "......."})},
         {"clear pen, one pixel box: nothing",
          psClear,
          bsSolid,
          {1, 1, 2, 2},
-         Rows({".......", ".......", ".......", ".......", "......."})},
+         Drawing({".......", ".......", ".......", ".......", "......."})},
         {"dotted border, clear brush",
          psDot,
          bsClear,
          {1, 1, 5, 4},
-         Rows({".......", ".#.#...", "....#..", ".#.#...", "......."})},
+         Drawing({".......", ".#.#...", "....#..", ".#.#...", "......."})},
         {"one pixel box is the pen",
          psSolid,
          bsSolid,
          {3, 2, 4, 3},
-         Rows({".......", ".......", "...#...", ".......", "......."})},
+         Drawing({".......", ".......", "...#...", ".......", "......."})},
         {"two pixel box has no inside",
          psSolid,
          bsSolid,
          {2, 1, 4, 3},
-         Rows({".......", "..##...", "..##...", ".......", "......."})},
+         Drawing({".......", "..##...", "..##...", ".......", "......."})},
         {"clipped at every edge",
          psSolid,
          bsSolid,
          {-1, -1, 7, 5},
-         Rows({"rrrrrr#", "rrrrrr#", "rrrrrr#", "rrrrrr#", "#######"})},
+         Drawing({"rrrrrr#", "rrrrrr#", "rrrrrr#", "rrrrrr#", "#######"})},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -324,25 +271,25 @@ TEST(CanvasRectangle, PenStylesAndSizes) {
         canvas.Brush.SetColor(Red);
         canvas.Brush.SetStyle(c.Brush);
         canvas.Rectangle(c.Box);
-        EXPECT_EQ(Picture(*bitmap), c.Expected);
+        EXPECT_TRUE(PixelsAre(*bitmap, *c.Expected));
     }
 }
 
 TEST(CanvasRectangle, ClearPenWithPatternPaintsTheWholeClientArea) {
     // The backdrop paint: a rectangle one larger than the surface, without pen.
-    auto pattern = ProbeSurface(8, 8, pf24bit);
+    auto pattern = MakeProbe(8, 8, pf24bit);
     auto bitmap = Surface(13, 9, pf32bit);
     TCanvas& canvas = bitmap->Canvas();
     canvas.Pen.Style = psClear;
     canvas.Brush.SetBitmap(pattern.get());
     canvas.Rectangle(0, 0, 14, 10);
-    ExpectPixels(*bitmap, [](int x, int y) { return Probe(x % 8, y % 8); });
+    EXPECT_TRUE(PixelsAre(*bitmap, [](int x, int y) { return Probe(x % 8, y % 8); }));
 }
 
 // ---- Ellipse -----------------------------------------------------------------------------
 
 TEST(CanvasEllipse, OutlineWithPenInsideWithBrush) {
-    const std::string expected = Rows({
+    const auto expected = Drawing({
         ".......",
         "..###..",
         ".#rrr#.",
@@ -357,7 +304,7 @@ TEST(CanvasEllipse, OutlineWithPenInsideWithBrush) {
         auto bitmap = Surface(7, 7);
         bitmap->Canvas().Brush.SetColor(Red);
         bitmap->Canvas().Ellipse(c[0], c[1], c[2], c[3]);
-        EXPECT_EQ(Picture(*bitmap), expected);
+        EXPECT_TRUE(PixelsAre(*bitmap, *expected));
     }
 }
 
@@ -408,7 +355,7 @@ TEST(CanvasEllipse, EqualXOrEqualYDrawsNothing) {
     auto bitmap = Surface(5, 5);
     bitmap->Canvas().Ellipse(2, 0, 2, 5);
     bitmap->Canvas().Ellipse(0, 3, 5, 3);
-    ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
 }
 
 // ---- Lines -------------------------------------------------------------------------------
@@ -417,20 +364,20 @@ TEST(CanvasLineTo, OnePixelLinesLeaveTheirEndPoint) {
     struct TCase {
         const char* Name;
         std::vector<TPoint> Points;
-        std::string Expected;
+        std::unique_ptr<TBitmap> Expected;
     };
     const TCase cases[] = {
-        {"horizontal", {{1, 1}, {5, 1}}, Rows({".......", ".####..", ".......", "......."})},
-        {"right to left", {{5, 1}, {1, 1}}, Rows({".......", "..####.", ".......", "......."})},
-        {"vertical", {{2, 0}, {2, 3}}, Rows({"..#....", "..#....", "..#....", "......."})},
-        {"shallow", {{0, 0}, {4, 2}}, Rows({"#......", ".##....", "...#...", "......."})},
-        {"zero length", {{3, 2}, {3, 2}}, Rows({".......", ".......", ".......", "......."})},
+        {"horizontal", {{1, 1}, {5, 1}}, Drawing({".......", ".####..", ".......", "......."})},
+        {"right to left", {{5, 1}, {1, 1}}, Drawing({".......", "..####.", ".......", "......."})},
+        {"vertical", {{2, 0}, {2, 3}}, Drawing({"..#....", "..#....", "..#....", "......."})},
+        {"shallow", {{0, 0}, {4, 2}}, Drawing({"#......", ".##....", "...#...", "......."})},
+        {"zero length", {{3, 2}, {3, 2}}, Drawing({".......", ".......", ".......", "......."})},
         {"stroke keeps its last point unpainted",
          {{0, 3}, {3, 3}, {3, 0}, {6, 0}},
-         Rows({"...###.", "...#...", "...#...", "####..."})},
+         Drawing({"...###.", "...#...", "...#...", "####..."})},
         {"clipped run far outside",
          {{-2000000000, 2}, {2000000000, 2}},
-         Rows({".......", ".......", "#######", "......."})},
+         Drawing({".......", ".......", "#######", "......."})},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -439,7 +386,7 @@ TEST(CanvasLineTo, OnePixelLinesLeaveTheirEndPoint) {
         canvas.MoveTo(c.Points[0].X, c.Points[0].Y);
         for (std::size_t i = 1; i < c.Points.size(); ++i)
             canvas.LineTo(c.Points[i].X, c.Points[i].Y);
-        EXPECT_EQ(Picture(*bitmap), c.Expected);
+        EXPECT_TRUE(PixelsAre(*bitmap, *c.Expected));
         EXPECT_EQ(canvas.PenPos(), c.Points.back());
     }
 }
@@ -482,7 +429,7 @@ TEST(CanvasLineTo, ExtremeDiagonalIsTheMainDiagonal) {
     auto bitmap = Surface(6, 6);
     bitmap->Canvas().MoveTo(INT_MIN, INT_MIN);
     bitmap->Canvas().LineTo(INT_MAX, INT_MAX);
-    ExpectPixels(*bitmap, [](int x, int y) { return x == y ? clBlack : clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, [](int x, int y) { return x == y ? clBlack : clWhite; }));
 }
 
 TEST(CanvasLineTo, DottedPenContinuesAcrossSegmentsAndMoveToRestarts) {
@@ -494,7 +441,7 @@ TEST(CanvasLineTo, DottedPenContinuesAcrossSegmentsAndMoveToRestarts) {
     canvas.LineTo(5, 3);
     canvas.MoveTo(0, 2);
     canvas.LineTo(3, 2);
-    EXPECT_EQ(Picture(*bitmap), Rows({"#.#.#..", ".....#.", "#.#....", "......."}));
+    EXPECT_TRUE(PixelsAre(*bitmap, *Drawing({"#.#.#..", ".....#.", "#.#....", "......."})));
 }
 
 TEST(CanvasLineTo, ClearPenDrawsNothing) {
@@ -502,7 +449,7 @@ TEST(CanvasLineTo, ClearPenDrawsNothing) {
     bitmap->Canvas().Pen.Style = psClear;
     bitmap->Canvas().Pen.Width = 5;
     bitmap->Canvas().LineTo(4, 4);
-    ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
 }
 
 TEST(CanvasLineTo, WidePenZeroLengthLeavesARoundDot) {
@@ -511,8 +458,8 @@ TEST(CanvasLineTo, WidePenZeroLengthLeavesARoundDot) {
     canvas.Pen.Width = 5;
     canvas.MoveTo(3, 3);
     canvas.LineTo(3, 3);
-    EXPECT_EQ(Picture(*bitmap),
-              Rows({".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}));
+    EXPECT_TRUE(PixelsAre(*bitmap, *Drawing({".......", "..###..", ".#####.", ".#####.", ".#####.",
+                                             "..###..", "......."})));
     EXPECT_EQ(bitmap->LastChange(), (TRect{1, 1, 6, 6}));
 }
 
@@ -568,9 +515,9 @@ TEST(CanvasLineTo, WidePenPaintsTheBandWithRoundEnds) {
         canvas.Pen = {Red, psSolid, c.Width};
         canvas.MoveTo(c.A.X, c.A.Y);
         canvas.LineTo(c.B.X, c.B.Y);
-        ExpectPixels(*bitmap, [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*bitmap, [&](int x, int y) {
             return NearSegment(c.A, c.B, c.Width, x, y) ? Red : clWhite;
-        });
+        }));
     }
 }
 
@@ -580,7 +527,7 @@ TEST(CanvasLineTo, WidePenFarOutsideCostsOnlyTheBitmap) {
     canvas.Pen = {Red, psSolid, 3};
     canvas.MoveTo(-2000000000, 2);
     canvas.LineTo(2000000000, 2);
-    ExpectPixels(*bitmap, [](int, int y) { return y >= 1 && y <= 3 ? Red : clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, [](int, int y) { return y >= 1 && y <= 3 ? Red : clWhite; }));
 }
 
 TEST(CanvasPolyline, NotClosedOneNotificationPenUnchanged) {
@@ -593,8 +540,8 @@ TEST(CanvasPolyline, NotClosedOneNotificationPenUnchanged) {
     canvas.Polyline(points);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(canvas.PenPos(), (TPoint{6, 5}));
-    EXPECT_EQ(Picture(*bitmap),
-              Rows({".......", ".#####.", ".....#.", ".....#.", ".......", "......."}));
+    EXPECT_TRUE(PixelsAre(
+        *bitmap, *Drawing({".......", ".#####.", ".....#.", ".....#.", ".......", "......."})));
 }
 
 TEST(CanvasPolyline, DottedOutlineContinuesAroundCorners) {
@@ -603,7 +550,7 @@ TEST(CanvasPolyline, DottedOutlineContinuesAroundCorners) {
     canvas.Pen.Style = psDot;
     const TPoint points[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
     canvas.Polyline(points);
-    EXPECT_EQ(Picture(*bitmap), Rows({"#.#.#.", "......", "#...#.", "......", "#.#.#."}));
+    EXPECT_TRUE(PixelsAre(*bitmap, *Drawing({"#.#.#.", "......", "#...#.", "......", "#.#.#."})));
 }
 
 // ---- Flood fill --------------------------------------------------------------------------
@@ -619,9 +566,11 @@ TEST(CanvasFloodFill, StopsAtOtherColoursAndAtDiagonals) {
     canvas.SetPixels(4, 2, clBlack);
     canvas.Brush.SetColor(Red);
     canvas.FloodFill(5, 2, clBlack, fsSurface);
-    EXPECT_EQ(Picture(*bitmap), Rows({"...b...", "...b..#", "...brr.", "...b...", "...b..."}));
+    EXPECT_TRUE(
+        PixelsAre(*bitmap, *Drawing({"...b...", "...b..#", "...brr.", "...b...", "...b..."})));
     canvas.FloodFill(1, 1, clWhite, fsSurface);
-    EXPECT_EQ(Picture(*bitmap), Rows({"rrrb...", "rrrb..#", "rrrbrr.", "rrrb...", "rrrb..."}));
+    EXPECT_TRUE(
+        PixelsAre(*bitmap, *Drawing({"rrrb...", "rrrb..#", "rrrbrr.", "rrrb...", "rrrb..."})));
     EXPECT_EQ(bitmap->LastChange(), (TRect{0, 0, 3, 5}));
 }
 
@@ -648,7 +597,7 @@ TEST(CanvasFloodFill, DoesNothingWhenNothingMatches) {
         bitmap->OnChange = [&](TObject*) { ++changes; };
         bitmap->Canvas().Brush.SetColor(c.Brush);
         bitmap->Canvas().FloodFill(c.X, c.Y, c.Seed, fsSurface);
-        ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+        EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
         EXPECT_EQ(changes, 1);
         EXPECT_TRUE(bitmap->LastChange().IsEmpty());
     }
@@ -686,12 +635,12 @@ TEST(CanvasFloodFill, MatchesAReferenceFillOnMazes) {
                     }
                 }
             }
-            const std::vector<TColor> before = Snapshot(*bitmap);
+            const std::vector<TColor> before = PixelsOf(*bitmap);
             bitmap->Canvas().Brush.SetColor(Red);
             bitmap->Canvas().FloodFill(sx, sy, clWhite, fsSurface);
-            ExpectPixels(*bitmap, [&](int x, int y) {
+            EXPECT_TRUE(PixelsAre(*bitmap, [&](int x, int y) {
                 return reached[std::size_t(y * w + x)] ? Red : before[std::size_t(y * w + x)];
-            });
+            }));
         }
 }
 
@@ -724,7 +673,7 @@ TEST(CanvasPixels, OutsideReadsInvalidAndWritesNothing) {
         canvas.SetPixels(p.X, p.Y, Red);
         EXPECT_TRUE(bitmap->LastChange().IsEmpty());
     }
-    ExpectPixels(*bitmap, [](int, int) { return clWhite; });
+    EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
     canvas.SetPixels(3, 2, Red);
     EXPECT_EQ(canvas.Pixels(3, 2), Red);
     EXPECT_EQ(bitmap->LastChange(), (TRect{3, 2, 4, 3}));
@@ -777,11 +726,11 @@ TEST(CanvasCopyRect, OneToOneClippedAtEveryEdgeInEveryFormat) {
             for (const TCopyCase& c : EdgeCopies) {
                 SCOPED_TRACE(testing::Message()
                              << FormatName(from) << " to " << FormatName(to) << ", " << c.Name);
-                auto source = ProbeSurface(6, 5, from);
+                auto source = MakeProbe(6, 5, from);
                 auto target = Surface(6, 5, to);
                 target->Canvas().CopyRect(c.Dest, source->Canvas(), c.Src);
-                ExpectPixels(*target,
-                             [&](int x, int y) { return Copied(*source, c, x, y, clWhite); });
+                EXPECT_TRUE(PixelsAre(
+                    *target, [&](int x, int y) { return Copied(*source, c, x, y, clWhite); }));
                 if (to == pf32bit) {
                     EXPECT_EQ(target->ScanLine(2)[4 * 3 + 3], 0xFF);
                 }
@@ -789,12 +738,12 @@ TEST(CanvasCopyRect, OneToOneClippedAtEveryEdgeInEveryFormat) {
 }
 
 TEST(CanvasCopyRect, DifferentSizesStretchByNearestNeighbour) {
-    auto source = ProbeSurface(3, 2, pf24bit);
+    auto source = MakeProbe(3, 2, pf24bit);
     auto target = Surface(8, 6, pf32bit);
     target->Canvas().CopyRect({1, 1, 7, 5}, source->Canvas(), {0, 0, 3, 2});
-    ExpectPixels(*target, [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*target, [](int x, int y) {
         return x >= 1 && x < 7 && y >= 1 && y < 5 ? Probe((x - 1) / 2, (y - 1) / 2) : clWhite;
-    });
+    }));
     auto small = Surface(2, 1, pf24bit);
     small->Canvas().CopyRect({0, 0, 2, 1}, source->Canvas(), {0, 0, 3, 2});
     EXPECT_EQ(small->GetPixel(0, 0), Probe(0, 1));
@@ -802,10 +751,11 @@ TEST(CanvasCopyRect, DifferentSizesStretchByNearestNeighbour) {
 }
 
 TEST(CanvasCopyRect, OverlappingCopyOnItselfReadsTheOldPixels) {
-    auto bitmap = ProbeSurface(6, 5, pf24bit);
+    auto bitmap = MakeProbe(6, 5, pf24bit);
     bitmap->Canvas().CopyRect({1, 1, 6, 5}, bitmap->Canvas(), {0, 0, 5, 4});
-    ExpectPixels(*bitmap,
-                 [](int x, int y) { return x >= 1 && y >= 1 ? Probe(x - 1, y - 1) : Probe(x, y); });
+    EXPECT_TRUE(PixelsAre(*bitmap, [](int x, int y) {
+        return x >= 1 && y >= 1 ? Probe(x - 1, y - 1) : Probe(x, y);
+    }));
 }
 
 TEST(CanvasBrushCopy, SkipsExactlyTheKeyColour) {
@@ -827,7 +777,7 @@ TEST(CanvasBrushCopy, SkipsExactlyTheKeyColour) {
             SCOPED_TRACE(testing::Message() << FormatName(to) << ", " << c.Name);
             auto source = Surface(3, 2, pf24bit);
             source->PutPixel(1, 1, c.Source);
-            auto target = ProbeSurface(3, 2, to);
+            auto target = MakeProbe(3, 2, to);
             target->Canvas().Brush.SetStyle(bsClear);
             target->Canvas().BrushCopy({0, 0, 3, 2}, *source, {0, 0, 3, 2}, clKeyColor);
             EXPECT_EQ(target->GetPixel(1, 1), c.Copied ? c.Source : Probe(1, 1));
@@ -843,7 +793,9 @@ TEST(CanvasBrushCopy, SolidBrushPaintsTheKeyPixels) {
     auto target = Surface(3, 1, pf32bit);
     target->Canvas().Brush.SetColor(Blue);
     target->Canvas().BrushCopy({0, 0, 3, 1}, *source, {0, 0, 3, 1}, clKeyColor);
-    EXPECT_EQ(Picture(*target), "b.?");
+    TLegend legend = Legend;
+    legend['x'] = RGB(1, 0, 1);
+    EXPECT_TRUE(PixelsAre(*target, *PictureFromText({"b.x"}, legend)));
     EXPECT_EQ(target->GetPixel(2, 0), RGB(1, 0, 1));
 }
 
@@ -851,22 +803,22 @@ TEST(CanvasBrushCopy, ClippedAtEveryEdgeOfSourceAndTarget) {
     for (TPixelFormat to : {pf24bit, pf32bit})
         for (const TCopyCase& c : EdgeCopies) {
             SCOPED_TRACE(testing::Message() << "to " << FormatName(to) << ", " << c.Name);
-            auto source = ProbeSurface(6, 5, pf24bit);
+            auto source = MakeProbe(6, 5, pf24bit);
             for (int y = 0; y < 5; ++y)
                 source->PutPixel((y * 2) % 6, y, clKeyColor);
             auto target = Surface(6, 5, to);
             target->Canvas().Brush.SetStyle(bsClear);
             target->Canvas().BrushCopy(c.Dest, *source, c.Src, clKeyColor);
-            ExpectPixels(*target, [&](int x, int y) {
+            EXPECT_TRUE(PixelsAre(*target, [&](int x, int y) {
                 return Copied(*source, c, x, y, clWhite, clKeyColor);
-            });
+            }));
         }
 }
 
 TEST(CanvasBrushCopy, WideRowsMatchThePixelRule) {
     // Long rows with key pixels at irregular places and rows starting at odd offsets, so
     // that vectorised loops meet every position within their blocks and their row ends.
-    auto source = ProbeSurface(203, 4, pf24bit);
+    auto source = MakeProbe(203, 4, pf24bit);
     for (int y = 0; y < 4; ++y)
         for (int x = y; x < 203; x += 1 + (x + y) % 7)
             source->PutPixel(x, y, clKeyColor);
@@ -901,12 +853,12 @@ TEST(CanvasBrushCopy, WideRowsMatchThePixelRule) {
             target->Canvas().FillRect(target->BoundsRect());
             const TRect dest{1, 0, 1 + width, 4};
             c.Copy(target->Canvas(), dest, {c.Offset, 0, c.Offset + width, 4});
-            ExpectPixels(*target, [&](int x, int y) {
+            EXPECT_TRUE(PixelsAre(*target, [&](int x, int y) {
                 if (!dest.Contains(x, y))
                     return Blue;
                 const TColor value = source->GetPixel(x - 1 + c.Offset, y);
                 return value == clKeyColor ? c.KeyBecomes : value;
-            });
+            }));
             for (int x = 0; x < 205; ++x)
                 ASSERT_EQ(target->ScanLine(2)[4 * x + 3], 0xFF) << "fourth byte at " << x;
         }
@@ -924,7 +876,7 @@ TEST(CanvasDraw, SkipsTheTransparentColourOnlyWhenTransparent) {
         target->Canvas().Brush.SetColor(Blue);
         target->Canvas().FillRect({0, 0, 4, 3});
         target->Canvas().Draw(2, 1, *graphic);
-        EXPECT_EQ(Picture(*target),
-                  transparent ? Rows({"bbbb", "bbb.", "bb.r"}) : Rows({"bbbb", "bbk.", "bb.r"}));
+        EXPECT_TRUE(PixelsAre(*target, transparent ? *Drawing({"bbbb", "bbb.", "bb.r"})
+                                                   : *Drawing({"bbbb", "bbk.", "bb.r"})));
     }
 }

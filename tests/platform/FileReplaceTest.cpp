@@ -2,19 +2,17 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
+#include "FileBytes.h"
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -26,24 +24,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TBytes = std::vector<std::uint8_t>;
 
 const TBytes Previous = {1, 2, 3};
 const TBytes OlderBackup = {9, 8};
 const TBytes Fresh = {4, 5, 6, 7};
-
-void WriteAll(const std::string& path, const TBytes& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The file's bytes, or nothing when there is no such file.
-std::optional<TBytes> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A writer for ReplaceFile that gives the new file bytes and counts its calls.
 struct TWriter {
@@ -83,42 +67,19 @@ private:
 // save replaces and a.ilf~ its backup.
 class FileReplace : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tessaro-replace-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        Folder = pattern;
-        Target = Path("a.ilf");
-        Backup = Path("a.ilf~");
-    }
-    void TearDown() override { fs::remove_all(Folder); }
-
-    std::string Path(const std::string& name) const { return (fs::path(Folder) / name).string(); }
+    std::string Path(const std::string& name) const { return Folder.Path(name); }
 
     // The names in the folder, sorted: a new file left behind shows up here.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Every name in the folder with its bytes; a folder has none.
-    std::map<std::string, std::optional<TBytes>> Snapshot() const {
-        std::map<std::string, std::optional<TBytes>> files;
-        for (const std::string& name : Listing())
-            files[name] = fs::is_directory(Path(name)) ? std::nullopt : ReadAll(Path(name));
-        return files;
-    }
+    std::vector<std::string> Listing() const { return Folder.Names(); }
 
     void PutPreviousFiles() const {
-        WriteAll(Target, Previous);
-        WriteAll(Backup, OlderBackup);
+        EXPECT_TRUE(WriteFileBytes(Target, Previous));
+        EXPECT_TRUE(WriteFileBytes(Backup, OlderBackup));
     }
 
-    std::string Folder;
-    std::string Target;
-    std::string Backup;
+    TTempFolder Folder;
+    std::string Target = Path("a.ilf");
+    std::string Backup = Path("a.ilf~");
 };
 
 // What a call raised: the error class (among those ReplaceFile raises) and its text.
@@ -185,20 +146,20 @@ TEST_F(FileReplace, FailureAtEachStepChangesNoFileAndLeavesNoNewFile) {
             EXPECT_EQ(Raised([&] { ReplaceFile(Target, c.keepBackup, writer()); }), c.raised);
         }
         EXPECT_EQ(writer.Calls, c.step == TReplaceStep::CreateTemporary ? 0 : 1);
-        EXPECT_EQ(ReadAll(Target), Previous);
+        EXPECT_EQ(ReadFileIfPresent(Target), Previous);
         if (c.backupKept) {
-            EXPECT_EQ(ReadAll(Backup), OlderBackup);
+            EXPECT_EQ(ReadFileIfPresent(Backup), OlderBackup);
             EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
         } else {
-            EXPECT_EQ(ReadAll(Backup), std::nullopt);
+            EXPECT_EQ(ReadFileIfPresent(Backup), std::nullopt);
             EXPECT_EQ(Listing(), std::vector<std::string>{"a.ilf"});
         }
 
         // Once the fault has ended the same save goes through.
         ReplaceFile(Target, c.keepBackup, writer());
-        EXPECT_EQ(ReadAll(Target), Fresh);
+        EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
         if (c.backupKept) {
-            EXPECT_EQ(ReadAll(Backup), c.keepBackup ? Previous : OlderBackup);
+            EXPECT_EQ(ReadFileIfPresent(Backup), c.keepBackup ? Previous : OlderBackup);
         }
     }
 }
@@ -218,7 +179,7 @@ TEST_F(FileReplace, FailedSaveOfANewFileLeavesTheFolderEmpty) {
 // Failures the system really produces, without the fault seam.
 TEST_F(FileReplace, RealFailuresChangeNoFile) {
     const std::string plain = Path("plain");
-    WriteAll(plain, {0});
+    ASSERT_TRUE(WriteFileBytes(plain, {0}));
     std::optional<TFileSizeLimit> limit;
     const TBytes large(64 * 1024, 0x5A);
     const std::function<void(TStream&)> writeLarge = [&large](TStream& stream) {
@@ -258,9 +219,9 @@ TEST_F(FileReplace, RealFailuresChangeNoFile) {
         SCOPED_TRACE(c.name);
         PutPreviousFiles();
         c.prepare();
-        const auto before = Snapshot();
+        const auto before = Folder.Snapshot();
         const TRaised raised = Raised([&] { ReplaceFile(c.target, true, c.write); });
-        const auto after = Snapshot();
+        const auto after = Folder.Snapshot();
         c.undo();
         EXPECT_EQ(raised, c.raised);
         EXPECT_TRUE(after == before);
@@ -272,21 +233,21 @@ TEST_F(FileReplace, SaveKeepsPermissionsAndRotatesTheBackup) {
     ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
     TWriter writer;
     ReplaceFile(Target, true, writer());
-    EXPECT_EQ(ReadAll(Target), Fresh);
-    EXPECT_EQ(ReadAll(Backup), Previous);
+    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+    EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
     struct stat st {};
     ASSERT_EQ(stat(Target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     writer.Bytes = {7};
     ReplaceFile(Target, false, writer());
-    EXPECT_EQ(ReadAll(Target), TBytes{7});
-    EXPECT_EQ(ReadAll(Backup), Previous);
+    EXPECT_EQ(ReadFileIfPresent(Target), TBytes{7});
+    EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
 }
 
 TEST_F(FileReplace, FileExistsOnlyForThingsThatAreNotFolders) {
-    WriteAll(Path("plain"), {1});
+    ASSERT_TRUE(WriteFileBytes(Path("plain"), {1}));
     fs::create_directory(Path("folder"));
     const struct {
         std::string name;

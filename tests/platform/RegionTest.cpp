@@ -3,10 +3,14 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
+#include "PixelAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -151,23 +155,12 @@ TEST(PolygonRegion, DegenerateOutlinesHoldNothing) {
 
 namespace {
 
-// Each pixel of bitmap as text: '.' for clKeyColor, 'o' for every other colour.
-std::string KeyMask(const TBitmap& bitmap) {
-    std::string text;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        if (y > 0)
-            text += '\n';
-        for (int x = 0; x < bitmap.Width(); ++x)
-            text += bitmap.GetPixel(x, y) == clKeyColor ? '.' : 'o';
-    }
-    return text;
-}
+constexpr TColor PieceColour = RGB(200, 10, 30);
+constexpr TColor SourceColour = RGB(20, 110, 230);
 
-// A pf24bit bitmap of one opaque colour.
-void Fill(TBitmap& bitmap, int width, int height, TColor color) {
-    bitmap.SetSize(width, height);
-    bitmap.Canvas().Brush.SetColor(color);
-    bitmap.Canvas().FillRect(bitmap.BoundsRect());
+// A one-coloured picture drawn as text: 'o' for its colour, '.' for clKeyColor.
+std::unique_ptr<TBitmap> KeyMask(TColor colour, std::initializer_list<std::string_view> rows) {
+    return PictureFromText(rows, {{'o', colour}, {'.', clKeyColor}});
 }
 
 } // namespace
@@ -176,21 +169,20 @@ void Fill(TBitmap& bitmap, int width, int height, TColor color) {
 // to cut from, exactly those pixels become clKeyColor there, one notification each.
 TEST(MaskPolygon, KeepsTheShapeAndCutsItFromTheSource) {
     const std::vector<TPoint> points{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
-    const std::string shape = Rows({"oooo.", "oooo.", "oooo.", "....."});
+    const auto shape = KeyMask(PieceColour, {"oooo.", "oooo.", "oooo.", "....."});
     for (const bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "with cut" : "without cut");
-        TBitmap piece;
-        Fill(piece, 5, 4, RGB(200, 10, 30));
-        TBitmap source;
-        Fill(source, 8, 7, RGB(20, 110, 230));
+        const auto piece = MakePicture(5, 4, Solid(PieceColour));
+        const auto source = MakePicture(8, 7, Solid(SourceColour));
         int notifications = 0;
-        source.OnChange = [&notifications](TObject*) { ++notifications; };
-        MaskPolygon(piece, points, cut ? &source.Canvas() : nullptr, {2, 2});
-        EXPECT_EQ(KeyMask(piece), shape);
-        EXPECT_EQ(KeyMask(source), cut ? Rows({"oooooooo", "oooooooo", "oo....oo", "oo....oo",
-                                               "oo....oo", "oooooooo", "oooooooo"})
-                                       : Rows({"oooooooo", "oooooooo", "oooooooo", "oooooooo",
-                                               "oooooooo", "oooooooo", "oooooooo"}));
+        source->OnChange = [&notifications](TObject*) { ++notifications; };
+        MaskPolygon(*piece, points, cut ? &source->Canvas() : nullptr, {2, 2});
+        EXPECT_TRUE(PixelsAre(*piece, *shape));
+        const auto cutSource =
+            KeyMask(SourceColour, {"oooooooo", "oooooooo", "oo....oo", "oo....oo", "oo....oo",
+                                   "oooooooo", "oooooooo"});
+        const auto wholeSource = MakePicture(8, 7, Solid(SourceColour));
+        EXPECT_TRUE(PixelsAre(*source, cut ? *cutSource : *wholeSource));
         EXPECT_EQ(notifications, cut ? 12 : 0);
     }
 }
@@ -198,10 +190,8 @@ TEST(MaskPolygon, KeepsTheShapeAndCutsItFromTheSource) {
 // A shape reaching past the source's edge cuts only what lies inside the source.
 TEST(MaskPolygon, CutsNothingOutsideTheSource) {
     const std::vector<TPoint> points{{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}};
-    TBitmap piece;
-    Fill(piece, 4, 3, clBlack);
-    TBitmap source;
-    Fill(source, 3, 2, clWhite);
-    MaskPolygon(piece, points, &source.Canvas(), {1, 1});
-    EXPECT_EQ(KeyMask(source), Rows({"ooo", "o.."}));
+    const auto piece = MakePicture(4, 3, Solid(clBlack));
+    const auto source = MakePicture(3, 2, Solid(clWhite));
+    MaskPolygon(*piece, points, &source->Canvas(), {1, 1});
+    EXPECT_TRUE(PixelsAre(*source, *KeyMask(clWhite, {"ooo", "o.."})));
 }

@@ -19,6 +19,13 @@ void Append(TBytes& bytes, const TBytes& more) {
     bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
+TBytes Concat(std::initializer_list<TBytes> parts) {
+    TBytes bytes;
+    for (const TBytes& part : parts)
+        Append(bytes, part);
+    return bytes;
+}
+
 TBytes BmpHeader(std::int32_t width, std::int32_t height, int bitCount, int planes,
                  std::uint32_t colorsUsed) {
     TBytes b{'B', 'M'};
@@ -73,6 +80,13 @@ TBytes LayerRecord(std::uint8_t visible, const TBytes& picture) {
 
 TBytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<TBytes> ReadFileIfPresent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
     return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ using TBytes = std::vector<std::uint8_t>;
 void PutU16(TBytes& bytes, std::uint32_t value);
 void PutU32(TBytes& bytes, std::uint32_t value);
 void Append(TBytes& bytes, const TBytes& more);
+// The parts one after another, for building a file inside one expression.
+TBytes Concat(std::initializer_list<TBytes> parts);
 
 // The 54 header bytes of a BMP with the given fields, bfSize and biSizeImage 0, the pixels
 // right after the headers; the caller appends colour table and pixels.
@@ -34,5 +37,7 @@ TBytes LayerRecord(std::uint8_t visible, const TBytes& picture);
 
 // The file's bytes; none when it cannot be read.
 TBytes ReadFileBytes(const std::string& path);
+// The file's bytes, or nullopt when it cannot be opened: tells a missing file from an empty one.
+std::optional<TBytes> ReadFileIfPresent(const std::string& path);
 // Creates or empties the file and writes bytes to it.
 testing::AssertionResult WriteFileBytes(const std::string& path, const TBytes& bytes);

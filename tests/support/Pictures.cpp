@@ -48,6 +48,16 @@ std::unique_ptr<TBitmap> PictureFromText(std::initializer_list<std::string_view>
         [&](int x, int y) { return legend.at(text[std::size_t(y)][std::size_t(x)]); }, format);
 }
 
+std::unique_ptr<TBitmap> PictureFromColours(const TColourRows& rows, TPixelFormat format) {
+    const std::size_t width = rows.empty() ? 0 : rows.front().size();
+    for (const std::vector<TColor>& row : rows)
+        if (row.size() != width)
+            throw std::invalid_argument("picture rows of unequal length");
+    return MakePicture(
+        int(width), int(rows.size()),
+        [&rows](int x, int y) { return rows[std::size_t(y)][std::size_t(x)]; }, format);
+}
+
 std::vector<TColor> PixelsOf(const TBitmap& bitmap) {
     std::vector<TColor> pixels;
     pixels.reserve(std::size_t(bitmap.Width()) * std::size_t(bitmap.Height()));

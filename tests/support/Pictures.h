@@ -41,6 +41,11 @@ using TLegend = std::map<char, TColor>;
 std::unique_ptr<TBitmap> PictureFromText(std::initializer_list<std::string_view> rows,
                                          const TLegend& legend, TPixelFormat format = pf24bit);
 
+// A picture from its colours, top row first; rows of unequal length throw
+// std::invalid_argument. As many rows as given, so empty rows make a picture 0 pixels wide.
+using TColourRows = std::vector<std::vector<TColor>>;
+std::unique_ptr<TBitmap> PictureFromColours(const TColourRows& rows, TPixelFormat format = pf24bit);
+
 // Every pixel, row by row from the top: a snapshot to compare whole states with.
 std::vector<TColor> PixelsOf(const TBitmap& bitmap);
 
