@@ -102,14 +102,14 @@ void TMain::M_SaveClick(QObject*) {
         LayerList->SaveToFile(*name);
 }
 
-// A picture that cannot be read, or holds no pixels, ends the command after the message:
-// a piece that is floating keeps its content.
+// A picture that cannot be read ends the command after the message: a piece that is
+// floating keeps its content. An empty picture is a picture: it empties the piece.
 void TMain::M_LoadImageClick(QObject*) {
     const std::optional<QString> name = Execute(OpenDlg, LoadPictureCommand);
     if (!name)
         return;
     TBitmap picture;
-    if (!LoadPictureFile(&picture, *name) || picture.Width() == 0 || picture.Height() == 0) {
+    if (!LoadPictureFile(&picture, *name)) {
         TApplication::ShowMessage(QFileInfo(*name).fileName() + CannotLoad);
         return;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,33 +47,37 @@ private:
     std::string FName;
 };
 
-// Creates an empty file with a new name beside fileName, with the permissions fileName has
-// (or would get as a new file), so the replacement looks like the file it replaces.
-std::string CreateBeside(const std::string& fileName, const struct stat* previous) {
-    std::string name = fileName + ".XXXXXX";
+std::string FolderOf(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
+}
+
+// Creates an empty file, readable and writable by us alone, under a short hidden name of
+// fixed length in fileName's folder, so any name the file system takes can be replaced.
+std::string CreateBeside(const std::string& fileName) {
+    std::string name = FolderOf(fileName) + "/.tessaro-XXXXXX";
     const int fd = Fails(TReplaceStep::CreateTemporary) ? -1 : mkstemp(name.data());
     if (fd < 0)
         throw EFCreateError(fileName, SystemErrorText(errno));
-    mode_t mode = 0;
-    if (previous) {
-        mode = previous->st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
     close(fd);
     return name;
+}
+
+// The permissions fileName has, or would get as a new file, so the replacement looks like
+// the file it replaces; given once the content is written, so a read-only file is replaced
+// like any other.
+mode_t ModeFor(const struct stat* previous) {
+    if (previous)
+        return previous->st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 // Makes the renames in the folder durable; a folder that cannot be synced changes nothing
 // about the outcome, so failures are not reported.
 void SyncFolderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return;
     fsync(fd);
@@ -92,7 +97,7 @@ TReplaceFault::~TReplaceFault() {
 
 bool FileExists(const std::string& fileName) {
     struct stat st {};
-    return stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void ReplaceFile(const std::string& fileName, bool keepBackup,
@@ -103,15 +108,22 @@ void ReplaceFile(const std::string& fileName, bool keepBackup,
     if (exists && S_ISDIR(previous.st_mode))
         throw EFCreateError(fileName, SystemErrorText(EISDIR));
 
-    TNewFile fresh(CreateBeside(fileName, exists ? &previous : nullptr));
+    TNewFile fresh(CreateBeside(fileName));
     {
-        TFileStream stream(fresh.Name(), fmCreate);
-        write(stream);
+        // Errors name the user's file: the temporary one means nothing to the user.
+        std::unique_ptr<TFileStream> stream;
+        try {
+            stream = std::make_unique<TFileStream>(fresh.Name(), fmCreate);
+        } catch (const EFCreateError&) {
+            throw EFCreateError(fileName, SystemErrorText(errno));
+        }
+        write(*stream);
         if (Fails(TReplaceStep::Write) || Fails(TReplaceStep::Flush))
             throw EWriteError();
-        stream.Flush();
-        stream.Close();
+        stream->Flush();
+        stream->Close();
     }
+    chmod(fresh.Name().c_str(), ModeFor(exists ? &previous : nullptr));
 
     if (exists && keepBackup) {
         // rename replaces an older backup in one step. Once it has, only the last rename can

@@ -6,7 +6,8 @@
 
 class TStream;
 
-// True when fileName names something that exists and is not a folder.
+// True when fileName names a regular file: a folder, a FIFO or a device is no file to load
+// (a FIFO or /dev/zero would be read forever).
 bool FileExists(const std::string& fileName);
 
 // Writes fileName so that its previous content is never lost: write gets a new file beside

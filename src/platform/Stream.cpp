@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,22 +47,29 @@ void TMemoryStream::SetPosition(std::int64_t position) {
     FPosition = position < 0 ? 0 : std::size_t(position);
 }
 
+// Only a regular file is read: a folder has no bytes, and a FIFO or a device may block or
+// never end. Opening without blocking keeps a FIFO with no writer from hanging the open.
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FMode(mode) {
-    FFile = std::fopen(fileName.c_str(), mode == fmCreate ? "w+b" : "rb");
-    const int error = errno;
-    if (FFile) {
-        // fopen succeeds on a folder for reading; a folder is not a file to read.
-        struct stat st {};
-        if (fstat(fileno(FFile), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fclose(FFile);
-            FFile = nullptr;
-            throw EFOpenError(fileName, SystemErrorText(EISDIR));
-        }
+    if (mode == fmCreate) {
+        FFile = std::fopen(fileName.c_str(), "w+b");
+        if (!FFile)
+            throw EFCreateError(fileName, SystemErrorText(errno));
         return;
     }
-    if (mode == fmCreate)
-        throw EFCreateError(fileName, SystemErrorText(error));
-    throw EFOpenError(fileName, SystemErrorText(error));
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(fileName, SystemErrorText(errno));
+    struct stat st {};
+    const int error = fstat(fd, &st) != 0    ? errno
+                      : S_ISDIR(st.st_mode)  ? EISDIR
+                      : !S_ISREG(st.st_mode) ? EINVAL
+                                             : 0;
+    FFile = error == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!FFile) {
+        const int reason = error != 0 ? error : errno;
+        close(fd);
+        throw EFOpenError(fileName, SystemErrorText(reason));
+    }
 }
 
 TFileStream::~TFileStream() {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -311,14 +312,18 @@ TEST_F(LayerFileTest, DamagedFileIsRefusedAndTheStackIsUntouched) {
     }
 }
 
-TEST_F(LayerFileTest, MissingFileOrFolderLoadsNothing) {
+// Nothing but a regular file is loaded; a FIFO without a writer or an endless device is
+// refused at once rather than read forever.
+TEST_F(LayerFileTest, MissingFileFolderFifoOrDeviceLoadsNothing) {
     MakeStack(3, 2);
     Layer(0).GetCanvas().SetPixels(0, 0, Red);
     const TState before = State();
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.ilf")));
-    for (const char* name : {"folder.ilf", "missing.ilf"}) {
+    ASSERT_EQ(mkfifo(Path("fifo.ilf").c_str(), 0600), 0);
+    for (const std::string& name :
+         {Path("folder.ilf"), Path("missing.ilf"), Path("fifo.ilf"), std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(Stack->LoadFromFile(Path(name)));
+        EXPECT_FALSE(Stack->LoadFromFile(name));
         EXPECT_TRUE(State() == before);
     }
 }

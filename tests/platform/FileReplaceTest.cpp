@@ -246,20 +246,73 @@ TEST_F(FileReplace, SaveKeepsPermissionsAndRotatesTheBackup) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
 }
 
-TEST_F(FileReplace, FileExistsOnlyForThingsThatAreNotFolders) {
+// Only regular files are files to load: a FIFO or a device would be read forever, and
+// opening one for reading is refused at once instead of waiting for a writer.
+TEST_F(FileReplace, FileExistsAndOpeningForReadingOnlyForRegularFiles) {
     ASSERT_TRUE(WriteFileBytes(Path("plain"), {1}));
     fs::create_directory(Path("folder"));
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     const struct {
         std::string name;
         bool exists;
     } cases[] = {
-        {Path("plain"), true},
-        {Path("folder"), false},
-        {Path("missing"), false},
-        {Path("plain") + "/below", false},
+        {Path("plain"), true},    {Path("folder"), false},
+        {Path("missing"), false}, {Path("plain") + "/below", false},
+        {Path("fifo"), false},    {"/dev/zero", false},
+        {"/dev/urandom", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileExists(c.name), c.exists);
+        if (c.exists)
+            EXPECT_NO_THROW(TFileStream(c.name, fmOpenRead));
+        else
+            EXPECT_THROW(TFileStream(c.name, fmOpenRead), EFOpenError);
+    }
+}
+
+// A read-only file in a writable folder is replaced as a rename would replace it: the old
+// file becomes the backup and the new one keeps the read-only bits.
+TEST_F(FileReplace, ReadOnlyFileIsReplacedAndKeepsItsPermissions) {
+    PutPreviousFiles();
+    ASSERT_EQ(chmod(Target.c_str(), 0444), 0);
+    TWriter writer;
+    ReplaceFile(Target, true, writer());
+    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+    EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
+    struct stat st {};
+    ASSERT_EQ(stat(Target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// The temporary file has a short hidden name of its own length, so a name as long as the
+// file system allows is saved; only its backup may then be too long, which refuses the save
+// and names the backup.
+TEST_F(FileReplace, AnyNameTheFileSystemTakesCanBeSaved) {
+    const std::string longest = Path(std::string(255, 'n'));
+    std::vector<std::string> during;
+    ReplaceFile(longest, true, [&](TStream& stream) {
+        during = Folder.Names();
+        stream.WriteBuffer("x", 1);
+    });
+    EXPECT_EQ(ReadFileIfPresent(longest), TBytes{'x'});
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0].rfind(".tessaro-", 0), 0u) << during[0];
+    EXPECT_EQ(during[0].size(), std::string(".tessaro-XXXXXX").size());
+
+    const std::string near = Path(std::string(254, 'm'));
+    ASSERT_TRUE(WriteFileBytes(near, Previous));
+    ReplaceFile(near, true, TWriter()());
+    EXPECT_EQ(ReadFileIfPresent(near + "~"), Previous);
+
+    const auto before = Folder.Snapshot();
+    try {
+        ReplaceFile(longest, true, TWriter()());
+        ADD_FAILURE() << "a backup name longer than the file system allows was made";
+    } catch (const EFCreateError& error) {
+        EXPECT_NE(std::string(error.what()).find(longest + "~"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Folder.Snapshot(), before);
 }
 
 } // namespace

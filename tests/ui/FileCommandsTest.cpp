@@ -13,9 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -257,6 +259,7 @@ TEST_F(FileCommandsTest, ImportedPictureFloatsAtTheTopLeftWithoutKeyColour) {
 }
 
 // After the message the command ends: no empty piece, and a floating piece keeps its pixels.
+// An empty picture file is read as an empty picture and empties the piece, without a message.
 TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     WriteAll("piece.bmp", PictureBytes(*MakeProbe(2, 2)));
     WriteAll("empty.bmp", {});
@@ -276,6 +279,7 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     TImagePart* const piece = FloatPart;
     ASSERT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
 
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo.bmp")).constData(), 0600), 0);
     struct Case {
         const char* name;
         QString file;
@@ -284,7 +288,7 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     };
     const std::vector<Case> cases = {
         {"missing", "gone.bmp", "gone.bmp" + CannotLoad, ""},
-        {"no pixels", "empty.bmp", "empty.bmp" + CannotLoad, ""},
+        {"a FIFO without a writer", "fifo.bmp", "fifo.bmp" + CannotLoad, ""},
         {"not a picture", "text.bmp", "", "Bitmap image is not valid"},
     };
     for (const Case& c : cases) {
@@ -306,6 +310,13 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
         EXPECT_EQ(FloatPart, piece);
         EXPECT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
     }
+
+    TModalDriver user(Typed({Path("empty.bmp")}));
+    ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
+    EXPECT_EQ(user.Messages(), QStringList{});
+    ASSERT_EQ(FloatPart, piece);
+    EXPECT_EQ(piece->size(), QSize(0, 0));
+    EXPECT_EQ(piece->Bitmap().Width(), 0);
 }
 
 TEST_F(FileCommandsTest, LoadPictureFileRefusesNoTargetAndNoFile) {
