@@ -50,15 +50,19 @@ void TImageLayerList::SaveImageToFile(const QString& fileName) const {
 }
 
 // Shows the composed picture; only the part Qt asks for is copied.
+// Where the picture does not reach (a resize that could not get its memory) the panel's
+// black shows, never what the screen held before.
 void TImageLayerList::paintEvent(QPaintEvent* event) {
     TBitmap& picture = FStack.Picture();
-    if (picture.Width() != width() || picture.Height() != height() || picture.Width() == 0 ||
-        picture.Height() == 0)
+    QPainter painter(this);
+    const QRect shown = event->rect() & QRect(0, 0, picture.Width(), picture.Height());
+    if (shown != event->rect())
+        painter.fillRect(event->rect(), Qt::black);
+    if (shown.isEmpty())
         return;
     const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
                        qsizetype(picture.Stride()), QImage::Format_RGB32);
-    QPainter painter(this);
-    painter.drawImage(event->rect(), image, event->rect());
+    painter.drawImage(shown, image, shown);
 }
 
 // Qt repaints a resized widget by itself, so the stack only composes what became visible.

@@ -8,6 +8,23 @@
 #include <cstring>
 #include <utility>
 
+namespace {
+
+// Holds automatic repaint off for its lifetime and puts it back however the scope ends.
+class TRepaintHold {
+public:
+    explicit TRepaintHold(bool& flag) : FFlag(flag), FSaved(std::exchange(flag, false)) {}
+    ~TRepaintHold() { FFlag = FSaved; }
+    TRepaintHold(const TRepaintHold&) = delete;
+    TRepaintHold& operator=(const TRepaintHold&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
+} // namespace
+
 // ---- History steps ------------------------------------------------------------------------
 
 // Pixels of a rectangle of one layer. Undo and redo both swap them with the layer's: after
@@ -368,13 +385,26 @@ bool TLayerStack::Step(bool undo) {
 
 // The layers' own notifications of their new size are not counted: a resize is one
 // repaint, which shows what changed before it.
+// A layer that cannot get the memory leaves every layer at the old size: the ones already
+// grown shrink back within the memory they hold, which cannot fail.
 void TLayerStack::ResizePicture(int width, int height) {
+    const TRect old = PictureRect();
     const TRect pending = FChanged;
-    const bool autoRepaint = std::exchange(FAutoRepaint, false);
+    const TRepaintHold hold(FAutoRepaint);
+    std::vector<TImageLayer*> layers;
     for (auto& layer : FLayers)
-        layer->Resize(width, height);
-    FWorkLayer->Resize(width, height);
-    FAutoRepaint = autoRepaint;
+        layers.push_back(layer.get());
+    layers.push_back(FWorkLayer.get());
+    std::size_t grown = 0;
+    try {
+        for (; grown < layers.size(); ++grown)
+            layers[grown]->Resize(width, height);
+    } catch (...) {
+        for (std::size_t i = 0; i < grown; ++i)
+            layers[i]->Resize(old.Right, old.Bottom);
+        FChanged = pending;
+        throw;
+    }
     FChanged = pending;
     FSplitValid = false;
 }
@@ -384,10 +414,11 @@ void TLayerStack::ResizePicture(int width, int height) {
 // layers.
 void TLayerStack::Resize(int width, int height) {
     const TRect old = ClientRect();
-    FCanvas.SetSize(width, height);
+    // The picture first: a picture larger than the canvas is a state like any other.
     const TRect picture = PictureRect();
     if (width > picture.Right || height > picture.Bottom)
         ResizePicture(std::max(width, picture.Right), std::max(height, picture.Bottom));
+    FCanvas.SetSize(width, height);
     if (old != ClientRect())
         FSplitValid = false;
     Compose({old.Right, 0, width, height});
@@ -541,13 +572,15 @@ void TLayerStack::LoadFromStream(TStream& stream) {
         record.Bitmap.reset();
         layers.push_back(std::move(layer));
     }
+    // The work layer takes the picture's size first, without a repaint of its own (the one
+    // below shows it all); if it cannot, the stack is still as it was.
+    {
+        const TRepaintHold hold(FAutoRepaint);
+        FWorkLayer->Resize(width, height);
+    }
     for (auto& layer : layers)
         Adopt(*layer);
     FLayers.swap(layers);
-    // The work layer follows without a repaint of its own; the one below shows it all.
-    const bool autoRepaint = std::exchange(FAutoRepaint, false);
-    FWorkLayer->Resize(width, height);
-    FAutoRepaint = autoRepaint;
     // An edit open across the load (a gesture under way) has nothing left to undo.
     FEdit.reset();
     FHistory.Clear();

@@ -4,6 +4,7 @@
 #include "document/LayerStack.h"
 
 #include "PixelAssert.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -338,6 +339,27 @@ TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     EXPECT_TRUE(PixelsAre(stack.Picture(), [](int x, int y) {
         return Inside(x, y, {20, 12, 30, 20}) ? Red : Checker(x, y);
     }));
+}
+
+} // namespace
+
+namespace {
+
+// A size no picture may have is refused before anything changes: the layers keep one size,
+// automatic repaint is back on and the next change repaints as usual.
+TEST(LayerStackView, ARefusedResizeLeavesTheStackWorking) {
+    TLayerStack stack;
+    stack.Resize(20, 10);
+    stack.AddLayer();
+    const int paints = stack.PaintCount();
+    EXPECT_THROW(stack.Resize(20000, 20000), EOutOfMemory);
+    EXPECT_TRUE(stack.AutoRepaint());
+    EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 20, 10}));
+    for (const TImageLayer* layer : {stack.GetLayer(0), stack.GetLayer(1), &stack.WorkLayer()})
+        EXPECT_EQ(layer->Bitmap().BoundsRect(), (TRect{0, 0, 20, 10}));
+    FillArea(stack.GetLayer(1)->GetCanvas(), {2, 2, 5, 5}, Red);
+    EXPECT_EQ(stack.PaintCount(), paints + 1);
+    EXPECT_EQ(stack.Picture().GetPixel(3, 3), Red);
 }
 
 } // namespace
