@@ -43,7 +43,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_cont
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan --output-on-failure -j"$jobs" || status=$?
-bash scripts/leak-summary.sh build/asan/Testing/Temporary/LastTest.log
+bash scripts/lsan-summary.sh build/asan/Testing/Temporary/LastTest.log
 [ "$status" -eq 0 ] || exit "$status"
 
 echo "== Fuzz targets"
