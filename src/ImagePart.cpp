@@ -1,9 +1,11 @@
 #include "ImagePart.h"
 
+#include "platform/Errors.h"
 #include "platform/Region.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <climits>
 
@@ -57,7 +59,6 @@ void TImagePart::CopyFrom(TCanvas& source, const TRect& rect) {
     canvas.FillRect(FBitmap->BoundsRect());
     canvas.CopyRect({0, 0, w, h}, source, rect);
     resize(w, h);
-    FPicture = QImage();
     update();
 }
 
@@ -96,49 +97,67 @@ void TImagePart::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool c
     }
     MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
     FPoints = std::move(points);
-    FPicture = QImage();
     update();
 }
 
 void TImagePart::PasteTo(TCanvas& dest, TRect rect) {
+    PasteTo(dest, rect, rect);
+}
+
+void TImagePart::PasteTo(TCanvas& dest, TRect rect, const TRect& within) {
+    const TRect part = IntersectRect(rect, within);
+    const TRect from{part.Left - rect.Left, part.Top - rect.Top, part.Right - rect.Left,
+                     part.Bottom - rect.Top};
     const TBrushStyle saved = dest.Brush.Style();
     dest.Brush.SetStyle(bsClear);
-    dest.BrushCopy(rect, *FBitmap, {0, 0, width(), height()}, clKeyColor);
+    dest.BrushCopy(part, *FBitmap, part.IsEmpty() ? TRect{} : from, clKeyColor);
     dest.Brush.SetStyle(saved);
 }
 
 // ---- Painting -------------------------------------------------------------------------
 
-const QImage& TImagePart::Picture() {
-    if (!FPicture.isNull())
-        return FPicture;
-    const int w = width();
-    const int h = height();
-    // Composed with our own surface, so the screen shows exactly its pixel rules.
+// The part of the piece in area as the screen shows it: pixels and outline, composed with
+// our own surface so the screen shows exactly its pixel rules, clKeyColor fully transparent.
+// Only that part is converted and nothing is kept, so a large piece costs no copies of its
+// own size. A null picture when the memory for it cannot be had.
+QImage TImagePart::Picture(const QRect& area) const {
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
     TBitmap surface;
-    surface.SetPixelFormat(pf32bit);
+    try {
+        surface.SetPixelFormat(pf32bit);
+        surface.Canvas().Brush.SetColor(clKeyColor);
+        surface.SetSize(area.width(), area.height());
+    } catch (const EOutOfMemory&) {
+        return {};
+    }
+    // The piece's own coordinates moved so that area's corner is the surface's origin; the
+    // outline's dots are counted from the figure, so they do not move with the cut.
+    const int dx = -area.x();
+    const int dy = -area.y();
     TCanvas& canvas = surface.Canvas();
-    canvas.Brush.SetColor(clKeyColor);
-    surface.SetWidth(w);
-    surface.SetHeight(h);
     canvas.FillRect(surface.BoundsRect());
-    canvas.Draw(0, 0, *FBitmap);
+    canvas.Draw(dx, dy, *FBitmap);
     canvas.Pen.Color = clWhite;
     canvas.Pen.Style = psDot;
     canvas.Pen.Width = 1;
     canvas.Brush.SetStyle(bsClear);
-    if (FPoints.empty())
-        canvas.Rectangle(0, 0, w, h);
-    else
-        canvas.Polyline(FPoints);
+    if (FPoints.empty()) {
+        canvas.Rectangle(dx, dy, dx + width(), dy + height());
+    } else {
+        std::vector<TPoint> outline = FPoints;
+        for (TPoint& point : outline)
+            point = {point.X + dx, point.Y + dy};
+        canvas.Polyline(outline);
+    }
 
     // pf32bit rows are B, G, R, 0xFF: the bytes of an opaque premultiplied ARGB32 pixel.
     // clKeyColor pixels become 0, fully transparent.
-    FPicture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < area.height(); ++y) {
         const std::uint8_t* from = surface.ScanLine(y);
-        auto* to = reinterpret_cast<std::uint32_t*>(FPicture.scanLine(y));
-        for (int x = 0; x < w; ++x, from += 4) {
+        auto* to = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+        for (int x = 0; x < area.width(); ++x, from += 4) {
             const bool key = from[0] == GetBValue(clKeyColor) && from[1] == GetGValue(clKeyColor) &&
                              from[2] == GetRValue(clKeyColor);
             to[x] = key ? 0u
@@ -146,14 +165,19 @@ const QImage& TImagePart::Picture() {
                               (std::uint32_t(from[1]) << 8) | from[0];
         }
     }
-    return FPicture;
+    return picture;
 }
 
-void TImagePart::paintEvent(QPaintEvent*) {
-    if (width() <= 0 || height() <= 0)
+void TImagePart::paintEvent(QPaintEvent* event) {
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty())
+        return;
+    const QImage picture = Picture(area);
+    // Without the memory for it this paint is skipped; the next one tries again.
+    if (picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, Picture());
+    painter.drawImage(area.topLeft(), picture);
 }
 
 // ---- Dragging -------------------------------------------------------------------------

@@ -28,6 +28,8 @@ public:
     void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
     // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out.
     void PasteTo(TCanvas& dest, TRect rect);
+    // The same for the part of rect inside within only.
+    void PasteTo(TCanvas& dest, TRect rect, const TRect& within);
 
     // Raised as the very last step of a left release that ended a drag; the handler may
     // delete the piece.
@@ -50,13 +52,10 @@ private:
     void CopyFrom(TCanvas& source, const TRect& rect);
     // Ends a drag and raises OnDrop; the caller touches nothing of the piece afterwards.
     void EndDrag();
-    // The piece as the screen shows it: pixels and outline, clKeyColor fully transparent.
-    const QImage& Picture();
+    QImage Picture(const QRect& area) const;
 
     std::unique_ptr<TBitmap> FBitmap;
     std::vector<TPoint> FPoints;
     bool FDragging = false;
     TPoint FDragOrigin;
-    // Picture() built from FBitmap and FPoints; null until the next paint after a grab.
-    QImage FPicture;
 };

@@ -57,8 +57,10 @@ void TMain::PartDrop(TObject*) {
     target.Bottom = target.Top + FloatPart->height();
     TLayerStack& document = LayerList->Document();
     document.BeginEdit();
-    document.SaveForUndo(*layer, target);
-    FloatPart->PasteTo(layer->GetCanvas(), target);
+    // Like every tool, the drop changes only what the canvas shows.
+    const TRect shown = IntersectRect(target, LayerList->ClientRect());
+    document.SaveForUndo(*layer, shown);
+    FloatPart->PasteTo(layer->GetCanvas(), target, shown);
     ReleaseFloatPart(TRelease::FromItsOwnEvent);
     document.EndEdit();
 }

@@ -160,7 +160,9 @@ void TMain::ImageMouseMove(QObject*, TShiftState, int X, int Y) {
         StartPoint = {X, Y};
         break;
     case tkFill:
-        canvas.FloodFill(X, Y, canvas.Pixels(X, Y), fsSurface);
+        // Only what the canvas shows takes part: the hidden part of the work layer holds
+        // none of the layer's pixels.
+        canvas.FloodFill(X, Y, canvas.Pixels(X, Y), fsSurface, LayerList->ClientRect());
         break;
     case tkEllipse:
         RedrawFigure(work, [&](TCanvas& c) { c.Ellipse(StartPoint.X, StartPoint.Y, X, Y); });

@@ -326,6 +326,12 @@ std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
 }
 
 void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer> layer) {
+    // The picture may have grown while the history held the layer.
+    const TRect picture = PictureRect();
+    if (layer->Bitmap().BoundsRect() != picture) {
+        const TRepaintHold hold(FAutoRepaint);
+        layer->Resize(picture.Right, picture.Bottom);
+    }
     FLayers.insert(FLayers.begin() + index, std::move(layer));
     FSplitValid = false;
     FChanged = ClientRect();

@@ -253,10 +253,14 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
     FBitmap.Changed(touched);
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle) {
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+    FloodFill(x, y, color, style, FBitmap.BoundsRect());
+}
+
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle, const TRect& within) {
     TRect touched;
     if (Brush.Style() != bsClear)
-        touched = FloodFillSurface(FBitmap, x, y, KeyWord(color), PixelWord(Brush.Color()));
+        touched = FloodFillSurface(FBitmap, x, y, KeyWord(color), PixelWord(Brush.Color()), within);
     FBitmap.Changed(touched);
 }
 

@@ -79,6 +79,8 @@ public:
     // Surface fill: every pixel of exactly color connected to (x, y), 4-neighbourly, takes
     // the brush colour. Nothing happens outside the bitmap.
     void FloodFill(int x, int y, TColor color, TFillStyle style);
+    // The same, reaching no pixel outside within.
+    void FloodFill(int x, int y, TColor color, TFillStyle style, const TRect& within);
     // The stored colour, or clInvalid outside the bitmap.
     TColor Pixels(int x, int y) const;
     // Sets one pixel; outside the bitmap nothing changes.

@@ -11,12 +11,11 @@ namespace {
 // Surface fill by spans with an explicit stack: each popped span is extended and filled on
 // its row, and the runs it touches above and below are pushed.
 template <int Bpp>
-TRect FillSpans(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t paint) {
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
+TRect FillSpans(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t paint,
+                const TRect& area) {
     std::uint8_t* row = nullptr;
     const auto inside = [&](int px) {
-        return px >= 0 && px < width && LoadPixel(row + std::size_t(px) * Bpp) == seed;
+        return px >= area.Left && px < area.Right && LoadPixel(row + std::size_t(px) * Bpp) == seed;
     };
     const auto set = [&](int px) { StorePixel(row + std::size_t(px) * Bpp, Bpp, paint); };
     struct TSeed {
@@ -27,7 +26,7 @@ TRect FillSpans(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t
     while (!stack.empty()) {
         auto [x1, x2, sy, dy] = stack.back();
         stack.pop_back();
-        if (sy < 0 || sy >= height)
+        if (sy < area.Top || sy >= area.Bottom)
             continue;
         row = bitmap.ScanLine(sy);
         int cx = x1;
@@ -60,11 +59,13 @@ TRect FillSpans(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t
 
 } // namespace
 
-TRect FloodFillSurface(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t paint) {
+TRect FloodFillSurface(TBitmap& bitmap, int x, int y, std::uint32_t seed, std::uint32_t paint,
+                       const TRect& within) {
     const int bpp = bitmap.BytesPerPixel();
-    if (!bitmap.BoundsRect().Contains(x, y) || seed == paint ||
+    const TRect area = IntersectRect(within, bitmap.BoundsRect());
+    if (!area.Contains(x, y) || seed == paint ||
         LoadPixel(bitmap.ScanLine(y) + std::size_t(x) * bpp) != seed)
         return {};
-    return bpp == 3 ? FillSpans<3>(bitmap, x, y, seed, paint)
-                    : FillSpans<4>(bitmap, x, y, seed, paint);
+    return bpp == 3 ? FillSpans<3>(bitmap, x, y, seed, paint, area)
+                    : FillSpans<4>(bitmap, x, y, seed, paint, area);
 }

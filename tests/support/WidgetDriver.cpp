@@ -2,8 +2,11 @@
 
 #include "Pictures.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,6 +46,10 @@ QString Described(const TModalAnswer& answer) {
         return "choosing a colour in a colour dialog";
     case TModalAnswer::Cancel:
         return "cancelling a dialog";
+    case TModalAnswer::PressButton:
+        return "pressing \"" + answer.Name + "\" in a message box";
+    case TModalAnswer::TypeKeys:
+        return "typing \"" + answer.Name + "\" key by key into a file dialog";
     }
     return {};
 }
@@ -50,8 +57,10 @@ QString Described(const TModalAnswer& answer) {
 bool Fits(QWidget* modal, const TModalAnswer& answer) {
     switch (answer.Kind) {
     case TModalAnswer::FileName:
+    case TModalAnswer::TypeKeys:
         return qobject_cast<QFileDialog*>(modal);
     case TModalAnswer::CloseMessage:
+    case TModalAnswer::PressButton:
         return qobject_cast<QMessageBox*>(modal);
     case TModalAnswer::PickColour:
         return qobject_cast<QColorDialog*>(modal);
@@ -73,8 +82,11 @@ TSeenModal Observe(QWidget* modal) {
     seen.Kind = modal->metaObject()->className();
     seen.Window = modal;
     seen.Title = modal->windowTitle();
-    if (auto* box = qobject_cast<QMessageBox*>(modal))
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         seen.Text = box->text();
+        for (const QAbstractButton* button : box->buttons())
+            seen.Buttons << button->text();
+    }
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         seen.Filters = dialog->nameFilters();
         seen.Suffix = dialog->defaultSuffix();
@@ -220,6 +232,38 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
     case TModalAnswer::Cancel:
         static_cast<QDialog*>(modal)->reject();
         return;
+    case TModalAnswer::PressButton: {
+        auto* box = static_cast<QMessageBox*>(modal);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == answer.Name) {
+                button->click();
+                return;
+            }
+        }
+        FProblems << QStringLiteral("the message box has no button \"%1\"").arg(answer.Name);
+        Shut(box);
+        return;
+    }
+    case TModalAnswer::TypeKeys: {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit || !edit->completer()) {
+            FProblems << QStringLiteral("the file dialog has no file name box with completion");
+            dialog->reject();
+            return;
+        }
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, answer.Name);
+        // The folder's names arrive from a worker thread, so the list may come up late.
+        const QWidget* list = edit->completer()->popup();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+            FProblems << QStringLiteral("typing \"%1\" showed no completion list").arg(answer.Name);
+        // Through the window system, as a user's key: an open list gets it first.
+        for (int i = 0; i < 3 && dialog->isVisible(); ++i)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        return;
+    }
     }
 }
 

@@ -37,6 +37,7 @@ struct TSeenModal {
     QPointer<QWidget> Window;
     QString Title;
     QString Text;              // a message box's text
+    QStringList Buttons;       // a message box's button texts
     QStringList Filters;       // a file dialog's name filters
     QString Suffix;            // its default suffix
     QString Offered;           // the name in its file name box
@@ -46,7 +47,7 @@ struct TSeenModal {
 
 // The answer to one modal window.
 struct TModalAnswer {
-    enum TKind { FileName, CloseMessage, PickColour, Cancel };
+    enum TKind { FileName, CloseMessage, PickColour, Cancel, PressButton, TypeKeys };
     TKind Kind;
     QString Name;
     TColor Colour = clInvalid;
@@ -62,6 +63,13 @@ struct TModalAnswer {
     }
     // Any dialog: cancelled.
     static TModalAnswer Dismiss() { return {Cancel, {}}; }
+    // A message box: the button whose text is text, clicked.
+    static TModalAnswer Press(const QString& text) { return {PressButton, text}; }
+    // A file dialog: name typed key by key into its emptied file name box, so that the box's
+    // completion list comes up over the dialog, then Return on the dialog's window as often
+    // as it stays open (the first may only close the list), at most three times. Fails when
+    // the completion list never showed.
+    static TModalAnswer Keys(const QString& name) { return {TypeKeys, name}; }
 };
 
 // Plays the user while an action runs. It polls for the application's modal window; each one

@@ -317,6 +317,26 @@ TEST_F(ImagePartTest, FreeFormPieceShowsItsShapeAndTheDottedOutline) {
     EXPECT_EQ(at(3, 2), Probe(5, 4));
 }
 
+// A piece paints only the part that is exposed, and each part shows exactly what a whole
+// paint shows there: the pixels and the outline's dots do not shift with the cut.
+TEST_F(ImagePartTest, APaintOfAPartShowsWhatTheWholePaintShowsThere) {
+    const std::vector<std::vector<TPoint>> outlines{{},
+                                                    {{1, 1}, {17, 3}, {12, 14}, {3, 11}, {1, 1}}};
+    for (const auto& outline : outlines) {
+        SCOPED_TRACE(outline.empty() ? "rectangular" : "free-form");
+        if (outline.empty())
+            Part->GrabRect(Source->Canvas(), {0, 0, 19, 15}, false);
+        else
+            Part->GrabPolygon(Source->Canvas(), outline, false);
+        const QImage whole = Part->grab().toImage();
+        // Parts at odd and even offsets, the last reaching the piece's corner.
+        for (const QRect part : {QRect(0, 0, 7, 5), QRect(3, 2, 9, 7), QRect(5, 8, 12, 6)}) {
+            SCOPED_TRACE(testing::Message() << part.x() << ", " << part.y());
+            EXPECT_EQ(Part->grab(part).toImage(), whole.copy(part));
+        }
+    }
+}
+
 // ---- Dragging -------------------------------------------------------------------------
 
 class ImagePartDragTest : public ImagePartTest {

@@ -1,0 +1,485 @@
+// The window is a view onto the picture: the layers keep the largest size the canvas or a
+// loaded file gave them, tools change only what is shown, layer files keep every record
+// whole and the screen export has the canvas's size.
+
+#include "WidgetDriver.h"
+
+#include "Composition.h"
+#include "FileBytes.h"
+#include "ImagePart.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
+#include "platform/Stream.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr TColor Ink = RGB(0xC0, 0x60, 0x30);
+constexpr int Far = 100000;
+// The canvas of a fresh window.
+constexpr int StartW = 406;
+constexpr int StartH = 363;
+
+// Every pixel told apart from its neighbours and from the other layers'; some are
+// transparent, so that the layers below show through.
+TColor LayerColour(int layer, int x, int y) {
+    if ((x + 2 * y + layer) % 5 == 0)
+        return clKeyColor;
+    return RGB(std::uint8_t(x), std::uint8_t(y),
+               std::uint8_t(0x80 | (layer << 4) | (x >> 8) | ((y >> 8) << 2)));
+}
+
+// The rule within width x height, clKeyColor beyond.
+TPixelRule Within(int width, int height, const TPixelRule& rule) {
+    return [=](int x, int y) { return x < width && y < height ? rule(x, y) : clKeyColor; };
+}
+
+TPixelRule Painted(int layer, int width = StartW, int height = StartH) {
+    return Within(width, height, [layer](int x, int y) { return LayerColour(layer, x, y); });
+}
+
+class PictureSizeTest : public MainWindowTest {
+public:
+    using MainWindowTest::Main;
+    using MainWindowTest::Mouse;
+
+    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
+
+    static void PaintLayer(int index, const TPixelRule& rule) {
+        TBitmap& bitmap = Layer(index).Bitmap();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                bitmap.PutPixel(x, y, rule(x, y));
+        LayerList->Repaint();
+    }
+
+    // Gives the canvas width x height by resizing the window.
+    void CanvasTo(int width, int height) {
+        Main->resize(Main->size() + QSize(width, height) - LayerList->size());
+        QApplication::processEvents();
+        ASSERT_EQ(LayerList->size(), QSize(width, height));
+    }
+
+    void Choose(TSpeedButton* TMain::*button) {
+        QTest::mouseClick(Main.get()->*button, Qt::LeftButton);
+    }
+
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        Main->LayerListBox->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
+    void WinDrag(QPoint from, QPoint to) {
+        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(from));
+        QTest::mouseMove(Main->windowHandle(), OnWindow(to));
+        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(to));
+    }
+
+    // The canvas and the screen show the stack composed from scratch, at the canvas's size.
+    void ExpectShown() {
+        QApplication::processEvents();
+        const auto composed = ComposedFromScratch(LayerList->Document());
+        EXPECT_EQ(composed->Width(), LayerList->width());
+        EXPECT_EQ(composed->Height(), LayerList->height());
+        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *composed)) << "the canvas";
+        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *composed)) << "the screen";
+    }
+
+    // Every layer and the work layer have the picture's size.
+    static void ExpectPictureSize(int width, int height) {
+        EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, width, height}));
+        EXPECT_EQ(LayerList->WorkLayer().Bitmap().Width(), width);
+        EXPECT_EQ(LayerList->WorkLayer().Bitmap().Height(), height);
+        for (int i = 0; i < LayerList->Count(); ++i) {
+            EXPECT_EQ(Layer(i).Bitmap().Width(), width) << "layer " << i;
+            EXPECT_EQ(Layer(i).Bitmap().Height(), height) << "layer " << i;
+        }
+    }
+
+    QString Path(const char* name) const { return QString::fromStdString(Dir.Path(name)); }
+
+    void Run(const std::vector<TModalAnswer>& answers, QAction* TMain::*action) {
+        TModalDriver user(answers);
+        ASSERT_TRUE(user.Run([&] { (Main.get()->*action)->trigger(); }));
+        ASSERT_TRUE(user.Messages().isEmpty()) << user.Messages().join("; ").toStdString();
+    }
+
+    TTempFolder Dir;
+};
+
+// Three layers, the middle one hidden, each painted over the whole start canvas.
+void PaintThree(PictureSizeTest& t) {
+    QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton);
+    QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        PictureSizeTest::PaintLayer(i, Painted(i));
+    PictureSizeTest::Layer(1).SetVisible(0);
+    t.Main->UpdateLayerList();
+}
+
+TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
+    struct Case {
+        const char* name;
+        std::vector<QSize> canvases;
+    };
+    const std::vector<Case> cases = {
+        {"shrunk and regrown", {{256, 243}, {StartW, StartH}}},
+        {"narrowed to a sliver and widened", {{30, StartH}, {StartW, StartH}}},
+        {"flattened and heightened", {{StartW, 20}, {StartW, StartH}}},
+        {"shrunk, grown on one side, shrunk on the other",
+         {{256, 243}, {StartW + 100, 300}, {200, 40}, {StartW, StartH}}},
+        {"grown, shrunk below the start and grown again",
+         {{StartW + 90, StartH + 50}, {150, 100}, {StartW + 90, StartH + 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        PaintThree(*this);
+        const std::size_t steps = LayerList->Document().History().Count();
+        int pictureW = StartW;
+        int pictureH = StartH;
+        for (QSize canvas : c.canvases) {
+            SCOPED_TRACE(testing::Message() << canvas.width() << " x " << canvas.height());
+            ASSERT_NO_FATAL_FAILURE(CanvasTo(canvas.width(), canvas.height()));
+            pictureW = std::max(pictureW, canvas.width());
+            pictureH = std::max(pictureH, canvas.height());
+            ExpectPictureSize(pictureW, pictureH);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
+            ExpectShown();
+        }
+        EXPECT_EQ(LayerList->Document().History().Count(), steps) << "resizing makes no step";
+    }
+}
+
+struct ToolCase {
+    const char* name;
+    TSpeedButton* TMain::*tool;
+    // The layer before the gesture, over the whole picture.
+    std::function<TPixelRule(int w, int h)> layer;
+    std::function<std::vector<QPoint>(int w, int h)> gesture;
+    // The layer after it: within the canvas, the rule; beyond it, the layer as before.
+    std::function<TPixelRule(int w, int h)> shown;
+};
+
+bool InBox(int x, int y, int left, int top, int right, int bottom) {
+    return x >= left && x < right && y >= top && y < bottom;
+}
+
+// Within half of width of the point (x0, y0), measured as the tools' round ends are.
+bool InDot(int x, int y, int x0, int y0, int width) {
+    const std::int64_t offset = 1 - width % 2;
+    const std::int64_t dx = 2 * std::int64_t(x - x0) + offset;
+    const std::int64_t dy = 2 * std::int64_t(y - y0) + offset;
+    return dx * dx + dy * dy <= std::int64_t(width) * width;
+}
+
+// Tools draw, fill and erase only what the canvas shows: a picture kept from a larger window
+// is left alone beyond the canvas, also once the window grows back, and an undo restores
+// the shown part.
+TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
+    const auto painted = [](int, int) { return Painted(0); };
+    // A line across the whole canvas, drawn while it was small: the picture beyond the
+    // canvas is transparent, so only the canvas's edge bounds the fill.
+    const auto divided = [](int w, int) {
+        return TPixelRule([w](int x, int y) { return y == 50 && x < w ? Ink : clKeyColor; });
+    };
+    const std::vector<ToolCase> cases = {
+        {"pen past the right edge", &TMain::PenBtn, painted,
+         [](int, int) {
+             return std::vector<QPoint>{{200, 100}, {Far, 100}};
+         },
+         [](int w, int) {
+             return [w](int x, int y) {
+                 return y == 100 && x >= 200 && x < w ? Ink : LayerColour(0, x, y);
+             };
+         }},
+        {"line to the bottom-right corner", &TMain::SpeedButton5, painted,
+         [](int w, int h) {
+             return std::vector<QPoint>{{w - 30, h - 30}, {Far, Far}};
+         },
+         [](int w, int h) {
+             return [w, h](int x, int y) {
+                 return x - (w - 30) == y - (h - 30) && x >= w - 30 && x < w ? Ink
+                                                                             : LayerColour(0, x, y);
+             };
+         }},
+        {"filled rectangle dragged past the corner", &TMain::SpeedButton3, painted,
+         [](int w, int h) {
+             return std::vector<QPoint>{{w - 40, h - 30}, {Far, Far}};
+         },
+         [](int w, int h) {
+             return [w, h](int x, int y) {
+                 return InBox(x, y, w - 40, h - 30, w, h) ? Ink : LayerColour(0, x, y);
+             };
+         }},
+        {"brush along the right edge", &TMain::SpeedButton2, painted,
+         [](int w, int) {
+             return std::vector<QPoint>{{w - 1, 60}};
+         },
+         [](int w, int) {
+             return [w](int x, int y) {
+                 return x < w && InDot(x, y, w - 1, 60, 5) ? Ink : LayerColour(0, x, y);
+             };
+         }},
+        {"eraser in the bottom-right corner", &TMain::SpeedButton7, painted,
+         [](int w, int h) {
+             return std::vector<QPoint>{{w - 2, h - 2}};
+         },
+         [](int w, int h) {
+             return [w, h](int x, int y) {
+                 return x < w && y < h && InDot(x, y, w - 2, h - 2, 20) ? clKeyColor
+                                                                        : LayerColour(0, x, y);
+             };
+         }},
+        {"fill above a line across the canvas", &TMain::FillBtn, divided,
+         [](int, int) {
+             return std::vector<QPoint>{{10, 10}};
+         },
+         [](int w, int) {
+             return [w](int x, int y) { return y <= 50 && x < w ? Ink : clKeyColor; };
+         }},
+        {"fill of a painted pixel", &TMain::FillBtn, painted,
+         [](int w, int) {
+             return std::vector<QPoint>{{w - 1, 7}};
+         },
+         [](int w, int) {
+             return [w](int x, int y) { return x == w - 1 && y == 7 ? Ink : LayerColour(0, x, y); };
+         }},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        const int w = StartW - 120;
+        const int h = StartH - 100;
+        ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
+        const TPixelRule before = c.layer(w, h);
+        PaintLayer(0, before);
+        const TPixelRule shown = c.shown(w, h);
+        const TPixelRule expected = [&](int x, int y) {
+            return x < w && y < h ? shown(x, y) : before(x, y);
+        };
+        Main->SetColor(Ink);
+        Choose(c.tool);
+        Mouse.Gesture(LayerList, c.gesture(w, h));
+        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "on the small canvas";
+        ExpectShown();
+        ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW, StartH));
+        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "after regrowing";
+        ExpectShown();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), before)) << "undone";
+    }
+}
+
+// A piece dropped partly off a small canvas pastes only the part over the canvas; the
+// picture beyond it stays as it was.
+TEST_F(PictureSizeTest, APieceDroppedPartlyOffASmallCanvasPastesOnlyWhatItShows) {
+    const int w = StartW - 120;
+    const int h = StartH - 100;
+    ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
+    PaintLayer(0, Painted(0));
+    Choose(&TMain::RectSelectBtn);
+    Mouse.Gesture(LayerList, {{10, 20}, {30, 35}});
+    ASSERT_NE(FloatPart, nullptr);
+    // The grabbed pixel (10, 20) goes to (w - 5, h - 4): 5 columns and 4 rows stay shown.
+    WinDrag({10, 20}, {w - 5, h - 4});
+    ASSERT_EQ(FloatPart, nullptr);
+    // The piece's transparent pixels leave the layer's own.
+    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
+        const TColor piece = LayerColour(0, 10 + x - (w - 5), 20 + y - (h - 4));
+        return InBox(x, y, w - 5, h - 4, w, h) && piece != clKeyColor ? piece
+                                                                      : LayerColour(0, x, y);
+    }));
+}
+
+struct PanelOp {
+    enum { Add, Ins, Del, Undo, Redo, Canvas } kind;
+    QSize canvas = {};
+};
+
+// Layers added, inserted, deleted, undone and redone while the picture is larger than the
+// canvas, or while the window grows, all keep the picture's size and their pixels.
+TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
+    struct Case {
+        const char* name;
+        std::vector<PanelOp> ops;
+        QSize picture;
+    };
+    const QSize small(200, 150);
+    const QSize large(StartW + 100, StartH + 80);
+    using Op = PanelOp;
+    const std::vector<Case> cases = {
+        {"Add, Ins and Del on a small canvas",
+         {{Op::Canvas, small}, {Op::Add}, {Op::Ins}, {Op::Del}, {Op::Canvas, {StartW, StartH}}},
+         {StartW, StartH}},
+        {"Del undone on a small canvas",
+         {{Op::Canvas, small}, {Op::Del}, {Op::Undo}, {Op::Canvas, {StartW, StartH}}},
+         {StartW, StartH}},
+        {"Del undone after the window grew", {{Op::Del}, {Op::Canvas, large}, {Op::Undo}}, large},
+        {"Del redone after the window grew",
+         {{Op::Del}, {Op::Undo}, {Op::Canvas, large}, {Op::Redo}, {Op::Undo}},
+         large},
+        {"Add redone after the window grew",
+         {{Op::Add}, {Op::Undo}, {Op::Canvas, large}, {Op::Redo}},
+         large},
+        {"Ins redone after the window grew, then shrunk",
+         {{Op::Ins}, {Op::Undo}, {Op::Canvas, large}, {Op::Redo}, {Op::Canvas, small}},
+         large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        PaintThree(*this);
+        std::map<const TImageLayer*, int> painted;
+        for (int i = 0; i < 3; ++i)
+            painted[&Layer(i)] = i;
+        // Row 1 is the hidden middle layer.
+        Main->LayerListBox->SetItemIndex(1);
+        Main->LayerListBoxClick(Main->LayerListBox);
+        for (const PanelOp& op : c.ops) {
+            switch (op.kind) {
+            case Op::Add:
+                QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+                break;
+            case Op::Ins:
+                QTest::mouseClick(Main->InsLayerBtn, Qt::LeftButton);
+                break;
+            case Op::Del:
+                QTest::mouseClick(Main->DelLayerBtn, Qt::LeftButton);
+                break;
+            case Op::Undo:
+                Key(Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case Op::Redo:
+                Key(Qt::Key_Y, Qt::ControlModifier);
+                break;
+            case Op::Canvas:
+                ASSERT_NO_FATAL_FAILURE(CanvasTo(op.canvas.width(), op.canvas.height()));
+                break;
+            }
+        }
+        ExpectPictureSize(c.picture.width(), c.picture.height());
+        for (int i = 0; i < LayerList->Count(); ++i) {
+            const auto it = painted.find(&Layer(i));
+            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), it == painted.end()
+                                                         ? TPixelRule(Solid(clKeyColor))
+                                                         : Painted(it->second)))
+                << "layer " << i;
+        }
+        ExpectShown();
+        // Every record of a save has the picture's size.
+        TMemoryStream stream;
+        LayerList->Document().SaveToStream(stream);
+        const std::size_t record =
+            1 + 54 + std::size_t((c.picture.width() * 3 + 3) / 4 * 4 * c.picture.height());
+        EXPECT_EQ(stream.Bytes().size(), 4 + record * std::size_t(LayerList->Count()));
+    }
+}
+
+// The screen export as the writer must store it: the visible layers over white, 32-bit, at
+// the canvas's size.
+TBytes ExportOf(int width, int height,
+                const std::vector<std::pair<std::uint8_t, TPixelRule>>& layers) {
+    return PictureBytes(*MakePicture(
+        width, height,
+        [&](int x, int y) {
+            TColor colour = clWhite;
+            for (const auto& [visible, rule] : layers)
+                if (visible != 0 && rule(x, y) != clKeyColor)
+                    colour = rule(x, y);
+            return colour;
+        },
+        pf32bit));
+}
+
+// A file saved from a larger picture loads whole; saved again, every record comes out at the
+// picture's size, byte for byte as the file had it when its records had that size. The
+// screen export has the canvas's size, whatever the picture's.
+TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSize) {
+    struct Record {
+        std::uint8_t visible;
+        QSize size;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        QSize picture;
+    };
+    const std::vector<Case> cases = {
+        {"records larger than the canvas",
+         {{1, {StartW + 94, StartH + 57}},
+          {0, {StartW + 94, StartH + 57}},
+          {2, {StartW + 94, StartH + 57}}},
+         {StartW + 94, StartH + 57}},
+        {"records of mixed sizes",
+         {{1, {StartW + 94, 100}}, {1, {50, StartH + 57}}},
+         {StartW + 94, StartH + 57}},
+        {"a record wider, a record smaller than the canvas",
+         {{1, {StartW + 1, 10}}, {1, {30, 20}}},
+         {StartW + 1, StartH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        TBytes original;
+        PutU32(original, std::uint32_t(c.records.size()));
+        TBytes resaved = original;
+        std::vector<std::pair<std::uint8_t, TPixelRule>> layers;
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            const Record& r = c.records[i];
+            const TPixelRule rule = Painted(int(i), r.size.width(), r.size.height());
+            Append(original,
+                   LayerRecord(r.visible,
+                               PictureBytes(*MakePicture(r.size.width(), r.size.height(), rule))));
+            Append(resaved,
+                   LayerRecord(r.visible, PictureBytes(*MakePicture(c.picture.width(),
+                                                                    c.picture.height(), rule))));
+            layers.emplace_back(r.visible, rule);
+        }
+        ASSERT_TRUE(WriteFileBytes(Dir.Path("in.ilf"), original));
+
+        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("in.ilf"))}, &TMain::M_Load));
+        ASSERT_EQ(LayerList->Count(), int(c.records.size()));
+        EXPECT_EQ(LayerList->size(), QSize(StartW, StartH)) << "the window keeps its size";
+        ExpectPictureSize(c.picture.width(), c.picture.height());
+        for (int i = 0; i < LayerList->Count(); ++i) {
+            EXPECT_EQ(Layer(i).VisibleByte(), c.records[std::size_t(i)].visible);
+            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), layers[std::size_t(i)].second))
+                << "layer " << i;
+        }
+        ExpectShown();
+
+        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("out.ilf"))}, &TMain::M_Save));
+        EXPECT_TRUE(ReadFileBytes(Dir.Path("out.ilf")) == resaved) << "the saved layer file";
+
+        // The export, at the start canvas and at a small one; shrinking changes no record.
+        for (QSize canvas : {QSize(StartW, StartH), QSize(150, 90)}) {
+            SCOPED_TRACE(testing::Message() << canvas.width() << " x " << canvas.height());
+            ASSERT_NO_FATAL_FAILURE(CanvasTo(canvas.width(), canvas.height()));
+            ASSERT_NO_FATAL_FAILURE(
+                Run({TModalAnswer::Type(Path("screen.bmp"))}, &TMain::M_SaveImage));
+            EXPECT_TRUE(ReadFileBytes(Dir.Path("screen.bmp")) ==
+                        ExportOf(canvas.width(), canvas.height(), layers))
+                << "the exported screen";
+        }
+        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("again.ilf"))}, &TMain::M_Save));
+        EXPECT_TRUE(ReadFileBytes(Dir.Path("again.ilf")) == resaved)
+            << "the layer file saved from the small canvas";
+    }
+}
+
+} // namespace

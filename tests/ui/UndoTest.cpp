@@ -1,0 +1,682 @@
+// Undo and redo through the real window: the Edit menu's state, its shortcuts with the layer
+// list focused, every kind of step undone and redone on the exact pixels of every layer, the
+// floating piece, the layer list held still during a gesture, the close question, and the
+// file name box's completion list after a dialog.
+
+#include "WidgetDriver.h"
+
+#include "Composition.h"
+#include "FileBytes.h"
+#include "ImagePart.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
+#include "platform/Stream.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr TColor Ink = RGB(0xC0, 0x60, 0x30);
+constexpr TColor Paint = RGB(0x20, 0xA0, 0x40);
+
+using ToolButton = TSpeedButton* TMain::*;
+
+// Every pixel of every layer told apart from its neighbours and from the other layers'.
+TColor LayerColour(int layer, int x, int y) {
+    return RGB(std::uint8_t(x), std::uint8_t(y),
+               std::uint8_t(0x80 | (layer << 4) | (x >> 8) | ((y >> 8) << 2)));
+}
+
+bool InBox(int x, int y, int left, int top, int right, int bottom) {
+    return x >= left && x < right && y >= top && y < bottom;
+}
+
+// The helpers are public so that the cases' tables can use them.
+class UndoTest : public MainWindowTest {
+public:
+    using MainWindowTest::Main;
+    using MainWindowTest::Mouse;
+
+    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
+
+    void Choose(ToolButton button) { QTest::mouseClick(Main.get()->*button, Qt::LeftButton); }
+
+    // Paints layer index with its own colours, outside the history.
+    static void PaintLayer(int index) {
+        TBitmap& bitmap = Layer(index).Bitmap();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                bitmap.PutPixel(x, y, LayerColour(index, x, y));
+        LayerList->Repaint();
+    }
+
+    // n painted layers with the given row selected, arranged through the panel.
+    void Arrange(int layers, int selectedRow) {
+        while (LayerList->Count() < layers)
+            QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+        for (int i = 0; i < layers; ++i)
+            PaintLayer(i);
+        ClickRow(selectedRow);
+    }
+
+    QRect RowRect(int row) {
+        QApplication::processEvents();
+        return Main->LayerListBox->visualItemRect(Main->LayerListBox->item(row));
+    }
+    void ClickRow(int row) {
+        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
+                          RowRect(row).center());
+    }
+    void ClickBox(int row) {
+        const QRect r = RowRect(row);
+        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
+    }
+
+    // Real input through the window system, at a point of the canvas.
+    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
+    void WinDrag(const std::vector<QPoint>& points) {
+        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
+        for (QPoint p : points)
+            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
+        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
+    }
+
+    // A key on the focused widget of the active window, with the layer list focused.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        Main->LayerListBox->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    void CtrlZ() { Key(Qt::Key_Z, Qt::ControlModifier); }
+    void CtrlY() { Key(Qt::Key_Y, Qt::ControlModifier); }
+    void CtrlShiftZ() { Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+
+    void Cut(bool on) {
+        if (Main->AutoCutCheckBox->isChecked() != on)
+            QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
+        ASSERT_EQ(Main->AutoCutCheckBox->isChecked(), on);
+    }
+
+    void PenStroke(QPoint from, QPoint to) {
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        Mouse.Gesture(LayerList, {from, to});
+    }
+
+    // The stack and the panel.
+    struct TState {
+        int ItemIndex;
+        std::vector<std::uint8_t> Visible;
+        std::vector<std::vector<TColor>> Pixels;
+        QStringList Rows;
+        std::vector<bool> Checked;
+        int Row;
+        friend bool operator==(const TState&, const TState&) = default;
+    };
+
+    TState State() const {
+        TState state{LayerList->ItemIndex(), {}, {}, {}, {}, Main->LayerListBox->ItemIndex()};
+        for (int i = 0; i < LayerList->Count(); ++i) {
+            state.Visible.push_back(LayerList->GetLayer(i)->VisibleByte());
+            state.Pixels.push_back(PixelsOf(LayerList->GetLayer(i)->Bitmap()));
+        }
+        for (int r = 0; r < Main->LayerListBox->Count(); ++r) {
+            state.Rows << Main->LayerListBox->Text(r);
+            state.Checked.push_back(Main->LayerListBox->Checked(r));
+        }
+        return state;
+    }
+
+    // What the canvas and the screen show is the stack composed from scratch.
+    void ExpectShown() {
+        const auto composed = ComposedFromScratch(LayerList->Document());
+        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *composed)) << "the canvas";
+        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *composed)) << "the screen";
+    }
+
+    QString Path(const char* name) const { return QString::fromStdString(Dir.Path(name)); }
+    void Save(const char* name) {
+        TModalDriver user({TModalAnswer::Type(Path(name))});
+        ASSERT_TRUE(user.Run([&] { Main->M_Save->trigger(); }));
+    }
+    static TBytes Layers() {
+        TMemoryStream stream;
+        LayerList->Document().SaveToStream(stream);
+        return stream.Bytes();
+    }
+
+    TTempFolder Dir;
+};
+
+// Each state a layer can be in, told by the differing pixels; a failure says where.
+testing::AssertionResult SameState(const std::vector<std::vector<TColor>>& actual,
+                                   const std::vector<std::vector<TColor>>& expected) {
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure()
+               << actual.size() << " layers instead of " << expected.size();
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i])
+            return testing::AssertionFailure() << "layer " << i << " differs";
+    return testing::AssertionSuccess();
+}
+
+#define EXPECT_STATE(actual, expected)                                                             \
+    do {                                                                                           \
+        const auto& a_ = (actual);                                                                 \
+        const auto& e_ = (expected);                                                               \
+        EXPECT_TRUE(SameState(a_.Pixels, e_.Pixels));                                              \
+        EXPECT_EQ(a_.Visible, e_.Visible);                                                         \
+        EXPECT_EQ(a_.ItemIndex, e_.ItemIndex);                                                     \
+        EXPECT_EQ(a_.Rows, e_.Rows);                                                               \
+        EXPECT_EQ(a_.Checked, e_.Checked);                                                         \
+        EXPECT_EQ(a_.Row, e_.Row);                                                                 \
+    } while (false)
+
+TEST_F(UndoTest, EditMenuHoldsUndoAndRedoWithTheirShortcuts) {
+    EXPECT_EQ(Main->M_Edit->title(), "편집");
+    EXPECT_EQ(Main->M_Edit->actions(), (QList<QAction*>{Main->M_Undo, Main->M_Redo}));
+    EXPECT_EQ(Main->M_Undo->text(), "실행 취소");
+    EXPECT_EQ(Main->M_Redo->text(), "다시 실행");
+    EXPECT_EQ(Main->M_Undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    EXPECT_EQ(Main->M_Redo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    EXPECT_FALSE(Main->M_Undo->isEnabled());
+    EXPECT_FALSE(Main->M_Redo->isEnabled());
+}
+
+struct MenuStep {
+    const char* name;
+    std::function<void(UndoTest&)> act;
+    bool undo;
+    bool redo;
+};
+
+void RunSteps(UndoTest& t, const std::vector<MenuStep>& steps) {
+    for (const MenuStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(t);
+        EXPECT_EQ(t.Main->M_Undo->isEnabled(), step.undo);
+        EXPECT_EQ(t.Main->M_Redo->isEnabled(), step.redo);
+    }
+}
+
+// The menu follows the history step by step; a step that changes nothing is none, a new step
+// drops what was undone, saving keeps the history and loading starts it anew.
+TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
+    const auto stroke = [](UndoTest& t) { t.PenStroke({10, 10}, {40, 10}); };
+    const auto undo = [](UndoTest& t) { t.CtrlZ(); };
+    const auto redo = [](UndoTest& t) { t.CtrlY(); };
+    RunSteps(*this,
+             {
+                 {"a pen click changes nothing",
+                  [](UndoTest& t) {
+                      t.PenStroke({5, 5}, {5, 5});
+                  },
+                  false, false},
+                 {"a stroke", stroke, true, false},
+                 {"its undo", undo, false, true},
+                 {"an undo with nothing to undo", undo, false, true},
+                 {"its redo", redo, true, false},
+                 {"a redo with nothing to redo", redo, true, false},
+                 {"undone again", undo, false, true},
+                 {"a new stroke drops the undone one", stroke, true, false},
+                 {"saved",
+                  [](UndoTest& t) {
+                      TModalDriver user({TModalAnswer::Type(t.Path("saved.ilf"))});
+                      EXPECT_TRUE(user.Run([&] { t.Main->M_Save->trigger(); }));
+                      EXPECT_FALSE(LayerList->Document().Modified());
+                  },
+                  true, false},
+                 {"undone after the save",
+                  [](UndoTest& t) {
+                      t.CtrlZ();
+                      EXPECT_TRUE(LayerList->Document().Modified());
+                  },
+                  false, true},
+                 {"loaded",
+                  [](UndoTest& t) {
+                      TModalDriver user({TModalAnswer::Type(t.Path("saved.ilf"))});
+                      EXPECT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
+                      EXPECT_FALSE(LayerList->Document().Modified());
+                  },
+                  false, false},
+                 {"a layer added",
+                  [](UndoTest& t) { QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton); }, true,
+                  false},
+                 {"undone", undo, false, true},
+                 {"a selection lifted without cut floats",
+                  [](UndoTest& t) {
+                      t.Cut(false);
+                      t.Choose(&TMain::RectSelectBtn);
+                      t.Mouse.Gesture(LayerList, {{20, 20}, {60, 50}});
+                      EXPECT_NE(FloatPart, nullptr);
+                  },
+                  true, true},
+                 {"its undo only takes the piece away",
+                  [](UndoTest& t) {
+                      t.CtrlZ();
+                      EXPECT_EQ(FloatPart, nullptr);
+                      EXPECT_EQ(LayerList->Count(), 1);
+                  },
+                  false, true},
+             });
+}
+
+TEST_F(UndoTest, AnImportedPictureIsUndoneByTakingItAway) {
+    TTempFolder dir;
+    ASSERT_TRUE(WriteFileBytes(dir.Path("p.bmp"), PictureBytes(*MakeProbe(20, 10))));
+    PenStroke({10, 100}, {60, 100});
+    const TState drawn = State();
+    TModalDriver user({TModalAnswer::Type(QString::fromStdString(dir.Path("p.bmp")))});
+    ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(Main->M_Undo->isEnabled());
+    CtrlZ();
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_STATE(State(), drawn);
+    EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";
+    EXPECT_FALSE(Main->M_Redo->isEnabled());
+}
+
+struct StepCase {
+    const char* name;
+    std::function<void(UndoTest&)> arrange;
+    std::function<void(UndoTest&)> act;
+};
+
+// Each user action is one step: one undo brings back the exact state before it, one redo the
+// exact state after it, through either redo shortcut; each repaints once and the screen shows
+// the result.
+TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
+    const auto tool = [](ToolButton button, std::vector<QPoint> points) {
+        return [button, points](UndoTest& t) {
+            t.Main->SetColor(Ink);
+            t.Choose(button);
+            t.Mouse.Gesture(LayerList, points);
+        };
+    };
+    const auto layers = [](int n, int row) { return [n, row](UndoTest& t) { t.Arrange(n, row); }; };
+    const std::vector<StepCase> cases = {
+        {"pen stroke", layers(2, 1), tool(&TMain::PenBtn, {{10, 10}, {80, 10}, {80, 40}})},
+        {"brush stroke on the top layer", layers(2, 0),
+         tool(&TMain::SpeedButton2, {{30, 30}, {90, 60}})},
+        {"filled rectangle", layers(1, 0),
+         tool(&TMain::SpeedButton3, {{10, 20}, {300, 300}, {60, 70}})},
+        {"filled ellipse", layers(2, 1), tool(&TMain::SpeedButton4, {{10, 20}, {60, 70}})},
+        {"line", layers(1, 0), tool(&TMain::SpeedButton5, {{5, 5}, {200, 100}})},
+        {"eraser stroke", layers(2, 0), tool(&TMain::SpeedButton7, {{100, 100}, {200, 150}})},
+        {"fill of an empty layer", [](UndoTest&) {}, tool(&TMain::FillBtn, {{50, 50}})},
+        {"the hole of a cut rectangle, its piece discarded by a click", layers(2, 0),
+         [](UndoTest& t) {
+             t.Cut(true);
+             t.Choose(&TMain::RectSelectBtn);
+             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 80}});
+             ASSERT_NE(FloatPart, nullptr);
+             t.Choose(&TMain::PenBtn);
+             t.Mouse.Gesture(LayerList, {{200, 200}});
+             ASSERT_EQ(FloatPart, nullptr);
+         }},
+        {"the hole of a cut free-form outline, its piece discarded", layers(1, 0),
+         [](UndoTest& t) {
+             t.Cut(true);
+             t.Choose(&TMain::SpeedButton6);
+             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 30}, {60, 90}});
+             t.Choose(&TMain::PenBtn);
+             t.Mouse.Gesture(LayerList, {{200, 200}});
+             ASSERT_EQ(FloatPart, nullptr);
+         }},
+        {"the paste of a piece lifted without cut and dragged",
+         [](UndoTest& t) {
+             t.Arrange(1, 0);
+             t.Cut(false);
+             t.Choose(&TMain::RectSelectBtn);
+             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 80}});
+             ASSERT_NE(FloatPart, nullptr);
+         },
+         [](UndoTest& t) {
+             t.WinDrag({{30, 40}, {80, 70}, {130, 110}});
+             ASSERT_EQ(FloatPart, nullptr);
+         }},
+        {"Add", layers(2, 1),
+         [](UndoTest& t) { QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton); }},
+        {"Ins above the bottom row", layers(3, 2),
+         [](UndoTest& t) { QTest::mouseClick(t.Main->InsLayerBtn, Qt::LeftButton); }},
+        {"Del of a hidden middle layer",
+         [](UndoTest& t) {
+             t.Arrange(3, 1);
+             t.ClickBox(1);
+             ASSERT_FALSE(Layer(1).Visible());
+         },
+         [](UndoTest& t) { QTest::mouseClick(t.Main->DelLayerBtn, Qt::LeftButton); }},
+        {"Del of the current top layer moves the current layer down", layers(3, 0),
+         [](UndoTest& t) { QTest::mouseClick(t.Main->DelLayerBtn, Qt::LeftButton); }},
+        {"Del of the bottom layer", layers(3, 2),
+         [](UndoTest& t) { QTest::mouseClick(t.Main->DelLayerBtn, Qt::LeftButton); }},
+        {"unticking the selected row's box", layers(3, 1), [](UndoTest& t) { t.ClickBox(1); }},
+        {"ticking a box again with the space bar",
+         [](UndoTest& t) {
+             t.Arrange(2, 0);
+             t.ClickBox(0);
+         },
+         [](UndoTest& t) { t.Key(Qt::Key_Space, Qt::NoModifier); }},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
+        const bool earlier = LayerList->Document().CanUndo();
+        const TState before = State();
+        ASSERT_NO_FATAL_FAILURE(c.act(*this));
+        const TState after = State();
+        ASSERT_FALSE(after == before) << "the action changed nothing";
+        EXPECT_TRUE(Main->M_Undo->isEnabled());
+        EXPECT_FALSE(Main->M_Redo->isEnabled());
+        ExpectShown();
+
+        for (auto redo : {&UndoTest::CtrlY, &UndoTest::CtrlShiftZ}) {
+            int paints = LayerList->PaintCount();
+            CtrlZ();
+            EXPECT_EQ(LayerList->PaintCount(), paints + 1) << "undo";
+            EXPECT_STATE(State(), before);
+            EXPECT_EQ(Main->M_Undo->isEnabled(), earlier);
+            EXPECT_TRUE(Main->M_Redo->isEnabled());
+            ExpectShown();
+
+            paints = LayerList->PaintCount();
+            (this->*redo)();
+            EXPECT_EQ(LayerList->PaintCount(), paints + 1) << "redo";
+            EXPECT_STATE(State(), after);
+            EXPECT_TRUE(Main->M_Undo->isEnabled());
+            EXPECT_FALSE(Main->M_Redo->isEnabled());
+            ExpectShown();
+        }
+        EXPECT_EQ(FloatPart, nullptr);
+    }
+}
+
+// Undo while a piece floats takes the piece away; it fills the hole of the piece's own cut
+// only while that cut is the newest step, and otherwise leaves every step alone.
+TEST_F(UndoTest, UndoWhileAPieceFloats) {
+    struct Case {
+        const char* name;
+        std::function<void(UndoTest&)> earlier; // after the stroke, before the last lift
+        std::function<void(UndoTest&)> lift;
+        bool holeFilled; // false: the layers stay as they are with the piece floating
+    };
+    const auto select = [](ToolButton button, bool cut, std::vector<QPoint> points) {
+        return [=](UndoTest& t) {
+            t.Cut(cut);
+            t.Choose(button);
+            t.Mouse.Gesture(LayerList, points);
+        };
+    };
+    const auto nothing = [](UndoTest&) {};
+    const auto cutRect = select(&TMain::RectSelectBtn, true, {{20, 30}, {90, 80}});
+    const std::vector<Case> cases = {
+        {"cut rectangle", nothing, cutRect, true},
+        {"cut free-form outline", nothing,
+         select(&TMain::SpeedButton6, true, {{20, 30}, {90, 30}, {60, 90}}), true},
+        {"rectangle without cut", nothing,
+         select(&TMain::RectSelectBtn, false, {{20, 30}, {90, 80}}), false},
+        {"cut rectangle over transparent pixels only", nothing,
+         select(&TMain::RectSelectBtn, true, {{300, 300}, {350, 340}}), false},
+        {"cut rectangle, then a layer added", nothing,
+         [=](UndoTest& t) {
+             cutRect(t);
+             QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton);
+         },
+         false},
+        {"a second cut while the first piece floats", cutRect,
+         select(&TMain::RectSelectBtn, true, {{100, 100}, {150, 140}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        FillArea(Layer(0).GetCanvas(), {0, 0, 200, 200}, Paint);
+        PenStroke({10, 250}, {100, 250});
+        ASSERT_NO_FATAL_FAILURE(c.earlier(*this));
+        const TState beforeLift = State();
+        ASSERT_NO_FATAL_FAILURE(c.lift(*this));
+        ASSERT_NE(FloatPart, nullptr);
+        const TState lifted = State();
+        QPointer<TImagePart> piece(FloatPart);
+        CtrlZ();
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_TRUE(piece.isNull() || !piece->isVisible());
+        const TState& expected = c.holeFilled ? beforeLift : lifted;
+        EXPECT_STATE(State(), expected);
+        EXPECT_EQ(Main->M_Redo->isEnabled(), c.holeFilled);
+        EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the earlier steps are still there";
+        // Qt repaints what a hidden child uncovers once the event loop runs.
+        QApplication::processEvents();
+        ExpectShown();
+        // The next undo goes on with the steps before.
+        CtrlZ();
+        EXPECT_FALSE(State() == expected);
+    }
+}
+
+// While the mouse draws, the layer list neither moves its selection by keys nor by clicks,
+// so the stroke lands on the layer it began on.
+TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
+    struct Case {
+        const char* name;
+        std::function<void(UndoTest&)> meddle;
+    };
+    const std::vector<Case> cases = {
+        {"Up", [](UndoTest& t) { QTest::keyClick(t.Main->LayerListBox, Qt::Key_Up); }},
+        {"Down twice",
+         [](UndoTest& t) {
+             QTest::keyClick(t.Main->LayerListBox, Qt::Key_Down);
+             QTest::keyClick(t.Main->LayerListBox, Qt::Key_Down);
+         }},
+        {"click on another row", [](UndoTest& t) { t.ClickRow(0); }},
+        {"click on another row's box", [](UndoTest& t) { t.ClickBox(2); }},
+        {"space on the selected row",
+         [](UndoTest& t) { QTest::keyClick(t.Main->LayerListBox, Qt::Key_Space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        Arrange(3, 1);
+        Main->LayerListBox->setFocus();
+        const TState before = State();
+        Main->SetColor(Ink);
+        Choose(&TMain::SpeedButton3);
+        Mouse.Press(LayerList, {10, 20});
+        Mouse.Move(LayerList, {30, 40});
+        c.meddle(*this);
+        Mouse.Move(LayerList, {60, 50});
+        Mouse.Release(LayerList, {60, 50});
+        EXPECT_EQ(Main->LayerListBox->ItemIndex(), 1);
+        EXPECT_EQ(LayerList->ItemIndex(), 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Layer(i).VisibleByte(), 1) << "layer " << i;
+            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(),
+                                  [i](int x, int y) {
+                                      return i == 1 && InBox(x, y, 10, 20, 60, 50)
+                                                 ? Ink
+                                                 : LayerColour(i, x, y);
+                                  }))
+                << "layer " << i;
+        }
+        CtrlZ();
+        EXPECT_STATE(State(), before);
+        EXPECT_TRUE(Main->M_Redo->isEnabled());
+    }
+}
+
+// ---- Closing ----------------------------------------------------------------------------
+
+const QString SaveQuestion = QStringLiteral("변경된 내용을 저장하시겠습니까?");
+
+TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(UndoTest&)> before;
+        std::vector<TModalAnswer> answers; // none: no question
+        bool closes;
+        bool written; // out.ilf holds the layers as they were at the close
+    };
+    const auto stroke = [](UndoTest& t) { t.PenStroke({10, 10}, {50, 30}); };
+    const std::vector<Case> cases = {
+        {"nothing done", [](UndoTest&) {}, {}, true, false},
+        {"a click that changed nothing",
+         [](UndoTest& t) {
+             t.PenStroke({9, 9}, {9, 9});
+         },
+         {},
+         true,
+         false},
+        {"a stroke undone",
+         [=](UndoTest& t) {
+             stroke(t);
+             t.CtrlZ();
+         },
+         {},
+         true,
+         false},
+        {"a stroke saved",
+         [=](UndoTest& t) {
+             stroke(t);
+             t.Save("first.ilf");
+         },
+         {},
+         true,
+         false},
+        {"a stroke, then a file loaded",
+         [=](UndoTest& t) {
+             t.Save("first.ilf");
+             stroke(t);
+             TModalDriver user({TModalAnswer::Type(t.Path("first.ilf"))});
+             ASSERT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
+         },
+         {},
+         true,
+         false},
+        {"a stroke after a save, cancelled",
+         [=](UndoTest& t) {
+             t.Save("first.ilf");
+             stroke(t);
+         },
+         {TModalAnswer::Press("취소")},
+         false,
+         false},
+        {"a layer unticked, not saved",
+         [](UndoTest& t) { t.ClickBox(0); },
+         {TModalAnswer::Press("저장 안 함")},
+         true,
+         false},
+        {"a stroke, saved",
+         stroke,
+         {TModalAnswer::Press("저장"), TModalAnswer::Type(QString())},
+         true,
+         true},
+        {"a stroke, saving cancelled in the dialog",
+         stroke,
+         {TModalAnswer::Press("저장"), TModalAnswer::Dismiss()},
+         false,
+         false},
+        {"a saved stroke undone",
+         [=](UndoTest& t) {
+             stroke(t);
+             t.Save("first.ilf");
+             t.CtrlZ();
+         },
+         {TModalAnswer::Press("저장 안 함")},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_NO_FATAL_FAILURE(c.before(*this));
+        std::vector<TModalAnswer> answers = c.answers;
+        for (TModalAnswer& answer : answers)
+            if (answer.Kind == TModalAnswer::FileName)
+                answer.Name = Path("out.ilf");
+        const TBytes layers = Layers();
+        const TState state = State();
+        bool closed = false;
+        TModalDriver user(answers);
+        EXPECT_TRUE(user.Run([&] { closed = Main->close(); }));
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(Main->isVisible(), !c.closes);
+        if (!answers.empty()) {
+            ASSERT_FALSE(user.Seen().empty());
+            const TSeenModal& question = user.Seen()[0];
+            EXPECT_EQ(question.Kind, "QMessageBox");
+            EXPECT_EQ(question.Title, Main->windowTitle());
+            EXPECT_EQ(question.Text, SaveQuestion);
+            QStringList buttons = question.Buttons;
+            buttons.sort();
+            QStringList wanted{"저장", "저장 안 함", "취소"};
+            wanted.sort();
+            EXPECT_EQ(buttons, wanted);
+        }
+        EXPECT_EQ(QFileInfo::exists(Path("out.ilf")), c.written);
+        if (c.written) {
+            EXPECT_EQ(ReadFileBytes(Dir.Path("out.ilf")), layers);
+        }
+        EXPECT_STATE(State(), state);
+        QFile::remove(Path("out.ilf"));
+        QFile::remove(Path("first.ilf"));
+        QFile::remove(Path("first.ilf~"));
+    }
+}
+
+// ---- Completion list after a file dialog ---------------------------------------------------
+
+// A name typed into a file dialog opens its completion list; after the dialog returns, no
+// list is left open to swallow the next click, so that click draws.
+TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
+    struct Case {
+        const char* name;
+        QAction* TMain::*action;
+        QString typed;
+    };
+    const std::vector<Case> cases = {
+        {"loading a layer file", &TMain::M_Load, "shape1"},
+        {"saving the screen", &TMain::M_SaveImage, "shape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        TTempFolder dir;
+        // Names the dialogs' filters show, sharing the typed prefix.
+        for (const char* name : {"shape1.ilf", "shape12.ilf", "shape1.bmp", "shape12.bmp"})
+            LayerList->SaveToFile(QString::fromStdString(dir.Path(name)));
+        Main->OpenDlg->setDirectory(QString::fromStdString(dir.Root()));
+        Main->SaveDlg->setDirectory(QString::fromStdString(dir.Root()));
+        TModalDriver user({TModalAnswer::Keys(c.typed)});
+        EXPECT_TRUE(user.Run([&] { (Main.get()->*c.action)->trigger(); }));
+        EXPECT_TRUE(user.Messages().isEmpty());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        WinDrag({{10, 10}, {30, 10}});
+        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
+            return y == 10 && x >= 10 && x < 30 ? Ink : clKeyColor;
+        }));
+        EXPECT_FALSE(Drawing);
+    }
+}
+
+} // namespace
