@@ -58,8 +58,10 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         stream.ReadBuffer(&record.Visible, 1);
         auto picture = std::make_unique<TBitmap>();
         picture->LoadFromStream(stream);
-        const int w = std::max(width, picture->Width());
-        const int h = std::max(height, picture->Height());
+        // A picture without pixels has no size to keep (the writer stores it as 0 x 0).
+        const bool empty = picture->Width() == 0 || picture->Height() == 0;
+        const int w = std::max(width, empty ? 0 : picture->Width());
+        const int h = std::max(height, empty ? 0 : picture->Height());
         const bool fits =
             picture->Width() == w && picture->Height() == h && picture->PixelFormat() == pf24bit;
         record.Bitmap = fits ? std::move(picture) : FitPicture(*picture, w, h);

@@ -30,7 +30,8 @@ struct TLayerSource {
 };
 
 // Reads a whole layer file from the stream's position. Every picture is grown, anchored at
-// the top-left, to at least width x height with clKeyColor; a larger picture is kept whole. A
+// the top-left, to at least width x height with clKeyColor; a larger picture is kept whole
+// (one without pixels, 0 wide or high, counts as 0 x 0). A
 // count of 0 or below gives no layers. A record whose visibility byte ends the stream has
 // an empty picture. Raises EReadError when a record of the count is missing or cut short
 // and EInvalidGraphic for a picture the BMP reader refuses; nothing is returned then, so a

@@ -534,3 +534,20 @@ TEST_F(LayerFileTest, AFileFromALargerPictureSavesBackByteForByteAndExportsTheCa
     TBytes header(screen.begin(), screen.begin() + 54);
     EXPECT_EQ(header, WrittenBmpHeader(4, 3, 32, 4 * 4 * 3));
 }
+
+namespace {
+
+// A record that declares rows but no columns (or columns but no rows) holds no pixels and
+// so has no size to keep: it reads as the size asked for, as the writer would store it.
+TEST(LayerFileReader, APictureWithoutPixelsTakesTheSizeAskedFor) {
+    for (const auto& [width, height] : {std::pair{0, 5}, std::pair{6, 0}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        TMemoryStream stream(LayerFileBytes(1, {LayerRecord(1, BmpHeader(width, height, 24))}));
+        const std::vector<TLayerRecord> read = ReadLayerFile(stream, 3, 2);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].Bitmap->BoundsRect(), (TRect{0, 0, 3, 2}));
+        EXPECT_TRUE(PixelsAre(*read[0].Bitmap, clKeyColor));
+    }
+}
+
+} // namespace
