@@ -1,0 +1,133 @@
+# The session both end-to-end tests share, sourced by each: the real editor in an X server
+# of its own (Xvfb), and the steps a user takes with xdotool (a drag with the rectangle
+# tool, answering a file dialog, saving and loading the layer file, saving the screen).
+#
+# Run as `test.sh path/to/tessaro`, the sourcing script starts itself again inside xvfb-run
+# and a temporary folder; it exits 77 (skipped) without xvfb-run, xauth or xdotool. Every
+# wait is bounded, so a window that never comes fails instead of hanging.
+set -euo pipefail
+
+if [[ "${1:-}" != --session ]]; then
+    app=${1:?usage: $(basename "$0") path/to/tessaro}
+    for tool in xvfb-run xauth xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    timeout --kill-after=10 200 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash ${E2E_TRACE:+-x} "$0" --session "$(realpath "$app")" "$work"
+    exit $?
+fi
+
+app=$2
+work=$3
+export QT_QPA_PLATFORM=xcb
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+"$app" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tessaro$' | head -n1) ||
+    fail "the main window did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# No window manager: the window's geometry is its own, the menu bar sits above the 380
+# pixels high client area, and the canvas starts at (88, 8) of the client area.
+left=$X
+top=$((Y + HEIGHT - 380))
+menu_y=$((Y + (HEIGHT - 380) / 2))
+
+focus_main() { xdotool windowfocus --sync "$main"; }
+
+at() { echo $((left + $1)) $((top + $2)); }
+
+# The "네모" (filled rectangle) tool, then one drag on the canvas.
+rectangle() {
+    xdotool mousemove --sync $(at 40 179) click 1
+    sleep 0.2
+    xdotool mousemove --sync $(at $((88 + $1)) $((8 + $2))) mousedown 1
+    for step in 1 2 3 4; do
+        xdotool mousemove --sync $(at $((88 + $1 + ($3 - $1) * step / 4)) \
+            $((8 + $2 + ($4 - $2) * step / 4)))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.2
+}
+
+# Waits for the dialog titled $1, types the name $2 into its file name box and confirms.
+# Return is pressed again while the dialog stays open: the first one may only close the
+# completion list of the file name box.
+answer() {
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) ||
+        fail "dialog $1 did not appear"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0
+        xdotool key Return
+    done
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null && fail "dialog $1 stayed open"
+    return 0
+}
+
+wait_for_file() {
+    for _ in $(seq 50); do
+        [[ -s "$1" ]] && return 0
+        sleep 0.2
+    done
+    fail "$1 was not written"
+}
+
+save_layer_file() {
+    focus_main
+    xdotool key ctrl+s
+    answer '레이어 파일 저장하기' "$1"
+}
+
+load_layer_file() {
+    focus_main
+    xdotool key F3
+    answer '레이어 파일 불러오기' "$1"
+}
+
+# The File menu's open list: a window of the editor's besides the main one.
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ "$w" != "$main" ]] && echo "$w" && return 0
+    done
+    return 1
+}
+
+# "화면 저장" is the last item of the File menu and has no shortcut: open the menu, wait for
+# its list and click the list's bottom item. A click that only closed what a dialog left
+# open (the file name box's completion list) is repeated.
+save_screen() {
+    local list="" _ attempt
+    for attempt in 1 2 3; do
+        focus_main
+        xdotool mousemove --sync $((left + 14)) "$menu_y" click 1
+        for _ in $(seq 20); do
+            list=$(menu_window) && break 2
+            sleep 0.1
+        done
+    done
+    [[ -n "$list" ]] || fail "the File menu did not open"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$list")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) click 1
+    answer '그림 저장하기' "$1"
+}
