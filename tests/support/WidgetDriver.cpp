@@ -1,6 +1,7 @@
 #include "WidgetDriver.h"
 
 #include "Pictures.h"
+#include "controls/TCheckListBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -304,4 +305,17 @@ void MainWindowTest::OpenFreshWindow() {
     Main = std::make_unique<TMain>();
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+}
+
+TEditorState EditorState(const TMain& main) {
+    TEditorState state{LayerList->ItemIndex(), {}, {}, {}, {}, main.LayerListBox->ItemIndex()};
+    for (int i = 0; i < LayerList->Count(); ++i) {
+        state.Visible.push_back(LayerList->GetLayer(i)->VisibleByte());
+        state.Pixels.push_back(PixelsOf(LayerList->GetLayer(i)->Bitmap()));
+    }
+    for (int r = 0; r < main.LayerListBox->Count(); ++r) {
+        state.Rows << main.LayerListBox->Text(r);
+        state.Checked.push_back(main.LayerListBox->Checked(r));
+    }
+    return state;
 }

@@ -104,6 +104,18 @@ private:
     QDeadlineTimer FDeadline;
 };
 
+// Everything of the layer stack and the layer panel that a user's action may change.
+struct TEditorState {
+    int ItemIndex;
+    std::vector<std::uint8_t> Visible;
+    std::vector<std::vector<TColor>> Pixels;
+    QStringList Rows;
+    std::vector<bool> Checked;
+    int Row;
+    friend bool operator==(const TEditorState&, const TEditorState&) = default;
+};
+TEditorState EditorState(const TMain& main);
+
 // What the screen shows of the widget now, as a 32-bit picture.
 std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget);
 

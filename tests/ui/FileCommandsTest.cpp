@@ -63,28 +63,7 @@ protected:
     }
 
     // The stack and the layer panel, which a failed command must leave alone.
-    struct TState {
-        int ItemIndex;
-        std::vector<bool> Visible;
-        std::vector<std::vector<TColor>> Pixels;
-        QStringList Rows;
-        std::vector<bool> Checked;
-        int Row;
-        friend bool operator==(const TState&, const TState&) = default;
-    };
-
-    TState State() const {
-        TState state{LayerList->ItemIndex(), {}, {}, {}, {}, Main->LayerListBox->ItemIndex()};
-        for (int i = 0; i < LayerList->Count(); ++i) {
-            state.Visible.push_back(LayerList->GetLayer(i)->Visible());
-            state.Pixels.push_back(PixelsOf(LayerList->GetLayer(i)->Bitmap()));
-        }
-        for (int r = 0; r < Main->LayerListBox->Count(); ++r) {
-            state.Rows << Main->LayerListBox->Text(r);
-            state.Checked.push_back(Main->LayerListBox->Checked(r));
-        }
-        return state;
-    }
+    TEditorState State() const { return EditorState(*Main); }
 
     TTempFolder Dir;
 };
@@ -106,7 +85,7 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         {Main->M_SaveImage, Main->SaveDlg, QStringLiteral("그림 저장하기"), bmp, "bmp"},
     };
     DrawRectangle({5, 5}, {20, 20});
-    const TState before = State();
+    const TEditorState before = State();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         TModalDriver user({TModalAnswer::Dismiss()});
@@ -167,7 +146,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     DrawRectangle({5, 5}, {20, 20});
     LayerList->GetLayer(0)->SetVisible(0);
     Main->UpdateLayerList();
-    const TState saved = State();
+    const TEditorState saved = State();
     {
         TModalDriver user(Typed({Path("r.ilf")}));
         ASSERT_TRUE(user.Run([&] { Key(Qt::Key_S, Qt::ControlModifier); }));
@@ -188,7 +167,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
 
 TEST_F(FileCommandsTest, MissingLayerFileIsReportedWithItsFullPath) {
     DrawRectangle({5, 5}, {20, 20});
-    const TState before = State();
+    const TEditorState before = State();
     TModalDriver user({TModalAnswer::Type(Path("none.ilf")), TModalAnswer::Close()});
     EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
     EXPECT_EQ(user.Messages(), QStringList{Path("none.ilf") + CannotLoad});
@@ -215,7 +194,7 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
     };
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({5, 5}, {20, 20});
-    const TState before = State();
+    const TEditorState before = State();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll("bad.ilf", c.bytes);
@@ -237,7 +216,7 @@ TEST_F(FileCommandsTest, ImportedPictureFloatsAtTheTopLeftWithoutKeyColour) {
                                                          "ppp"},
                                                         legend)));
     WriteAll("second.bmp", PictureBytes(*PictureFromText({"k123"}, legend)));
-    const TState before = State();
+    const TEditorState before = State();
     {
         TModalDriver user(Typed({Path("first.bmp")}));
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));

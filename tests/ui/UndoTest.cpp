@@ -118,28 +118,7 @@ public:
     }
 
     // The stack and the panel.
-    struct TState {
-        int ItemIndex;
-        std::vector<std::uint8_t> Visible;
-        std::vector<std::vector<TColor>> Pixels;
-        QStringList Rows;
-        std::vector<bool> Checked;
-        int Row;
-        friend bool operator==(const TState&, const TState&) = default;
-    };
-
-    TState State() const {
-        TState state{LayerList->ItemIndex(), {}, {}, {}, {}, Main->LayerListBox->ItemIndex()};
-        for (int i = 0; i < LayerList->Count(); ++i) {
-            state.Visible.push_back(LayerList->GetLayer(i)->VisibleByte());
-            state.Pixels.push_back(PixelsOf(LayerList->GetLayer(i)->Bitmap()));
-        }
-        for (int r = 0; r < Main->LayerListBox->Count(); ++r) {
-            state.Rows << Main->LayerListBox->Text(r);
-            state.Checked.push_back(Main->LayerListBox->Checked(r));
-        }
-        return state;
-    }
+    TEditorState State() const { return EditorState(*Main); }
 
     // What the canvas and the screen show is the stack composed from scratch.
     void ExpectShown() {
@@ -281,7 +260,7 @@ TEST_F(UndoTest, AnImportedPictureIsUndoneByTakingItAway) {
     TTempFolder dir;
     ASSERT_TRUE(WriteFileBytes(dir.Path("p.bmp"), PictureBytes(*MakeProbe(20, 10))));
     PenStroke({10, 100}, {60, 100});
-    const TState drawn = State();
+    const TEditorState drawn = State();
     TModalDriver user({TModalAnswer::Type(QString::fromStdString(dir.Path("p.bmp")))});
     ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     ASSERT_NE(FloatPart, nullptr);
@@ -380,9 +359,9 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
         const bool earlier = LayerList->Document().CanUndo();
-        const TState before = State();
+        const TEditorState before = State();
         ASSERT_NO_FATAL_FAILURE(c.act(*this));
-        const TState after = State();
+        const TEditorState after = State();
         ASSERT_FALSE(after == before) << "the action changed nothing";
         EXPECT_TRUE(Main->M_Undo->isEnabled());
         EXPECT_FALSE(Main->M_Redo->isEnabled());
@@ -450,15 +429,15 @@ TEST_F(UndoTest, UndoWhileAPieceFloats) {
         FillArea(Layer(0).GetCanvas(), {0, 0, 200, 200}, Paint);
         PenStroke({10, 250}, {100, 250});
         ASSERT_NO_FATAL_FAILURE(c.earlier(*this));
-        const TState beforeLift = State();
+        const TEditorState beforeLift = State();
         ASSERT_NO_FATAL_FAILURE(c.lift(*this));
         ASSERT_NE(FloatPart, nullptr);
-        const TState lifted = State();
+        const TEditorState lifted = State();
         QPointer<TImagePart> piece(FloatPart);
         CtrlZ();
         EXPECT_EQ(FloatPart, nullptr);
         EXPECT_TRUE(piece.isNull() || !piece->isVisible());
-        const TState& expected = c.holeFilled ? beforeLift : lifted;
+        const TEditorState& expected = c.holeFilled ? beforeLift : lifted;
         EXPECT_STATE(State(), expected);
         EXPECT_EQ(Main->M_Redo->isEnabled(), c.holeFilled);
         EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the earlier steps are still there";
@@ -495,7 +474,7 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Arrange(3, 1);
         Main->LayerListBox->setFocus();
-        const TState before = State();
+        const TEditorState before = State();
         Main->SetColor(Ink);
         Choose(&TMain::SpeedButton3);
         Mouse.Press(LayerList, {10, 20});
@@ -611,7 +590,7 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
             if (answer.Kind == TModalAnswer::FileName)
                 answer.Name = Path("out.ilf");
         const TBytes layers = Layers();
-        const TState state = State();
+        const TEditorState state = State();
         bool closed = false;
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([&] { closed = Main->close(); }));
