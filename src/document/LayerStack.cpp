@@ -1,8 +1,11 @@
 #include "document/LayerStack.h"
 
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
+#include "platform/RowStride.h"
 #include "platform/Stream.h"
+#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -562,6 +565,10 @@ void TLayerStack::LoadFromStream(TStream& stream) {
         width = std::max(width, record.Bitmap->Width());
         height = std::max(height, record.Bitmap->Height());
     }
+    // Every layer takes the largest record's size: refused before it is made when the
+    // layers would hold more than the budget.
+    if (records.size() * RowStride(std::size_t(width), 24) * std::uint64_t(height) > MemoryBudget())
+        throw EOutOfMemory();
     std::vector<std::unique_ptr<TImageLayer>> layers;
     layers.reserve(records.size());
     for (TLayerRecord& record : records) {

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
+#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,8 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
     const auto count = std::int32_t(GetLE32(countBytes));
     // Grows one record at a time: the count is not trusted to size anything.
     std::vector<TLayerRecord> layers;
+    // What the kept pictures hold: a file may not ask for more than the budget.
+    std::uint64_t kept = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         TLayerRecord record;
         stream.ReadBuffer(&record.Visible, 1);
@@ -64,6 +67,9 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         const int h = std::max(height, empty ? 0 : picture->Height());
         const bool fits =
             picture->Width() == w && picture->Height() == h && picture->PixelFormat() == pf24bit;
+        kept += RowStride(std::size_t(w), 24) * std::uint64_t(h);
+        if (kept > MemoryBudget())
+            throw EOutOfMemory();
         record.Bitmap = fits ? std::move(picture) : FitPicture(*picture, w, h);
         layers.push_back(std::move(record));
     }

@@ -33,7 +33,8 @@ struct TLayerSource {
 // the top-left, to at least width x height with clKeyColor; a larger picture is kept whole
 // (one without pixels, 0 wide or high, counts as 0 x 0). A
 // count of 0 or below gives no layers. A record whose visibility byte ends the stream has
-// an empty picture. Raises EReadError when a record of the count is missing or cut short
+// an empty picture. Raises EOutOfMemory when the pictures kept would hold more than
+// MemoryBudget(), EReadError when a record of the count is missing or cut short
 // and EInvalidGraphic for a picture the BMP reader refuses; nothing is returned then, so a
 // damaged count costs no more memory than the records that are really there.
 std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height);

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
+#include "platform/SystemMemory.h"
 
 #include <csignal>
 #include <cstring>
@@ -547,6 +548,39 @@ TEST(LayerFileReader, APictureWithoutPixelsTakesTheSizeAskedFor) {
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].Bitmap->BoundsRect(), (TRect{0, 0, 3, 2}));
         EXPECT_TRUE(PixelsAre(*read[0].Bitmap, clKeyColor));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file whose layers would hold more than the memory budget is refused as out of memory
+// and the stack stays as it was: many records at the canvas's size, or one record so large
+// that every layer would take its size.
+TEST_F(LayerFileTest, AFileOverTheMemoryBudgetIsRefusedAndChangesNothing) {
+    struct TBudget {
+        explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
+        ~TBudget() { SetMemoryBudget(0); }
+    };
+    const auto small = PictureBytes(*MakeProbe(2, 2));
+    TBytes many = LayerFileBytes(40);
+    for (int i = 0; i < 40; ++i)
+        Append(many, LayerRecord(1, small));
+    TBytes wide = LayerFileBytes(3);
+    Append(wide, LayerRecord(1, PictureBytes(*MakeProbe(200, 2))));
+    Append(wide, LayerRecord(1, small));
+    Append(wide, LayerRecord(1, small));
+    for (const auto& [name, bytes] : {std::pair{"many.ilf", many}, std::pair{"wide.ilf", wide}}) {
+        SCOPED_TRACE(name);
+        MakeStack(20, 10);
+        Layer(0).GetCanvas().SetPixels(1, 1, Red);
+        const TState before = State();
+        ASSERT_TRUE(WriteFileBytes(Path(name), bytes));
+        // Room for a few canvas-sized layers, not for forty, nor for three 200 wide.
+        const TBudget budget(4 * 20 * 10 * 3 + 1000);
+        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(Path(name)); }), "Out of memory");
+        EXPECT_TRUE(State() == before);
     }
 }
 
