@@ -63,10 +63,9 @@ rectangle() {
     sleep 0.2
 }
 
-# Waits for the dialog titled $1, types the name $2 into its file name box and confirms.
-# Return is pressed again while the dialog stays open: the first one may only close the
-# completion list of the file name box.
-answer() {
+# Waits for the dialog titled $1, types the name $2 into its file name box and prints the
+# dialog's window.
+type_into() {
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) ||
         fail "dialog $1 did not appear"
@@ -74,6 +73,14 @@ answer() {
     sleep 0.3
     xdotool key ctrl+a
     xdotool type --delay 20 "$2"
+    echo "$dialog"
+}
+
+# Waits for the dialog titled $1, types the name $2 into its file name box and confirms.
+# Return is pressed again while the dialog stays open: the first one may only close the
+# completion list of the file name box.
+answer() {
+    type_into "$1" "$2" >/dev/null
     for _ in 1 2 3 4 5; do
         sleep 0.5
         xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0

@@ -47,12 +47,7 @@ cp "$work/blank.bmp" "$work/shot12.bmp"
 # As answer, but the completion list must have come up over the dialog before Return.
 answer_with_list() {
     local dialog w list=""
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) ||
-        fail "dialog $1 did not appear"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
+    dialog=$(type_into "$1" "$2")
     for _ in $(seq 20); do
         for w in $(other_windows); do
             [[ "$w" != "$dialog" ]] && list=$w

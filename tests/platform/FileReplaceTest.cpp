@@ -228,17 +228,26 @@ TEST_F(FileReplace, RealFailuresChangeNoFile) {
     }
 }
 
+// The new file keeps the old one's permissions. A read-only file in a writable folder is
+// replaced as a rename would replace it: the old file becomes the backup and the new one is
+// read-only again.
 TEST_F(FileReplace, SaveKeepsPermissionsAndRotatesTheBackup) {
-    PutPreviousFiles();
-    ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
-    TWriter writer;
-    ReplaceFile(Target, true, writer());
-    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
-    EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
-    struct stat st {};
-    ASSERT_EQ(stat(Target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const mode_t mode : {0444u, 0640u}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        // The previous round left both files read-only.
+        fs::remove(Target);
+        fs::remove(Backup);
+        PutPreviousFiles();
+        ASSERT_EQ(chmod(Target.c_str(), mode), 0);
+        ReplaceFile(Target, true, TWriter()());
+        EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+        EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
+        struct stat st {};
+        ASSERT_EQ(stat(Target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 
+    TWriter writer;
     writer.Bytes = {7};
     ReplaceFile(Target, false, writer());
     EXPECT_EQ(ReadFileIfPresent(Target), TBytes{7});
@@ -269,20 +278,6 @@ TEST_F(FileReplace, FileExistsAndOpeningForReadingOnlyForRegularFiles) {
         else
             EXPECT_THROW(TFileStream(c.name, fmOpenRead), EFOpenError);
     }
-}
-
-// A read-only file in a writable folder is replaced as a rename would replace it: the old
-// file becomes the backup and the new one keeps the read-only bits.
-TEST_F(FileReplace, ReadOnlyFileIsReplacedAndKeepsItsPermissions) {
-    PutPreviousFiles();
-    ASSERT_EQ(chmod(Target.c_str(), 0444), 0);
-    TWriter writer;
-    ReplaceFile(Target, true, writer());
-    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
-    EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
-    struct stat st {};
-    ASSERT_EQ(stat(Target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 // The temporary file has a short hidden name of its own length, so a name as long as the
