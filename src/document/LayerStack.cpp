@@ -559,21 +559,12 @@ bool TLayerStack::LoadFromFile(const std::string& fileName) {
 // file leaves the open picture as it was.
 void TLayerStack::LoadFromStream(TStream& stream) {
     std::vector<TLayerRecord> records = ReadLayerFile(stream, Width(), Height());
-    int width = Width();
-    int height = Height();
-    for (const TLayerRecord& record : records) {
-        width = std::max(width, record.Bitmap->Width());
-        height = std::max(height, record.Bitmap->Height());
-    }
-    // Every layer takes the largest record's size: refused before it is made when the
-    // layers would hold more than the budget.
-    if (records.size() * RowStride(std::size_t(width), 24) * std::uint64_t(height) > MemoryBudget())
-        throw EOutOfMemory();
+    // The reader gives every record the same size, at least the canvas's.
+    const int width = records.empty() ? Width() : records.front().Bitmap->Width();
+    const int height = records.empty() ? Height() : records.front().Bitmap->Height();
     std::vector<std::unique_ptr<TImageLayer>> layers;
     layers.reserve(records.size());
     for (TLayerRecord& record : records) {
-        if (record.Bitmap->Width() != width || record.Bitmap->Height() != height)
-            record.Bitmap = FitPicture(*record.Bitmap, width, height);
         auto layer = std::make_unique<TImageLayer>(width, height);
         // Both are pf24bit of the picture's size, so their rows line up byte for byte.
         TBitmap& bitmap = layer->Bitmap();
@@ -581,7 +572,8 @@ void TLayerStack::LoadFromStream(TStream& stream) {
         if (bytes != 0)
             std::memcpy(bitmap.ScanLine(0), record.Bitmap->ScanLine(0), bytes);
         layer->SetVisible(record.Visible);
-        // Each picture goes as soon as it is copied, to keep two stacks' worth at most.
+        // Each picture goes as soon as it is copied, so at most one more is held than the
+        // layers.
         record.Bitmap.reset();
         layers.push_back(std::move(layer));
     }

@@ -44,16 +44,16 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
         if (stride <= FStride) {
             for (int y = 0; y < movedRows; ++y)
                 std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
-            FPixels.resize(bytes);
+            FPixels.resize(bytes, 0);
         } else {
-            FPixels.resize(bytes);
+            FPixels.resize(bytes, 0);
             for (int y = movedRows - 1; y >= 0; --y)
                 std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
         }
     } else {
-        std::vector<std::uint8_t> pixels;
+        TPixelBuffer pixels;
         try {
-            pixels.resize(bytes);
+            pixels.resize(bytes, 0);
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
@@ -142,7 +142,7 @@ void TBitmap::Changed(const TRect& area) {
         OnChange(this);
 }
 
-void TBitmap::Assign(int width, int height, TPixelFormat format, std::vector<std::uint8_t> pixels) {
+void TBitmap::Assign(int width, int height, TPixelFormat format, TPixelBuffer pixels) {
     const std::size_t stride = RowStride(width, format == pf24bit ? 24 : 32);
     if (pixels.size() != stride * std::size_t(height))
         throw EInvalidGraphic();

@@ -5,6 +5,7 @@
 // 3 bytes per pixel (blue, green, red); pf32bit stores 4 (blue, green, red, 0xFF), which is
 // the layout a QImage::Format_RGB32 can wrap without a copy.
 
+#include "platform/PixelBuffer.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -74,7 +75,7 @@ public:
     void SaveToFile(const std::string& fileName) const;
 
     // Replaces size, format and pixels at once (used by the BMP reader); notifies once.
-    void Assign(int width, int height, TPixelFormat format, std::vector<std::uint8_t> pixels);
+    void Assign(int width, int height, TPixelFormat format, TPixelBuffer pixels);
 
 private:
     void Reshape(int width, int height, TPixelFormat format);
@@ -84,7 +85,7 @@ private:
     int FHeight = 0;
     TPixelFormat FPixelFormat = pf24bit;
     std::size_t FStride = 0;
-    std::vector<std::uint8_t> FPixels;
+    TPixelBuffer FPixels;
     std::unique_ptr<TCanvas> FCanvas;
     TRect FLastChange;
 };

@@ -189,45 +189,33 @@ TPalette ReadPalette(TStream& stream, const THeader& h) {
     return palette;
 }
 
-// The decoded picture: rows top-down with the stride TBitmap uses. The memory for every row
-// is had up front. Black is 0, 0, 0 and, for 32-bit pixels, 0xFF as TBitmap holds them
-// (32-bit rows have no padding).
+// The picture being decoded: Width x Height pixels of Format, rows top-down with the stride
+// TBitmap uses, of which the top-left Kept x KeptRows come from the file (the picture's
+// size, or less when the target is smaller). Every byte is written exactly once or, for
+// run-length data, set up front: pixels the file leaves out are black, target pixels
+// beyond the picture are clKeyColor, row padding is 0. Black is 0, 0, 0 and, for 32-bit
+// pixels, 0xFF as TBitmap holds them.
 class TPixels {
 public:
-    explicit TPixels(const THeader& h) : FHeight(h.Height), FTopDown(h.TopDown) {
-        Format = h.BitCount == 32 ? pf32bit : pf24bit;
-        BytesPerPixel = Format == pf32bit ? 4 : 3;
-        Stride = RowStride(std::size_t(h.Width), 8 * BytesPerPixel);
+    TPixels(const THeader& h, TPixelFormat format, std::int64_t width, std::int64_t height)
+        : Format(format), BytesPerPixel(format == pf32bit ? 4 : 3),
+          Stride(RowStride(std::size_t(width), 8 * BytesPerPixel)), Width(width), Height(height),
+          Kept(std::min(h.Width, width)), KeptRows(std::min(h.Height, height)),
+          FPictureHeight(h.Height), FTopDown(h.TopDown) {
         try {
-            Data.reserve(Stride * std::size_t(h.Height));
+            Data.resize(Stride * std::size_t(height));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
     }
 
-    // Appends the next row from the top, black. Clearing one row right before it is
-    // decoded keeps it in the cache, where clearing the whole picture first would not.
-    std::uint8_t* AddRow() {
-        Data.resize(Data.size() + Stride);
-        std::uint8_t* row = Data.data() + Data.size() - Stride;
-        if (Format == pf32bit)
-            for (std::size_t i = 3; i < Stride; i += 4)
-                row[i] = 0xFF;
-        return row;
-    }
+    std::uint8_t* Row(std::int64_t y) { return Data.data() + std::size_t(y) * Stride; }
 
-    // Makes every row black at once, for decoders that jump around the picture.
-    void AddBlackRows() {
-        Data.resize(Stride * std::size_t(FHeight));
-        if (Format == pf32bit)
-            for (std::size_t i = 3; i < Data.size(); i += 4)
-                Data[i] = 0xFF;
-    }
-
-    // Row y counted in file order (the first stored row is 0), once every row is there.
+    // Row y counted in file order (the first stored row is 0), or null when the target does
+    // not keep it.
     std::uint8_t* FileRow(std::int64_t y) {
-        const std::int64_t row = FTopDown ? y : FHeight - 1 - y;
-        return Data.data() + std::size_t(row) * Stride;
+        const std::int64_t row = FTopDown ? y : FPictureHeight - 1 - y;
+        return row < KeptRows ? Row(row) : nullptr;
     }
 
     void Put(std::uint8_t* row, std::int64_t x, const std::array<std::uint8_t, 3>& bgr) {
@@ -237,13 +225,41 @@ public:
             p[3] = 0xFF;
     }
 
+    // Finishes row y once its first decoded pixels are written: black up to Kept, the key
+    // colour beyond the picture, zero padding. Rows below the picture take only the key
+    // colour and padding.
+    void FinishRow(std::int64_t y, std::int64_t decoded) {
+        std::uint8_t* row = Row(y);
+        const std::int64_t black = y < KeptRows ? Kept : 0;
+        const std::size_t from = std::size_t(std::min(decoded, black)) * BytesPerPixel;
+        std::memset(row + from, 0, std::size_t(black) * BytesPerPixel - from);
+        if (BytesPerPixel == 4)
+            for (std::size_t i = from + 3; i < std::size_t(black) * 4; i += 4)
+                row[i] = 0xFF;
+        std::uint8_t* key = row + std::size_t(black) * BytesPerPixel;
+        for (std::int64_t x = black; x < Width; ++x, key += BytesPerPixel) {
+            key[0] = GetBValue(clKeyColor);
+            key[1] = GetGValue(clKeyColor);
+            key[2] = GetRValue(clKeyColor);
+            if (BytesPerPixel == 4)
+                key[3] = 0xFF;
+        }
+        const std::size_t used = std::size_t(Width) * BytesPerPixel;
+        std::memset(row + used, 0, Stride - used);
+    }
+
     TPixelFormat Format;
     int BytesPerPixel;
     std::size_t Stride;
-    std::vector<std::uint8_t> Data;
+    std::int64_t Width;
+    std::int64_t Height;
+    // Pixels of each picture row and picture rows that the target keeps.
+    std::int64_t Kept;
+    std::int64_t KeptRows;
+    TPixelBuffer Data;
 
 private:
-    std::int64_t FHeight;
+    std::int64_t FPictureHeight;
     bool FTopDown;
 };
 
@@ -277,12 +293,15 @@ void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* sr
         break;
     }
     default: // 32
-        if (h.Compression == BiRgb) {
+        if (h.Compression == BiRgb && pixels.BytesPerPixel == 4) {
             // B, G, R and a byte that carries no meaning.
             for (std::int64_t x = 0; x < count; ++x) {
                 std::memcpy(dst + 4 * x, src + 4 * x, 3);
                 dst[4 * x + 3] = 0xFF;
             }
+        } else if (h.Compression == BiRgb) {
+            for (std::int64_t x = 0; x < count; ++x)
+                std::memcpy(dst + 3 * x, src + 4 * x, 3);
         } else {
             const TChannel r(h.Masks[0]), g(h.Masks[1]), b(h.Masks[2]);
             for (std::int64_t x = 0; x < count; ++x) {
@@ -295,36 +314,35 @@ void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* sr
 }
 
 // Uncompressed and bitfield rows of ((width x bits + 31) div 32) x 4 bytes, bottom row
-// first unless the height is negative. They are visited top row first, seeking to each, so
-// that each row of the picture is written once. The data may end early: a pixel whose bytes
-// are not all there and every pixel after it stay black.
+// first unless the height is negative. The kept rows are visited top row first, seeking to
+// each and reading only the bytes of its kept pixels, so rows and columns the target does
+// not keep are never read. The data may end early: a pixel whose bytes are not all there
+// and every pixel after it stay black.
 void DecodeRows(TStream& stream, std::uint64_t dataSize, const THeader& h, const TPalette& palette,
                 TPixels& pixels) {
-    if (h.Width == 0)
-        return; // rows without pixels: nothing to read into
     const std::int64_t dataStart = stream.Position();
     const std::uint64_t rowBytes = RowStride(std::size_t(h.Width), h.BitCount);
-    // A 24-bit row is stored exactly as TBitmap holds it (same padded length), so it is read
-    // in place; other depths are decoded from a buffer of their own.
-    const bool inPlace = h.BitCount == 24;
-    std::vector<std::uint8_t> stored(inPlace ? 0 : rowBytes);
-    for (std::int64_t y = 0; y < h.Height; ++y) {
-        std::uint8_t* line = pixels.AddRow();
-        std::uint8_t* src = inPlace ? line : stored.data();
-        const std::uint64_t offset = std::uint64_t(h.TopDown ? y : h.Height - 1 - y) * rowBytes;
-        std::size_t got = 0;
-        if (offset < dataSize) {
-            stream.SetPosition(dataStart + std::int64_t(offset));
-            got = stream.Read(src, std::size_t(std::min(rowBytes, dataSize - offset)));
+    const std::uint64_t keptBytes = (std::uint64_t(pixels.Kept) * h.BitCount + 7) / 8;
+    // 24-bit pixels are stored as a 24-bit target holds them, so they are read in place;
+    // other depths are decoded from a buffer of their own.
+    const bool inPlace = h.BitCount == 24 && pixels.BytesPerPixel == 3;
+    std::vector<std::uint8_t> stored(inPlace ? 0 : keptBytes);
+    for (std::int64_t y = 0; y < pixels.Height; ++y) {
+        std::int64_t count = 0;
+        if (y < pixels.KeptRows && pixels.Kept > 0) {
+            std::uint8_t* line = pixels.Row(y);
+            std::uint8_t* src = inPlace ? line : stored.data();
+            const std::uint64_t offset = std::uint64_t(h.TopDown ? y : h.Height - 1 - y) * rowBytes;
+            std::size_t got = 0;
+            if (offset < dataSize) {
+                stream.SetPosition(dataStart + std::int64_t(offset));
+                got = stream.Read(src, std::size_t(std::min(keptBytes, dataSize - offset)));
+            }
+            count = std::min<std::int64_t>(pixels.Kept, std::int64_t(got) * 8 / h.BitCount);
+            if (!inPlace)
+                DecodeRow(h, palette, src, count, pixels, line);
         }
-        const std::int64_t count =
-            std::min<std::int64_t>(h.Width, std::int64_t(got) * 8 / h.BitCount);
-        // A 24-bit row read in place loses what it brought past its last whole pixel: the
-        // padding and a partial pixel.
-        if (inPlace)
-            std::memset(line + count * 3, 0, got - std::size_t(count) * 3);
-        else
-            DecodeRow(h, palette, src, count, pixels, line);
+        pixels.FinishRow(y, count);
     }
 }
 
@@ -361,15 +379,16 @@ private:
 //   0, 0         end of row          0, 1   end of picture
 //   0, 2, dx, dy move right dx and dy rows on
 //   0, n >= 3    n literal indices, padded to an even number of bytes
-// Pixels no run reaches stay black; pixels past the right edge are dropped; data that
-// ends early or moves past the last row ends the picture.
+// Pixels no run reaches stay black; pixels past the right edge, or that the target does not
+// keep, are dropped; data that ends early or moves past the last row ends the picture.
 void DecodeRle(TByteReader& in, const THeader& h, const TPalette& palette, TPixels& pixels) {
     const bool four = h.Compression == BiRle4;
     std::int64_t x = 0;
     std::int64_t y = 0;
     auto put = [&](std::uint8_t index) {
-        if (x < h.Width)
-            pixels.Put(pixels.FileRow(y), x, palette[index]);
+        if (x < pixels.Kept)
+            if (std::uint8_t* row = pixels.FileRow(y))
+                pixels.Put(row, x, palette[index]);
         ++x;
     };
     std::uint8_t count = 0;
@@ -412,16 +431,24 @@ void DecodeRle(TByteReader& in, const THeader& h, const TPalette& palette, TPixe
 
 } // namespace
 
-void ReadBmp(TStream& stream, TBitmap& target) {
-    if (stream.Remaining() == 0) {
-        target.Assign(0, 0, pf24bit, {});
-        return;
-    }
-    const THeader h = ReadHeaders(stream);
-    const TPalette palette = ReadPalette(stream, h);
+namespace {
 
-    // How many bytes the pixel data takes: BI_RGB rows by the width, bitfields by biSizeImage,
-    // run-length data everything to the end; never more than the stream still holds.
+// A picture's checked headers and colour table, and where its pixel data lies.
+struct TLayout {
+    THeader Header;
+    TPalette Palette{};
+    std::int64_t DataStart = 0;
+    std::uint64_t DataSize = 0;
+};
+
+// Reads the headers and the colour table and works out how many bytes the pixel data takes:
+// BI_RGB rows by the width, bitfields by biSizeImage, run-length data everything to the
+// end; never more than the stream still holds.
+TLayout ReadLayout(TStream& stream) {
+    TLayout layout;
+    THeader& h = layout.Header;
+    h = ReadHeaders(stream);
+    layout.Palette = ReadPalette(stream, h);
     const auto rest = std::uint64_t(stream.Remaining());
     std::uint64_t dataSize = rest;
     if (h.Compression == BiRgb)
@@ -429,19 +456,61 @@ void ReadBmp(TStream& stream, TBitmap& target) {
             std::uint64_t(RowStride(std::size_t(h.Width), h.BitCount)) * std::uint64_t(h.Height);
     else if (h.Compression == BiBitfields)
         dataSize = h.SizeImage;
-    dataSize = std::min(dataSize, rest);
-    const std::int64_t dataEnd = stream.Position() + std::int64_t(dataSize);
+    layout.DataStart = stream.Position();
+    layout.DataSize = std::min(dataSize, rest);
+    return layout;
+}
 
-    TPixels pixels(h);
+// Decodes the picture whose layout was just read into pixels and leaves the stream after
+// its data.
+void Decode(TStream& stream, const TLayout& layout, TPixels& pixels) {
+    const THeader& h = layout.Header;
     if (h.Compression == BiRle8 || h.Compression == BiRle4) {
-        pixels.AddBlackRows();
-        TByteReader in(stream, dataSize);
-        DecodeRle(in, h, palette, pixels);
+        for (std::int64_t y = 0; y < pixels.Height; ++y)
+            pixels.FinishRow(y, 0);
+        TByteReader in(stream, layout.DataSize);
+        DecodeRle(in, h, layout.Palette, pixels);
     } else {
-        DecodeRows(stream, dataSize, h, palette, pixels);
+        DecodeRows(stream, layout.DataSize, h, layout.Palette, pixels);
     }
-    stream.SetPosition(dataEnd);
+    stream.SetPosition(layout.DataStart + std::int64_t(layout.DataSize));
+}
+
+} // namespace
+
+void ReadBmp(TStream& stream, TBitmap& target) {
+    if (stream.Remaining() == 0) {
+        target.Assign(0, 0, pf24bit, {});
+        return;
+    }
+    const TLayout layout = ReadLayout(stream);
+    const THeader& h = layout.Header;
+    TPixels pixels(h, h.BitCount == 32 ? pf32bit : pf24bit, h.Width, h.Height);
+    Decode(stream, layout, pixels);
     target.Assign(int(h.Width), int(h.Height), pixels.Format, std::move(pixels.Data));
+}
+
+TBmpExtent SkipBmp(TStream& stream) {
+    if (stream.Remaining() == 0)
+        return {};
+    const TLayout layout = ReadLayout(stream);
+    const THeader& h = layout.Header;
+    const bool runLength = h.Compression == BiRle8 || h.Compression == BiRle4;
+    const std::uint64_t needed =
+        std::uint64_t(RowStride(std::size_t(h.Width), h.BitCount)) * std::uint64_t(h.Height);
+    stream.SetPosition(layout.DataStart + std::int64_t(layout.DataSize));
+    return {int(h.Width), int(h.Height), !runLength && layout.DataSize >= needed};
+}
+
+void ReadBmpInto(TStream& stream, TBitmap& target, int width, int height) {
+    CheckBitmapSize(width, height);
+    TLayout layout;
+    layout.DataStart = stream.Position();
+    if (stream.Remaining() != 0)
+        layout = ReadLayout(stream);
+    TPixels pixels(layout.Header, pf24bit, width, height);
+    Decode(stream, layout, pixels);
+    target.Assign(width, height, pf24bit, std::move(pixels.Data));
 }
 
 void WriteBmp(TStream& stream, const TBitmap& source) {

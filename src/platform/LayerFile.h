@@ -29,20 +29,18 @@ struct TLayerSource {
     const TBitmap* Bitmap = nullptr;
 };
 
-// Reads a whole layer file from the stream's position. Every picture is grown, anchored at
-// the top-left, to at least width x height with clKeyColor; a larger picture is kept whole
-// (one without pixels, 0 wide or high, counts as 0 x 0). A
-// count of 0 or below gives no layers. A record whose visibility byte ends the stream has
-// an empty picture. Raises EOutOfMemory when the pictures kept would hold more than
-// MemoryBudget(), EReadError when a record of the count is missing or cut short
-// and EInvalidGraphic for a picture the BMP reader refuses; nothing is returned then, so a
-// damaged count costs no more memory than the records that are really there.
+// Reads a whole layer file from the stream's position. Every picture is read into one size,
+// anchored at the top-left: at least width x height, grown to the largest picture whose
+// pixels the file holds in full (a record cut short or run-length coded does not grow it;
+// one without pixels, 0 wide or high, counts as 0 x 0); what a picture does not cover is
+// clKeyColor and what lies outside is not read. A count of 0 or below gives no layers. A
+// record whose visibility byte ends the stream has an empty picture. The record headers
+// are read first, without decoding: raises EReadError when a record of the count is
+// missing or cut short, EInvalidGraphic for a picture the BMP reader refuses and
+// EOutOfMemory when the layers would hold more than MemoryBudget(), before any picture is
+// decoded; nothing is returned then.
 std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height);
 
 // Writes the count and one record per layer, in order. Raises EWriteError when the stream
 // does not take every byte.
 void WriteLayerFile(TStream& stream, std::span<const TLayerSource> layers);
-
-// A pf24bit copy of picture of width x height, anchored at the top-left: what the picture
-// does not cover is clKeyColor.
-std::unique_ptr<TBitmap> FitPicture(const TBitmap& picture, int width, int height);

@@ -691,3 +691,79 @@ TEST(BmpRead, LargestAcceptedSizeIsReadWithoutData) {
         EXPECT_EQ(bitmap.GetPixel(bitmap.Width() - 1, bitmap.Height() - 1), Black);
     }
 }
+
+// --- Headers alone, and reading into a target of another size ---------------------------
+
+namespace {
+
+// The hand-made variants and a 24-bit and a 32-bit picture cut short, each followed by two
+// bytes that belong to whatever comes next.
+std::vector<std::pair<std::string, TBytes>> EveryPicture() {
+    std::vector<std::pair<std::string, TBytes>> pictures;
+    for (const TVariant& variant : Variants())
+        pictures.emplace_back(variant.Name, Concat({Headers(variant.Fields), variant.Rest}));
+    for (TPixelFormat format : {pf24bit, pf32bit}) {
+        TMemoryStream full;
+        WriteBmp(full, *MakePattern(5, 4, format));
+        TBytes cut = full.Bytes();
+        cut.resize(cut.size() - 7);
+        pictures.emplace_back(format == pf24bit ? "24-bit cut short" : "32-bit cut short", cut);
+    }
+    for (auto& [name, bytes] : pictures)
+        bytes.insert(bytes.end(), {0xA5, 0xA6});
+    return pictures;
+}
+
+} // namespace
+
+// Skipping a picture ends where reading it ends, and its extent says whether the file holds
+// every pixel: run-length data and data cut short do not.
+TEST(BmpSkip, EndsWhereTheReaderEndsAndTellsWhetherEveryPixelIsThere) {
+    for (const auto& [name, bytes] : EveryPicture()) {
+        SCOPED_TRACE(name);
+        TMemoryStream read(bytes);
+        TBitmap bitmap;
+        ReadBmp(read, bitmap);
+        TMemoryStream skipped(bytes);
+        const TBmpExtent extent = SkipBmp(skipped);
+        EXPECT_EQ(skipped.Position(), read.Position());
+        EXPECT_EQ(extent.Width, bitmap.Width());
+        EXPECT_EQ(extent.Height, bitmap.Height());
+        const bool runLength = bytes[14] >= 40 && (bytes[30] == 1 || bytes[30] == 2);
+        if (runLength || name.ends_with("cut short")) {
+            EXPECT_FALSE(extent.Complete);
+        }
+    }
+    TMemoryStream empty;
+    EXPECT_EQ(SkipBmp(empty).Width, 0);
+    const THeaderFields whole;
+    TMemoryStream complete(Concat({Headers(whole), TBytes(2 * 12)}));
+    EXPECT_TRUE(SkipBmp(complete).Complete);
+}
+
+// Read into a target of any size, a picture gives the pixels the plain read gives where both
+// reach, the key colour beyond the picture, and ends at the same place in the stream.
+TEST(BmpRead, IntoATargetKeepsThePicturesPixelsWhereBothReach) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {7, 1}, {1, 6}, {9, 8}, {0, 4}};
+    for (const auto& [name, bytes] : EveryPicture()) {
+        TMemoryStream plain(bytes);
+        TBitmap whole;
+        ReadBmp(plain, whole);
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(testing::Message() << name << " into " << width << " x " << height);
+            TMemoryStream stream(bytes);
+            TBitmap into;
+            ReadBmpInto(stream, into, width, height);
+            EXPECT_EQ(stream.Position(), plain.Position());
+            EXPECT_EQ(into.PixelFormat(), pf24bit);
+            EXPECT_EQ(into.BoundsRect(), (TRect{0, 0, width, height}));
+            EXPECT_TRUE(PixelsAre(into, [&whole](int x, int y) {
+                return x < whole.Width() && y < whole.Height() ? whole.GetPixel(x, y) : clKeyColor;
+            }));
+            // Row padding is zero, so the picture writes back straight from its rows.
+            for (int y = 0; y < height; ++y)
+                for (std::size_t i = std::size_t(width) * 3; i < into.Stride(); ++i)
+                    ASSERT_EQ(into.ScanLine(y)[i], 0);
+        }
+    }
+}
