@@ -1,5 +1,8 @@
-// Reads the input as a stream of BMP pictures back to back, as a layer file holds them, and
-// checks that every picture read survives a write and a second read with the same pixels.
+// Reads the input as a stream of BMP pictures back to back, as a layer file holds them. Each
+// picture's headers are read first, as the editor does before an import: a picture within
+// the budget is read whole and must survive a write and a second read with the same pixels;
+// a larger one is read into a small target, as a layer file's record is, and must cost no
+// more than that. Both reads must end where skipping the picture ends.
 
 #include "platform/Bitmap.h"
 #include "platform/BmpCodec.h"
@@ -13,10 +16,12 @@
 
 namespace {
 
-// A few header bytes may declare up to 2^28 black pixels (1 GiB). Reading one is part of the
-// test; a round trip of it would hold the picture, the written stream and the copy read
-// back at once, beyond the fuzzer's memory limit, along the same code as smaller pictures.
-constexpr std::int64_t MaxRoundTripPixels = std::int64_t(1) << 22;
+// A few header bytes may declare up to 2^28 pixels (1 GiB): only pictures up to this many
+// are read whole, so a read that allocates more than its picture needs stands out under
+// the fuzzer's allocation limit.
+constexpr std::int64_t MaxWholePixels = std::int64_t(1) << 22;
+// The small target larger pictures are read into.
+constexpr int TargetSide = 16;
 
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
@@ -30,8 +35,6 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
 }
 
 void RoundTrip(const TBitmap& picture) {
-    if (std::int64_t(picture.Width()) * picture.Height() > MaxRoundTripPixels)
-        return;
     TMemoryStream stream;
     WriteBmp(stream, picture);
     stream.SetPosition(0);
@@ -50,10 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         do {
             const std::int64_t before = stream.Position();
-            TBitmap picture;
-            ReadBmp(stream, picture);
+            const TBmpExtent extent = SkipBmp(stream);
+            const std::int64_t after = stream.Position();
             // Every picture read from a non-empty rest consumes at least its headers.
-            if (stream.Position() <= before && before < stream.Size())
+            if (after <= before && before < stream.Size())
+                std::abort();
+            stream.SetPosition(before);
+            TBitmap picture;
+            if (std::int64_t(extent.Width) * extent.Height <= MaxWholePixels) {
+                ReadBmp(stream, picture);
+                if (picture.Width() != extent.Width || picture.Height() != extent.Height)
+                    std::abort();
+            } else {
+                ReadBmpInto(stream, picture, TargetSide, TargetSide);
+            }
+            if (stream.Position() != after)
                 std::abort();
             RoundTrip(picture);
         } while (stream.Remaining() > 0);

@@ -229,6 +229,8 @@ public:
     // colour beyond the picture, zero padding. Rows below the picture take only the key
     // colour and padding.
     void FinishRow(std::int64_t y, std::int64_t decoded) {
+        if (Stride == 0)
+            return; // rows of no pixels have no memory
         std::uint8_t* row = Row(y);
         const std::int64_t black = y < KeptRows ? Kept : 0;
         const std::size_t from = std::size_t(std::min(decoded, black)) * BytesPerPixel;
