@@ -4,6 +4,7 @@
 #include "ImagePart.h"
 #include "Tessaro_MainState.h"
 #include "controls/TAnchors.h"
+#include "controls/TApplication.h"
 #include "controls/TBevel.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TColorPanel.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -62,6 +64,10 @@ void ReleaseFloatPart(TRelease when) {
 }
 
 namespace {
+
+// Said when the window outgrew what the memory budget lets the layers grow to.
+const QString PictureNotGrown = QStringLiteral(
+    "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
 
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
@@ -257,6 +263,10 @@ void TMain::FormCreate(QObject*) {
                                   int y) { ImageMouseUp(sender, button, shift, x, y); };
 
     LayerList->Document().OnHistoryChange = [this] { UpdateEditMenu(); };
+    // Told after the resize that met the limit has finished, not from inside it.
+    LayerList->Document().OnGrowRefused = [this] {
+        QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
+    };
 
     UpdateLayerList();
     UpdateEditMenu();
@@ -267,8 +277,10 @@ void TMain::FormCreate(QObject*) {
 
 void TMain::FormDestroy(QObject*) {
     ReleaseFloatPart();
-    if (LayerList)
+    if (LayerList) {
         LayerList->Document().OnHistoryChange = nullptr;
+        LayerList->Document().OnGrowRefused = nullptr;
+    }
     FreeAndNil(LayerList);
     LassoPoints.clear();
 }

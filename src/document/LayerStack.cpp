@@ -425,8 +425,23 @@ void TLayerStack::Resize(int width, int height) {
     const TRect old = ClientRect();
     // The picture first: a picture larger than the canvas is a state like any other.
     const TRect picture = PictureRect();
-    if (width > picture.Right || height > picture.Bottom)
-        ResizePicture(std::max(width, picture.Right), std::max(height, picture.Bottom));
+    if (width > picture.Right || height > picture.Bottom) {
+        const int pictureWidth = std::max(width, picture.Right);
+        const int pictureHeight = std::max(height, picture.Bottom);
+        // What every layer and the work layer would add.
+        const std::uint64_t added =
+            (FLayers.size() + 1) *
+            (RowStride(std::size_t(pictureWidth), 24) * std::uint64_t(pictureHeight) -
+             RowStride(std::size_t(picture.Right), 24) * std::uint64_t(picture.Bottom));
+        if (added <= MemoryBudget()) {
+            ResizePicture(pictureWidth, pictureHeight);
+        } else {
+            width = std::min(width, picture.Right);
+            height = std::min(height, picture.Bottom);
+            if (!std::exchange(FGrowRefused, true) && OnGrowRefused)
+                OnGrowRefused();
+        }
+    }
     FCanvas.SetSize(width, height);
     if (old != ClientRect())
         FSplitValid = false;
@@ -588,6 +603,7 @@ void TLayerStack::LoadFromStream(TStream& stream) {
     FLayers.swap(layers);
     // An edit open across the load (a gesture under way) has nothing left to undo.
     FEdit.reset();
+    FGrowRefused = false;
     FHistory.Clear();
     FSavedState = FHistory.StateId();
     Repaint();

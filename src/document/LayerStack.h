@@ -60,8 +60,11 @@ public:
     // Gives the canvas the size width x height. The layers, and then the work layer, grow
     // (new pixels clKeyColor) where the canvas outgrows the picture and never shrink. Only
     // what becomes visible is composed, counted as one repaint; the view repaints the
-    // resized area itself.
+    // resized area itself. When growing the layers would pass MemoryBudget(), they keep
+    // their size and the canvas stops at the picture's edges (the view shows nothing
+    // beyond), and OnGrowRefused is called the first time since the start or the last load.
     void Resize(int width, int height);
+    std::function<void()> OnGrowRefused;
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
 
@@ -167,6 +170,8 @@ private:
     TBitmap FBelow;
     TBitmap FAbove;
     bool FSplitValid = false;
+    // OnGrowRefused was called and no load has happened since.
+    bool FGrowRefused = false;
 
     THistory FHistory;
     std::uint64_t FSavedState = 0;

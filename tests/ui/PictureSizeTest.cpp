@@ -12,6 +12,7 @@
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
+#include "platform/SystemMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -483,3 +484,38 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
 }
 
 } // namespace
+
+// A window grown past what the memory budget lets the layers grow to leaves the layers as
+// they are: the canvas stops at the picture, the screen is black beyond it, and the user is
+// told once; with memory back, the next resize grows the layers as usual.
+TEST_F(PictureSizeTest, AWindowGrownPastTheMemoryBudgetKeepsTheLayersAndSaysSoOnce) {
+    struct TBudget {
+        explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
+        ~TBudget() { SetMemoryBudget(0); }
+    };
+    PaintThree(*this);
+    {
+        const TBudget none(1);
+        TModalDriver user({TModalAnswer::Close()});
+        ASSERT_TRUE(user.Run([this] {
+            CanvasTo(StartW + 100, StartH + 40);
+            CanvasTo(StartW + 160, StartH + 60);
+            QTest::qWait(50);
+        }));
+        ASSERT_EQ(user.Messages().size(), 1);
+        EXPECT_TRUE(user.Messages()[0].startsWith("메모리가 부족하여"))
+            << user.Messages()[0].toStdString();
+        ExpectPictureSize(StartW, StartH);
+        EXPECT_EQ(LayerList->Document().ClientRect(), (TRect{0, 0, StartW, StartH}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
+        const auto composed = ComposedFromScratch(LayerList->Document());
+        const auto screen = ScreenPicture(LayerList);
+        EXPECT_TRUE(PixelsAre(*screen, [&composed](int x, int y) {
+            return x < StartW && y < StartH ? composed->GetPixel(x, y) : clBlack;
+        }));
+    }
+    ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW + 170, StartH + 70));
+    ExpectPictureSize(StartW + 170, StartH + 70);
+    ExpectShown();
+}
