@@ -3,6 +3,7 @@
 // write is measured both without and with that flush.
 
 #include "ImageLayerList.h"
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
@@ -129,5 +130,27 @@ void StackLoadFromFile(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(StackLoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1.2 MB file of 20,000 one-pixel records asks for a canvas-sized layer each, far past
+// the machine's memory budget: the time until the load refuses it, from the headers alone.
+void RefuseManyTinyRecords(benchmark::State& state) {
+    const std::string path = BenchPath("tessaro_bench_tiny.ilf");
+    TBitmap pixel;
+    pixel.SetSize(1, 1);
+    ReplaceFile(path, false, [&pixel](TStream& stream) {
+        const std::vector<TLayerSource> records(20000, TLayerSource{1, &pixel});
+        WriteLayerFile(stream, records);
+    });
+    for (auto _ : state) {
+        TFileStream stream(path, fmOpenRead);
+        try {
+            ReadLayerFile(stream, Width, Height);
+            state.SkipWithError("the file was not refused");
+        } catch (const EOutOfMemory&) {
+        }
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(RefuseManyTinyRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
