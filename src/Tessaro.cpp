@@ -1,11 +1,14 @@
-// The program's main block: the application object, the one window, the message loop.
+// The program's main block: the application object, the one window, the file the command
+// line names, the message loop.
 
 #include "Tessaro_Main.h"
 #include "controls/TApplication.h"
 
 int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
+    app.LoadQtTranslation();
     TMain Main;
     Main.show();
+    Main.OpenCommandLine(QCoreApplication::arguments());
     return app.exec();
 }

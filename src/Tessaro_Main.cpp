@@ -92,6 +92,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateControls();
 
+    // Files dragged from a file manager are opened (dropEvent).
+    setAcceptDrops(true);
     resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -130,8 +132,16 @@ void TMain::CreateActions() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(M_Redo, &QAction::triggered, this, [this] { M_RedoClick(M_Redo); });
 
+    M_Copy = new QAction(QStringLiteral("복사"), this);
+    M_Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(M_Copy, &QAction::triggered, this, [this] { M_CopyClick(M_Copy); });
+
+    M_Paste = new QAction(QStringLiteral("붙여넣기"), this);
+    M_Paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(M_Paste, &QAction::triggered, this, [this] { M_PasteClick(M_Paste); });
+
     // The shortcuts work whichever control has the focus.
-    for (QAction* action : {M_Load, M_Save, M_Undo, M_Redo})
+    for (QAction* action : {M_Load, M_Save, M_Undo, M_Redo, M_Copy, M_Paste})
         action->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -140,9 +150,9 @@ void TMain::CreateMenus() {
     M_File = MainMenu->addMenu(QStringLiteral("파일"));
     M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage});
     M_Edit = MainMenu->addMenu(QStringLiteral("편집"));
-    M_Edit->addActions({M_Undo, M_Redo});
+    M_Edit->addActions({M_Undo, M_Redo, M_Copy, M_Paste});
     // The window owns the actions, so the shortcuts need no open menu.
-    addActions({M_Load, M_Save, M_Undo, M_Redo});
+    addActions({M_Load, M_Save, M_Undo, M_Redo, M_Copy, M_Paste});
 }
 
 TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag) {

@@ -8,11 +8,14 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QAction;
 class QCheckBox;
 class QColorDialog;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -64,6 +67,8 @@ public:
     QMenu* M_Edit = nullptr;
     QAction* M_Undo = nullptr;
     QAction* M_Redo = nullptr;
+    QAction* M_Copy = nullptr;
+    QAction* M_Paste = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
 
@@ -83,8 +88,18 @@ public:
     void M_SaveClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
+    void M_CopyClick(QObject* Sender);
+    void M_PasteClick(QObject* Sender);
     // Enables Undo and Redo by what there is to undo and redo.
     void UpdateEditMenu();
+
+    // Files from outside the window. A name ending in ".ilf" is loaded as the layer file,
+    // any other file imported as a picture, each as its File menu command does after the
+    // dialog, with its messages; errors raised while reading are shown in the error box.
+    void OpenFile(const QString& fileName);
+    // The program's arguments (the program's name first): the file the first one names is
+    // opened; with none nothing happens.
+    void OpenCommandLine(const QStringList& arguments);
 
     // Layer panel.
     void UpdateLayerList();
@@ -103,6 +118,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Holds back keys and clicks on the layer list while a gesture is under way.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A file dragged from a file manager is accepted and, once dropped, opened by OpenFile.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -111,10 +129,16 @@ private:
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
     void Lift(TImageLayer& current, int X, int Y);
+    // The File menu's loads after their dialog.
+    void LoadLayerFile(const QString& fileName);
+    void ImportPicture(const QString& fileName);
 
     TAnchors* FAnchors = nullptr;
 };
 
-// Reads the BMP file fileName into target as a 32-bit picture in which pixels of exactly
-// clKeyColor have become black. False when target is null or the file does not exist.
+// Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read
+// by the platform's reader, pixels of exactly clKeyColor becoming black, and a file that is
+// no valid BMP raises; any other format is read by ReadPicture, whose transparent pixels
+// become clKeyColor. False when target is null, the file does not exist or ReadPicture
+// cannot read it.
 bool LoadPictureFile(TBitmap* target, const QString& fileName);

@@ -1,14 +1,21 @@
-// The Edit menu's undo and redo, and what keeps work from being lost by a slip: the close
-// question and the layer list held still during a gesture.
+// The Edit menu's undo and redo, copy and paste through the system clipboard, and what keeps
+// work from being lost by a slip: the close question and the layer list held still during a
+// gesture.
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
+#include "PictureConvert.h"
+#include "PictureFile.h"
 #include "Tessaro_Main.h"
 #include "Tessaro_MainState.h"
 #include "controls/TCheckListBox.h"
+#include "platform/Errors.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -35,6 +42,32 @@ void TMain::M_RedoClick(QObject*) {
         return;
     if (LayerList->Document().Redo())
         UpdateLayerList();
+}
+
+// The floating piece with its transparent pixels transparent, or without a piece the picture
+// the screen export writes. An empty piece leaves the clipboard as it was.
+void TMain::M_CopyClick(QObject*) {
+    if (Drawing)
+        return;
+    const QImage image = FloatPart != nullptr ? KeyedImage(FloatPart->Bitmap())
+                                              : OpaqueImage(*LayerList->Document().FlatPicture());
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+// The clipboard's picture floats at the canvas's top-left as an imported file would. Without
+// a picture on the clipboard nothing happens.
+void TMain::M_PasteClick(QObject*) {
+    if (Drawing)
+        return;
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        return;
+    if (!CanImport(image.size(), image.format()))
+        throw EOutOfMemory();
+    TBitmap picture;
+    ImportImage(image, picture);
+    LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
 }
 
 void TMain::UpdateEditMenu() {

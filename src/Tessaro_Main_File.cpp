@@ -1,19 +1,31 @@
-// The File menu: layer files, picture import and screen export.
+// The File menu: layer files, picture import and screen export; and files opened from
+// outside the window, from the command line or dropped on it.
 
 #include "Tessaro_Main.h"
 
 #include "ImageLayerList.h"
+#include "PictureFile.h"
 #include "Tessaro_MainState.h"
 #include "controls/TApplication.h"
+#include "controls/TBusyCursor.h"
 #include "platform/Blitter.h"
+#include "platform/BmpCodec.h"
 #include "platform/Canvas.h"
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
+#include "platform/Stream.h"
+#include "platform/SystemMemory.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QUrl>
 #include <optional>
 
 namespace {
@@ -32,10 +44,20 @@ const TFileCommand LoadLayerFileCommand{QStringLiteral("레이어 파일 불러�
 const TFileCommand SaveLayerFileCommand{QStringLiteral("레이어 파일 저장하기"),
                                         QStringLiteral("ilf"),
                                         QStringLiteral("Image layer file(*.ilf)|*.ilf")};
-const TFileCommand LoadPictureCommand{QStringLiteral("그림 불러오기"), QStringLiteral("bmp"),
-                                      QStringLiteral("Bitmap image (*.bmp)|*.bmp")};
-const TFileCommand SaveScreenCommand{QStringLiteral("그림 저장하기"), QStringLiteral("bmp"),
-                                     QStringLiteral("Bitmap image (*.bmp)|*.bmp")};
+const TFileCommand SaveScreenCommand{
+    QStringLiteral("그림 저장하기"), QStringLiteral("bmp"),
+    QStringLiteral("Bitmap image (*.bmp)|*.bmp|PNG image (*.png)|*.png")};
+
+// Every picture that can be read first, BMP alone second. The formats are the image
+// plugins found at run time, so the filter is made when the command runs.
+TFileCommand LoadPictureCommand() {
+    QStringList patterns;
+    for (const QString& suffix : ReadablePictureSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    return {QStringLiteral("그림 불러오기"), QStringLiteral("bmp"),
+            QStringLiteral("All pictures|") + patterns.join(QLatin1Char(';')) +
+                QStringLiteral("|Bitmap image (*.bmp)|*.bmp")};
+}
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
 
@@ -61,12 +83,30 @@ QStringList NameFilters(const QString& filter) {
     return filters;
 }
 
+// The extension of a name filter's first pattern, "png" for "PNG image (*.png)"; empty when
+// that pattern is no plain "*.extension".
+QString FilterSuffix(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QString pattern =
+        filter.mid(open + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+    if (!pattern.startsWith(QStringLiteral("*.")) || pattern.indexOf(QLatin1Char('*'), 1) >= 0)
+        return {};
+    return pattern.mid(2);
+}
+
 // Stores the command's settings in the dialog and runs it; the confirmed name, or nothing
 // when the user cancels.
 std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command) {
     dialog->setWindowTitle(command.Title);
     dialog->setDefaultSuffix(command.DefaultExt);
     dialog->setNameFilters(NameFilters(command.Filter));
+    // A file type the user chooses is the extension a name typed without one gets.
+    const QMetaObject::Connection follow = QObject::connect(
+        dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+            if (const QString suffix = FilterSuffix(filter); !suffix.isEmpty())
+                dialog->setDefaultSuffix(suffix);
+        });
+    const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
     // After the filters: a new filter may rewrite the name shown in a save dialog.
     const QString last = dialog->property(LastFileName).toString();
     if (!last.isEmpty())
@@ -86,39 +126,118 @@ std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command)
     return files.first();
 }
 
+// The pixel bytes of a layer file or a screen export of the stack: near enough the file's
+// size to tell a very large one.
+qint64 LayerFileBytes(const TLayerStack& stack) {
+    const TRect picture = stack.PictureRect();
+    return stack.Count() * picture.Width() * picture.Height() * 3;
+}
+
+qint64 ScreenFileBytes(const TLayerStack& stack) {
+    return qint64(stack.Width()) * stack.Height() * 4;
+}
+
 } // namespace
 
 void TMain::M_LoadClick(QObject*) {
     const std::optional<QString> name = Execute(OpenDlg, LoadLayerFileCommand);
     if (!name)
         return;
-    if (!LayerList->LoadFromFile(*name))
-        TApplication::ShowMessage(*name + CannotLoad);
+    const TBusyCursor busy(this, TBusyCursor::bwLoad, *name, QFileInfo(*name).size());
+    LoadLayerFile(*name);
+}
+
+void TMain::LoadLayerFile(const QString& fileName) {
+    if (!LayerList->LoadFromFile(fileName))
+        TApplication::ShowMessage(fileName + CannotLoad);
     UpdateLayerList();
 }
 
 void TMain::M_SaveClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
+    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand)) {
+        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
+                               LayerFileBytes(LayerList->Document()));
         LayerList->SaveToFile(*name);
+    }
 }
 
 // A picture that cannot be read ends the command after the message: a piece that is
 // floating keeps its content. An empty picture is a picture: it empties the piece.
 void TMain::M_LoadImageClick(QObject*) {
-    const std::optional<QString> name = Execute(OpenDlg, LoadPictureCommand);
+    const std::optional<QString> name = Execute(OpenDlg, LoadPictureCommand());
     if (!name)
         return;
+    const TBusyCursor busy(this, TBusyCursor::bwLoad, *name, QFileInfo(*name).size());
+    ImportPicture(*name);
+}
+
+void TMain::ImportPicture(const QString& fileName) {
     TBitmap picture;
-    if (!LoadPictureFile(&picture, *name)) {
-        TApplication::ShowMessage(QFileInfo(*name).fileName() + CannotLoad);
+    if (!LoadPictureFile(&picture, fileName)) {
+        TApplication::ShowMessage(QFileInfo(fileName).fileName() + CannotLoad);
         return;
     }
     LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
 }
 
+// BMP as the 32-bit file it always was; a name ending in ".png" (which choosing the PNG
+// type gives a name typed without extension) gets the same picture as PNG.
 void TMain::M_SaveImageClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveScreenCommand))
-        LayerList->SaveImageToFile(*name);
+    if (const std::optional<QString> name = Execute(SaveDlg, SaveScreenCommand)) {
+        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
+                               ScreenFileBytes(LayerList->Document()));
+        if (IsPngName(*name))
+            WritePng(*LayerList->Document().FlatPicture(), *name);
+        else
+            LayerList->SaveImageToFile(*name);
+    }
+}
+
+// A layer file by its extension, anything else as a picture. The command line runs this
+// before the event loop, so errors are caught here and shown as the event loop shows them.
+void TMain::OpenFile(const QString& fileName) {
+    try {
+        const TBusyCursor busy(this, TBusyCursor::bwLoad, fileName, QFileInfo(fileName).size());
+        if (fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive))
+            LoadLayerFile(fileName);
+        else
+            ImportPicture(fileName);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void TMain::OpenCommandLine(const QStringList& arguments) {
+    if (arguments.size() > 1)
+        OpenFile(arguments[1]);
+}
+
+namespace {
+
+// The first local file a drag carries, or an empty name.
+QString DraggedFile(const QMimeData* data) {
+    if (data != nullptr)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void TMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMain::dropEvent(QDropEvent* event) {
+    const QString fileName = DraggedFile(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The file manager waits until the drop returns: the file opens once it has.
+    QMetaObject::invokeMethod(
+        this, [this, fileName] { OpenFile(fileName); }, Qt::QueuedConnection);
 }
 
 bool LoadPictureFile(TBitmap* target, const QString& fileName) {
@@ -127,9 +246,21 @@ bool LoadPictureFile(TBitmap* target, const QString& fileName) {
     const std::string name = QFile::encodeName(fileName).toStdString();
     if (!FileExists(name))
         return false;
+    if (!IsBmpFile(fileName))
+        return ReadPicture(fileName, *target);
+    // The headers alone first: an import the memory budget cannot hold is refused before
+    // anything is decoded. It holds the picture as read (at most 4 bytes a pixel), its copy
+    // without the key colour and the floating piece's copy (3 bytes a pixel each).
+    constexpr std::uint64_t ImportBytesPerPixel = 4 + 3 + 3;
+    TFileStream stream(name, fmOpenRead);
+    const TBmpExtent extent = SkipBmp(stream);
+    if (std::uint64_t(extent.Width) * std::uint64_t(extent.Height) * ImportBytesPerPixel >
+        MemoryBudget())
+        throw EOutOfMemory();
+    stream.SetPosition(0);
     // Read aside first: a file that is no BMP raises and leaves the target as it was.
     TBitmap picture;
-    picture.LoadFromFile(name);
+    picture.LoadFromStream(stream);
     // The key colour becomes black, so no part of the picture is transparent once floated
     // or dropped.
     CopyReplacingColor(picture, *target, clKeyColor, clBlack);

@@ -1,9 +1,20 @@
 #include "controls/TApplication.h"
 
+#include "controls/TBusyCursor.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <exception>
+#include <optional>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// The desktop entry names the window's program for the desktop; the icon comes from the
+// theme, where an installed editor put it.
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setDesktopFileName(QStringLiteral("org.tessaro.Tessaro"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessaro.Tessaro")));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -16,6 +27,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return true;
 }
 
+bool TApplication::LoadQtTranslation() {
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
+    // Debian's qt6-translations-l10n puts qtbase_ko.qm among Qt's own translations.
+    if (!FQtTranslator.load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return installTranslator(&FQtTranslator);
+}
+
 QString TApplication::Title() {
     return QCoreApplication::applicationName();
 }
@@ -23,5 +44,8 @@ QString TApplication::Title() {
 void TApplication::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    std::optional<TOverrideCursor> arrow;
+    if (QApplication::overrideCursor() != nullptr)
+        arrow.emplace(Qt::ArrowCursor);
     box.exec();
 }

@@ -611,10 +611,15 @@ void TLayerStack::LoadFromStream(TStream& stream) {
 }
 
 void TLayerStack::SaveImageToFile(const std::string& fileName) const {
-    TBitmap picture;
-    picture.SetPixelFormat(pf32bit);
+    const std::unique_ptr<TBitmap> picture = FlatPicture();
+    ReplaceFile(fileName, false, [&picture](TStream& stream) { picture->SaveToStream(stream); });
+}
+
+std::unique_ptr<TBitmap> TLayerStack::FlatPicture() const {
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
     // A bitmap sized before its canvas is used is white.
-    picture.SetSize(Width(), Height());
-    DrawLayers(picture.Canvas(), ClientRect(), ClientRect());
-    ReplaceFile(fileName, false, [&picture](TStream& stream) { picture.SaveToStream(stream); });
+    picture->SetSize(Width(), Height());
+    DrawLayers(picture->Canvas(), ClientRect(), ClientRect());
+    return picture;
 }

@@ -98,6 +98,8 @@ public:
     void LoadFromStream(TStream& stream);
     // The visible layers composited onto white, as a 32-bit BMP of the canvas's size.
     void SaveImageToFile(const std::string& fileName) const;
+    // That picture: the visible layers composited onto white, 32-bit, the canvas's size.
+    std::unique_ptr<TBitmap> FlatPicture() const;
 
     // ---- Undo and redo -----------------------------------------------------------------
     // Every change between the outermost BeginEdit and its EndEdit is one step of the

@@ -2,6 +2,9 @@
 # of its own (Xvfb), and the steps a user takes with xdotool (a drag with the rectangle
 # tool, answering a file dialog, saving and loading the layer file, saving the screen).
 #
+# A sourcing script that sets open_file first has the editor open that file from its
+# command line.
+#
 # Run as `test.sh path/to/tessaro`, the sourcing script starts itself again inside xvfb-run
 # and a temporary folder; it exits 77 (skipped) without xvfb-run, xauth or xdotool. Every
 # wait is bounded, so a window that never comes fails instead of hanging.
@@ -31,7 +34,7 @@ fail() {
     exit 1
 }
 
-"$app" &
+"$app" ${open_file:+"$open_file"} &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 

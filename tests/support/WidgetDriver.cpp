@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -69,6 +70,20 @@ bool Fits(QWidget* modal, const TModalAnswer& answer) {
         return qobject_cast<QDialog*>(modal);
     }
     return false;
+}
+
+// Steps through the dialog's file type box with the down and up keys, as a user does, until
+// it shows filter; false when it never does.
+bool ChooseFilter(QFileDialog* dialog, const QString& filter) {
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types || types->findText(filter) < 0)
+        return false;
+    types->setFocus();
+    while (types->currentIndex() > types->findText(filter))
+        QTest::keyClick(types, Qt::Key_Up);
+    while (types->currentIndex() < types->findText(filter))
+        QTest::keyClick(types, Qt::Key_Down);
+    return types->currentText() == filter;
 }
 
 void Shut(QWidget* modal) {
@@ -209,6 +224,11 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit) {
             FProblems << QStringLiteral("the file dialog has no file name box");
+            dialog->reject();
+            return;
+        }
+        if (!answer.Filter.isEmpty() && !ChooseFilter(dialog, answer.Filter)) {
+            FProblems << QStringLiteral("the file dialog offers no type ") + answer.Filter;
             dialog->reject();
             return;
         }

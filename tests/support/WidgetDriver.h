@@ -52,9 +52,15 @@ struct TModalAnswer {
     QString Name;
     TColor Colour = clInvalid;
     bool Accept = true;
+    QString Filter{};
 
     // A file dialog: the name typed into its file name box, then Return.
     static TModalAnswer Type(const QString& name) { return {FileName, name}; }
+    // A file dialog: the file type filter chosen in its type box with the arrow keys, then
+    // name typed and Return.
+    static TModalAnswer TypeAs(const QString& filter, const QString& name) {
+        return {FileName, name, clInvalid, true, filter};
+    }
     // A message box: closed with OK.
     static TModalAnswer Close() { return {CloseMessage, {}}; }
     // A colour dialog: the colour chosen, then OK, or Cancel when accept is false.

@@ -5,6 +5,7 @@
 
 #include "FileBytes.h"
 #include "ImagePart.h"
+#include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
@@ -73,16 +74,24 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         QAction* action;
         QFileDialog* dialog;
         QString title;
-        QString filter;
+        QStringList filters;
         QString suffix;
     };
     const QString ilf = QStringLiteral("Image layer file(*.ilf)");
     const QString bmp = QStringLiteral("Bitmap image (*.bmp)");
+    QStringList pictures;
+    for (const QString& suffix : ReadablePictureSuffixes())
+        pictures << "*." + suffix;
+    const QString all = "All pictures (" + pictures.join(' ') + ")";
     const std::vector<Case> cases = {
-        {Main->M_Load, Main->OpenDlg, QStringLiteral("레이어 파일 불러오기"), ilf, "ilf"},
-        {Main->M_Save, Main->SaveDlg, QStringLiteral("레이어 파일 저장하기"), ilf, "ilf"},
-        {Main->M_LoadImage, Main->OpenDlg, QStringLiteral("그림 불러오기"), bmp, "bmp"},
-        {Main->M_SaveImage, Main->SaveDlg, QStringLiteral("그림 저장하기"), bmp, "bmp"},
+        {Main->M_Load, Main->OpenDlg, QStringLiteral("레이어 파일 불러오기"), {ilf}, "ilf"},
+        {Main->M_Save, Main->SaveDlg, QStringLiteral("레이어 파일 저장하기"), {ilf}, "ilf"},
+        {Main->M_LoadImage, Main->OpenDlg, QStringLiteral("그림 불러오기"), {all, bmp}, "bmp"},
+        {Main->M_SaveImage,
+         Main->SaveDlg,
+         QStringLiteral("그림 저장하기"),
+         {bmp, QStringLiteral("PNG image (*.png)")},
+         "bmp"},
     };
     DrawRectangle({5, 5}, {20, 20});
     const TEditorState before = State();
@@ -94,7 +103,7 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         const TSeenModal& seen = user.Seen()[0];
         EXPECT_EQ(seen.Window.data(), c.dialog);
         EXPECT_EQ(seen.Title, c.title);
-        EXPECT_EQ(seen.Filters, QStringList{c.filter});
+        EXPECT_EQ(seen.Filters, c.filters);
         EXPECT_EQ(seen.Suffix, c.suffix);
         EXPECT_EQ(FloatPart, nullptr);
         EXPECT_TRUE(State() == before);

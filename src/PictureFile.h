@@ -1,0 +1,39 @@
+#pragma once
+// Picture files in the formats of Qt's image readers and writers; BMP stays with the
+// platform's own reader and writer.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class TBitmap;
+
+// The lower-case suffixes of every picture format that can be read, BMP included, sorted.
+QStringList ReadablePictureSuffixes();
+
+// Whether the platform's BMP reader takes the file: it begins with "BM", or its name ends in
+// ".bmp" and no Qt reader knows its content (the BMP reader then says what is wrong with it).
+bool IsBmpFile(const QString& fileName);
+
+// Bytes an import needs for each pixel of a picture that Qt decodes into format: the
+// decoded picture (16, the widest format, when the reader does not say), its 32-bit
+// conversion, the imported picture and the floating piece's copy of it.
+std::uint64_t ImportBytesPerPixel(QImage::Format format);
+
+// Whether a picture of size that Qt decoded into format may be imported: within the bitmap
+// limits, and its import (ImportBytesPerPixel) within MemoryBudget().
+bool CanImport(const QSize& size, QImage::Format format);
+
+// Reads fileName with the Qt reader its content asks for into target as an imported picture
+// (ImportImage). False, target unchanged, when no reader knows the content, the picture
+// cannot be decoded or its size is beyond the bitmap limits; raises EOutOfMemory when its
+// import would pass MemoryBudget(). The size the file declares is checked before anything
+// is decoded.
+bool ReadPicture(const QString& fileName, TBitmap& target);
+
+// Whether the screen export of fileName is written as PNG: its name ends in ".png".
+bool IsPngName(const QString& fileName);
+// Writes picture as an opaque PNG file, replacing fileName as ReplaceFile does (no backup);
+// a failure raises.
+void WritePng(const TBitmap& picture, const QString& fileName);

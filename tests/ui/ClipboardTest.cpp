@@ -1,0 +1,226 @@
+// Copy and paste through the application's clipboard: the Edit menu's items and shortcuts,
+// the composed picture or the floating piece copied, a picture pasted as a floating piece
+// exactly as an import, and undo after a paste.
+
+#include "WidgetDriver.h"
+
+#include "ImagePart.h"
+#include "PictureConvert.h"
+#include "PictureFile.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
+#include "platform/SystemMemory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+constexpr TColor Ink = RGB(0xC0, 0x60, 0x30);
+
+QString FormatFile(const char* name) {
+    return QStringLiteral(TEST_DATA_DIR "/formats/") + name;
+}
+
+std::unique_ptr<TBitmap> Expected(const char* name) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->LoadFromFile(std::string(TEST_DATA_DIR "/formats/") + name);
+    return picture;
+}
+
+class ClipboardTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // A key on the layer list, the control that has the focus when the window opens.
+    void Key(Qt::Key key) {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        Main->LayerListBox->setFocus();
+        QTest::keyClick(Main->LayerListBox, key, Qt::ControlModifier);
+    }
+    void CtrlC() { Key(Qt::Key_C); }
+    void CtrlV() { Key(Qt::Key_V); }
+
+    // The clipboard's picture as it would be pasted.
+    static std::unique_ptr<TBitmap> OnClipboard() {
+        auto picture = std::make_unique<TBitmap>();
+        ImportImage(QGuiApplication::clipboard()->image(), *picture);
+        return picture;
+    }
+
+    void DrawRectangle(TColor colour, QPoint from, QPoint to) {
+        Main->SetColor(colour);
+        QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
+        Mouse.Gesture(LayerList, {from, to});
+    }
+
+    TEditorState State() const { return EditorState(*Main); }
+};
+
+TEST_F(ClipboardTest, EditMenuOffersCopyAndPasteAfterUndoAndRedo) {
+    QStringList texts;
+    for (const QAction* action : Main->M_Edit->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"실행 취소", "다시 실행", "복사", "붙여넣기"}));
+    EXPECT_EQ(Main->M_Copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(Main->M_Paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+}
+
+// Without a piece, Ctrl+C copies what "화면 저장" writes: the visible layers over white, the
+// canvas's size, opaque.
+TEST_F(ClipboardTest, CopyWithoutAPieceTakesTheVisibleLayersOverWhite) {
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    ASSERT_EQ(LayerList->Count(), 3);
+    FillArea(LayerList->GetLayer(0)->GetCanvas(), {5, 5, 40, 30}, Ink);
+    FillArea(LayerList->GetLayer(1)->GetCanvas(), {20, 10, 70, 50}, RGB(10, 200, 30));
+    FillArea(LayerList->GetLayer(2)->GetCanvas(), {0, 0, 90, 90}, RGB(250, 0, 250));
+    LayerList->GetLayer(2)->SetVisible(0);
+    Main->UpdateLayerList();
+    const TEditorState before = State();
+
+    CtrlC();
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(image.hasAlphaChannel());
+    const int w = LayerList->width();
+    const auto expected = [w](int x, int y) -> TColor {
+        if (x >= 20 && x < 70 && y >= 10 && y < 50)
+            return RGB(10, 200, 30);
+        if (x >= 5 && x < 40 && y >= 5 && y < 30)
+            return Ink;
+        return x < w ? clWhite : clInvalid;
+    };
+    EXPECT_EQ(image.size(), QSize(w, LayerList->height()));
+    EXPECT_TRUE(PixelsAre(*OnClipboard(), expected));
+    EXPECT_TRUE(State() == before);
+    EXPECT_EQ(FloatPart, nullptr);
+}
+
+// The floating piece goes to the clipboard with its transparent pixels transparent, so a
+// paste gives back the same piece.
+TEST_F(ClipboardTest, CopyTakesTheFloatingPieceWithItsTransparency) {
+    DrawRectangle(Ink, {0, 0}, {30, 30});
+    QTest::mouseClick(Main->SpeedButton6, Qt::LeftButton);
+    Mouse.Gesture(LayerList, {{2, 2}, {20, 2}, {2, 20}});
+    ASSERT_NE(FloatPart, nullptr);
+    const auto piece = MakePicture(FloatPart->Bitmap().Width(), FloatPart->Bitmap().Height(),
+                                   [](int x, int y) { return FloatPart->Bitmap().GetPixel(x, y); });
+    const std::vector<TColor> pixels = PixelsOf(*piece);
+    ASSERT_NE(std::count(pixels.begin(), pixels.end(), clKeyColor), 0);
+    ASSERT_NE(std::count(pixels.begin(), pixels.end(), Ink), 0);
+
+    CtrlC();
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(image.size(), QSize(piece->Width(), piece->Height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(qAlpha(image.pixel(x, y)), piece->GetPixel(x, y) == clKeyColor ? 0 : 255)
+                << x << ", " << y;
+    EXPECT_TRUE(PixelsAre(*OnClipboard(), *piece));
+
+    ReleaseFloatPart();
+    CtrlV();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *piece));
+}
+
+// A pasted picture floats at the top-left with the import's transparency rule, replaces a
+// piece that floats, and drops onto the current layer like any piece.
+TEST_F(ClipboardTest, PasteFloatsThePictureAtTheTopLeftAsAnImport) {
+    const QImage rgba(FormatFile("rgba_pillow.png"));
+    const QImage palette(FormatFile("pal_trns_pillow.png"));
+    ASSERT_FALSE(rgba.isNull());
+    ASSERT_FALSE(palette.isNull());
+    const TEditorState before = State();
+
+    QGuiApplication::clipboard()->setImage(rgba);
+    CtrlV();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgba_pillow.expected.bmp")));
+    EXPECT_TRUE(State() == before);
+
+    TImagePart* const piece = FloatPart;
+    QGuiApplication::clipboard()->setImage(palette);
+    Main->M_Paste->trigger();
+    EXPECT_EQ(FloatPart, piece);
+    const auto expected = Expected("pal_trns_pillow.expected.bmp");
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *expected));
+    EXPECT_TRUE(State() == before);
+
+    // Dragged away from the corner and dropped: the layer takes the opaque pixels only.
+    Mouse.Press(FloatPart, {1, 1});
+    Mouse.Move(FloatPart, {4, 3});
+    const QPoint at = FloatPart->pos();
+    ASSERT_NE(at, QPoint(0, 0));
+    Mouse.Release(FloatPart, {4, 3});
+    QApplication::processEvents();
+    EXPECT_EQ(FloatPart, nullptr);
+    const TBitmap& layer = LayerList->GetLayer(0)->Bitmap();
+    EXPECT_TRUE(PixelsAre(layer, [&](int x, int y) {
+        const int px = x - at.x();
+        const int py = y - at.y();
+        if (px >= 0 && py >= 0 && px < expected->Width() && py < expected->Height() &&
+            expected->GetPixel(px, py) != clKeyColor)
+            return expected->GetPixel(px, py);
+        return clKeyColor;
+    }));
+}
+
+TEST_F(ClipboardTest, PasteWithoutAPictureDoesNothing) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("words, no picture"));
+    const TEditorState before = State();
+    CtrlV();
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_TRUE(State() == before);
+    EXPECT_FALSE(Main->M_Undo->isEnabled());
+}
+
+// The pasted picture's copies are held to the memory budget as a file's are; beyond it the
+// error box says so and nothing floats.
+TEST_F(ClipboardTest, PasteBeyondTheMemoryBudgetGoesToTheErrorBox) {
+    const QImage picture = OpaqueImage(*MakeProbe(20, 10));
+    QGuiApplication::clipboard()->setImage(picture);
+    const std::uint64_t needed = 20 * 10 * ImportBytesPerPixel(QImage::Format_ARGB32);
+    SetMemoryBudget(needed / 2);
+    TModalDriver user({TModalAnswer::Close()});
+    EXPECT_TRUE(user.Run([&] { CtrlV(); }));
+    SetMemoryBudget(0);
+    EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
+    EXPECT_EQ(FloatPart, nullptr);
+    CtrlV();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
+}
+
+// As after an import: undo takes the pasted piece away and keeps the step before it.
+TEST_F(ClipboardTest, PasteIsUndoneByTakingThePieceAway) {
+    Main->SetColor(Ink);
+    QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
+    Mouse.Gesture(LayerList, {{10, 100}, {60, 100}});
+    const TEditorState drawn = State();
+    QGuiApplication::clipboard()->setImage(OpaqueImage(*MakeProbe(20, 10)));
+    CtrlV();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
+    EXPECT_TRUE(Main->M_Undo->isEnabled());
+    Key(Qt::Key_Z);
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_TRUE(State() == drawn);
+    EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";
+    EXPECT_FALSE(Main->M_Redo->isEnabled());
+}
+
+} // namespace

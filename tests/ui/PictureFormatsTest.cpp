@@ -1,0 +1,279 @@
+// Pictures in the formats of Qt's readers and writers: every format imported through the
+// real dialog to its exact pixels, the transparency rule, the reader chosen by content, the
+// memory budget, and the screen saved as PNG.
+
+#include "WidgetDriver.h"
+
+#include "FileBytes.h"
+#include "ImagePart.h"
+#include "PictureConvert.h"
+#include "PictureFile.h"
+#include "PixelAssert.h"
+#include "TempFolder.h"
+#include "controls/TSpeedButton.h"
+#include "platform/FileReplace.h"
+#include "platform/SystemMemory.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+#include <cerrno>
+
+namespace {
+
+const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+const QString PngFilter = QStringLiteral("PNG image (*.png)");
+
+// A picture of the formats folder, written by a program other than Qt.
+QString FormatFile(const QString& name) {
+    return QStringLiteral(TEST_DATA_DIR "/formats/") + name;
+}
+
+// The pixels importing NAME.EXT must give, from NAME.expected.bmp beside it.
+std::unique_ptr<TBitmap> Expected(const QString& name) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->LoadFromFile(
+        QFile::encodeName(FormatFile(name.section(QLatin1Char('.'), 0, 0) + ".expected.bmp"))
+            .toStdString());
+    return picture;
+}
+
+// Puts the memory budget back to the machine's however the test ends.
+struct TBudget {
+    explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
+    ~TBudget() { SetMemoryBudget(0); }
+    TBudget(const TBudget&) = delete;
+    TBudget& operator=(const TBudget&) = delete;
+};
+
+class PictureFormatsTest : public MainWindowTest {
+protected:
+    QString Path(const QString& name) const {
+        return QString::fromStdString(Dir.Path(name.toStdString()));
+    }
+
+    void Copy(const QString& from, const QString& name) {
+        QFile::remove(Path(name));
+        ASSERT_TRUE(QFile::copy(from, Path(name)));
+    }
+
+    // Runs "그림 불러오기" on file; the texts of the message boxes it showed.
+    // The command is delivered through the event loop, as a click delivers it, so that what
+    // it raises reaches the application's error box.
+    QStringList Import(const QString& file, bool expectMessage = false) {
+        std::vector<TModalAnswer> answers{TModalAnswer::Type(file)};
+        if (expectMessage)
+            answers.push_back(TModalAnswer::Close());
+        TModalDriver user(answers);
+        EXPECT_TRUE(user.Run([&] {
+            QMetaObject::invokeMethod(Main->M_LoadImage, &QAction::trigger, Qt::QueuedConnection);
+        }));
+        return user.Messages();
+    }
+
+    void SaveScreen(const TModalAnswer& answer) {
+        TModalDriver user({answer});
+        ASSERT_TRUE(user.Run([&] { Main->M_SaveImage->trigger(); }));
+    }
+
+    TTempFolder Dir;
+};
+
+// Each format through the dialog: the piece floats at the top-left with exactly the pixels
+// the format's file stores (transparent ones as the key colour).
+TEST_F(PictureFormatsTest, EveryFormatImportsToItsExpectedPixels) {
+    const QStringList files = {
+        "rgba_pillow.png",
+        "rgb_pillow.png",
+        "pal_trns_pillow.png",
+        "grey16_imagemagick.png",
+        "pal_transparent_pillow.gif",
+        "rgba_lossless_pillow.webp",
+        "rgb_pillow.tiff",
+        "rgb_imagemagick.ppm",
+        "photo_pillow.jpg",
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(Import(FormatFile(file)), QStringList{});
+        ASSERT_NE(FloatPart, nullptr);
+        EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
+        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected(file)));
+    }
+}
+
+// Alpha below 128 is transparent whatever the colour; from 128 up the pixel is opaque with
+// its own (not premultiplied) colour, and the key colour itself turns black.
+TEST_F(PictureFormatsTest, AlphaBelowHalfIsTransparentAndOpaqueKeyColourTurnsBlack) {
+    struct Case {
+        const char* name;
+        QRgb pixel;
+        TColor imported;
+    };
+    const std::vector<Case> cases = {
+        {"fully transparent", qRgba(200, 100, 50, 0), clKeyColor},
+        {"alpha 127", qRgba(200, 100, 50, 127), clKeyColor},
+        {"alpha 128", qRgba(200, 100, 50, 128), RGB(200, 100, 50)},
+        {"opaque", qRgba(200, 100, 50, 255), RGB(200, 100, 50)},
+        {"opaque key colour", qRgba(1, 0, 0, 255), clBlack},
+        {"half-opaque key colour", qRgba(1, 0, 0, 200), clBlack},
+        {"next to the key colour", qRgba(2, 0, 0, 255), RGB(2, 0, 0)},
+        {"transparent white", qRgba(255, 255, 255, 0), clKeyColor},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGBA8888}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.setPixel(0, 0, c.pixel);
+            TBitmap target;
+            ImportImage(image.convertToFormat(format), target);
+            EXPECT_TRUE(PixelsAre(target, *PictureFromColours({{c.imported}})));
+        }
+    }
+}
+
+// Rows, columns and channels land where they belong, and the two export forms keep the
+// key colour apart: transparent in the piece's form, which imports back to the same pixels.
+TEST_F(PictureFormatsTest, ConversionsKeepEveryPixelInPlace) {
+    const auto probe = MakeProbe(5, 3);
+    probe->PutPixel(4, 2, clKeyColor);
+    TBitmap imported;
+    ImportImage(KeyedImage(*probe), imported);
+    EXPECT_TRUE(PixelsAre(imported, *probe));
+    const QImage opaque = OpaqueImage(*probe);
+    EXPECT_EQ(opaque.pixel(4, 2), qRgb(1, 0, 0));
+    EXPECT_EQ(opaque.pixel(1, 2), qRgb(11, 102, 7));
+    EXPECT_EQ(KeyedImage(*probe).pixel(4, 2) >> 24, 0u);
+    EXPECT_EQ(KeyedImage(*probe).pixel(1, 2), qRgb(11, 102, 7));
+    ImportImage(QImage(), imported);
+    EXPECT_EQ(imported.Width(), 0);
+    EXPECT_EQ(imported.Height(), 0);
+}
+
+TEST_F(PictureFormatsTest, DialogOffersAllPicturesFirstAndBmpAloneSecond) {
+    TModalDriver user({TModalAnswer::Dismiss()});
+    ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
+    ASSERT_EQ(user.Seen().size(), 1u);
+    const QStringList filters = user.Seen()[0].Filters;
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("All pictures (*.")) << filters[0].toStdString();
+    for (const char* pattern : {"*.bmp", "*.gif", "*.ico", "*.jpeg", "*.jpg", "*.png", "*.ppm",
+                                "*.tif", "*.tiff", "*.webp"})
+        EXPECT_TRUE(filters[0].contains(QString(" ") + pattern + " ") ||
+                    filters[0].contains(QString("(") + pattern + " ") ||
+                    filters[0].endsWith(QString(" ") + pattern + ")"))
+            << pattern;
+    EXPECT_EQ(filters[1], "Bitmap image (*.bmp)");
+}
+
+// The reader follows the content, not the name; what no reader knows gets the message and
+// leaves the floating piece as it was.
+TEST_F(PictureFormatsTest, ContentDecidesTheReader) {
+    const TLegend legend{{'k', clKeyColor}, {'r', RGB(2, 0, 0)}, {'#', clBlack}};
+    ASSERT_TRUE(
+        WriteFileBytes(Dir.Path("bmp.png"), PictureBytes(*PictureFromText({"kr"}, legend))));
+    Copy(FormatFile("rgba_pillow.png"), "png.bmp");
+    Copy(FormatFile("rgb_pillow.tiff"), "tiff.dat");
+    const std::string text = "this is no picture at all";
+    ASSERT_TRUE(WriteFileBytes(Dir.Path("text.png"), TBytes(text.begin(), text.end())));
+    TBytes cut = ReadFileBytes(FormatFile("rgba_pillow.png").toStdString());
+    cut.resize(60);
+    ASSERT_TRUE(WriteFileBytes(Dir.Path("cut.png"), cut));
+
+    EXPECT_EQ(Import(Path("bmp.png")), QStringList{});
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#r"}, legend)));
+    EXPECT_EQ(Import(Path("png.bmp")), QStringList{});
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgba_pillow.png")));
+    EXPECT_EQ(Import(Path("tiff.dat")), QStringList{});
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+
+    TImagePart* const piece = FloatPart;
+    for (const char* name : {"text.png", "cut.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Import(Path(name), true), QStringList{name + CannotLoad});
+        EXPECT_EQ(FloatPart, piece);
+        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+    }
+}
+
+// The size the file declares, times the bytes of every copy the import makes, must fit the
+// budget before anything is decoded; one byte short is refused as out of memory.
+TEST_F(PictureFormatsTest, PictureBeyondTheMemoryBudgetIsRefused) {
+    for (const char* name : {"rgba_pillow.png", "photo_pillow.jpg"}) {
+        SCOPED_TRACE(name);
+        QImageReader reader(FormatFile(name));
+        const std::uint64_t needed = std::uint64_t(reader.size().width()) *
+                                     std::uint64_t(reader.size().height()) *
+                                     ImportBytesPerPixel(reader.imageFormat());
+        ASSERT_GT(needed, 0u);
+        ReleaseFloatPart();
+        {
+            TBudget budget(needed - 1);
+            EXPECT_EQ(Import(FormatFile(name), true), QStringList{"Out of memory"});
+            EXPECT_EQ(FloatPart, nullptr);
+        }
+        {
+            TBudget budget(needed);
+            EXPECT_EQ(Import(FormatFile(name)), QStringList{});
+            ASSERT_NE(FloatPart, nullptr);
+            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected(name)));
+        }
+    }
+}
+
+// PNG by the chosen type or by the name: the same picture as the BMP export, the visible
+// layers over white, read back by Qt's PNG reader.
+TEST_F(PictureFormatsTest, ScreenSavedAsPngHoldsTheSamePictureAsTheBmp) {
+    Main->SetColor(RGB(30, 60, 90));
+    QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
+    Mouse.Gesture(LayerList, {{5, 5}, {40, 30}});
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    Main->SetColor(RGB(200, 10, 20));
+    Mouse.Gesture(LayerList, {{20, 20}, {60, 50}});
+    SaveScreen(TModalAnswer::Type(Path("screen.bmp")));
+    SaveScreen(TModalAnswer::Type(Path("named.png")));
+    SaveScreen(TModalAnswer::TypeAs(PngFilter, Path("chosen")));
+    SaveScreen(TModalAnswer::Type(Path("upper.PNG")));
+    EXPECT_EQ(Dir.Names(),
+              (std::vector<std::string>{"chosen.png", "named.png", "screen.bmp", "upper.PNG"}));
+
+    TBitmap screen;
+    screen.LoadFromFile(Dir.Path("screen.bmp"));
+    ASSERT_EQ(screen.Width(), LayerList->width());
+    for (const char* name : {"named.png", "chosen.png", "upper.PNG"}) {
+        SCOPED_TRACE(name);
+        const TBytes bytes = ReadFileBytes(Dir.Path(name));
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(TBytes(bytes.begin(), bytes.begin() + 8),
+                  (TBytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+        QImageReader reader(Path(name), "png");
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        EXPECT_FALSE(image.hasAlphaChannel());
+        TBitmap read;
+        ImportImage(image, read);
+        EXPECT_TRUE(PixelsAre(read, screen));
+    }
+}
+
+// Written as every save is: a file that cannot be created raises to the error box and
+// leaves nothing behind.
+TEST_F(PictureFormatsTest, PngThatCannotBeWrittenGoesToTheErrorBox) {
+    const TReplaceFault fault(TReplaceStep::CreateTemporary, EACCES);
+    TModalDriver user({TModalAnswer::Type(Path("x.png"))});
+    std::string error;
+    EXPECT_TRUE(user.Run([&] {
+        try {
+            Main->M_SaveImage->trigger();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }));
+    EXPECT_EQ(error.rfind("Cannot create file", 0), 0u) << error;
+    EXPECT_TRUE(Dir.Names().empty());
+}
+
+} // namespace
