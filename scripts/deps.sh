@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libgl-dev qt6-translations-l10n qt6-image-formats-plugins
+    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool
+    desktop-file-utils appstream dpkg-dev
     fonts-nanum
 )
 

@@ -32,6 +32,43 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BENCH=ON
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
+echo "== Install and package"
+app_id=org.tessaro.Tessaro
+desktop-file-validate "data/$app_id.desktop"
+appstreamcli validate --no-net --strict "data/$app_id.metainfo.xml"
+# Every file of the install in its standard place under a temporary prefix, the layer file's
+# type as the desktop's MIME database reads it, and the installed editor starting (still
+# running after a few seconds, so timeout's 124).
+prefix=$(mktemp -d)
+cmake --install build/release --prefix "$prefix"
+installed=(bin/tessaro "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
+    "share/mime/packages/$app_id.xml" "share/icons/hicolor/scalable/apps/$app_id.svg")
+for size in 16 24 32 48 64 128 256; do
+    installed+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for file in "${installed[@]}"; do
+    [ -s "$prefix/$file" ] || { echo "Not installed: $file" >&2; exit 1; }
+done
+[ -x "$prefix/bin/tessaro" ] || { echo "Not executable: bin/tessaro" >&2; exit 1; }
+desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+update-mime-database "$prefix/share/mime"
+grep -qxF 'application/x-tessaro-layers:*.ilf' "$prefix/share/mime/globs" ||
+    { echo "*.ilf is not application/x-tessaro-layers" >&2; exit 1; }
+started=0
+timeout 5 "$prefix/bin/tessaro" || started=$?
+[ "$started" -eq 124 ] || { echo "The installed editor did not start ($started)" >&2; exit 1; }
+rm -rf "$prefix"
+# The Debian package: its files under /usr, dependencies that apt can satisfy here.
+rm -f build/release/tessaro_*.deb
+(cd build/release && cpack -G DEB)
+deb=$(ls build/release/tessaro_*.deb)
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb" | grep " ./usr/bin/tessaro$" >/dev/null ||
+    { echo "$deb holds no /usr/bin/tessaro" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep libqt6widgets6 >/dev/null ||
+    { echo "$deb does not depend on Qt's widgets" >&2; exit 1; }
+apt-get install --simulate "./$deb" >/dev/null
+
 echo "== Sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror"
