@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -91,6 +92,8 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
         const TPeakMemory peak;
         ASSERT_TRUE(user.Run([this] { Import(); }));
         EXPECT_LE(peak.Growth(), c.Allowed + Slack) << "MiB: " << peak.Growth() / MiB;
+        // The figure for the record (--gtest_output=xml).
+        testing::Test::RecordProperty(c.Name, std::to_string(peak.Growth() / MiB) + " MiB");
         ASSERT_NE(FloatPart, nullptr);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(user.Messages().isEmpty());
