@@ -1,12 +1,18 @@
 #pragma once
 // TImageLayer: one 24-bit layer of the picture with a visibility flag and a change
 // notification. A pixel of exactly clKeyColor is transparent; every other colour is opaque.
+//
+// The layer also knows, from the rectangles its changes report, where it may have pixels
+// (its bound) and which tiles are opaque all over, so that composing can leave out what it
+// cannot show. Both are kept on the safe side: a change can only grow the bound and makes
+// the tiles it touches unknown again until they are looked at.
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TImageLayer : public TObject {
 public:
@@ -41,8 +47,36 @@ public:
     // is transparent whatever brush the last drawing left on its canvas.
     void Resize(int width, int height);
 
+    // The opacity tiles: columns TileWidth wide and rows TileHeight high from the top-left.
+    static constexpr int TileWidth = 256;
+    static constexpr int TileHeight = 16;
+    // A rectangle holding every pixel that is not clKeyColor; it may be larger than that.
+    // Found by looking at the pixels when they were written past the canvas.
+    TRect Bound() const;
+    // The bound when it is known, else the whole picture: never looks at the pixels.
+    TRect CheapBound() const;
+    // Whether no pixel of tile (column, row) inside the picture is clKeyColor; a tile
+    // changed since it was last looked at is looked at now.
+    bool TileOpaque(int column, int row) const;
+    // The pixels were written directly, without a change notification: what is known of
+    // them is found again when next needed.
+    void PixelsReplaced();
+
 private:
+    enum class TTile : std::uint8_t { Unknown, Opaque, Open };
+
+    // What a change of area (in picture coordinates) does to the bound and the tiles.
+    void Touch(const TRect& area);
+    // Sets the tiles within area to state, giving the grid the picture's shape first.
+    void MarkTiles(const TRect& area, TTile state) const;
+    TRect TileRect(int column, int row) const;
+
     std::unique_ptr<TBitmap> FBitmap;
+    mutable TRect FBound;
+    mutable bool FBoundKnown = false;
+    mutable std::vector<TTile> FTiles;
+    mutable int FTileColumns = 0;
+    mutable int FTileRows = 0;
     std::uint8_t FVisible = 1;
     TNotifyEvent FOnChange;
 };

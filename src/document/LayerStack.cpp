@@ -1,8 +1,10 @@
 #include "document/LayerStack.h"
 
+#include "platform/Blitter.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
+#include "platform/PixelWord.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -25,6 +27,59 @@ private:
     bool& FFlag;
     bool FSaved;
 };
+
+// Whether outer holds every pixel of inner.
+bool Holds(const TRect& outer, const TRect& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+TBox BoxOf(const TRect& rect) {
+    return {rect.Left, rect.Top, rect.Right, rect.Bottom};
+}
+
+// A layer of a composition and the part of the area its pixels can reach.
+struct TPlane {
+    const TImageLayer* Layer;
+    TRect Reach;
+};
+
+// Composes area of the pf32bit bitmap of canvas: the canvas's brush, then layers bottom to
+// top. Tile by tile, the composition starts at the topmost layer opaque all over the tile,
+// so nothing below it is read, and every layer is read only within its bound.
+void ComposeTiles(TCanvas& canvas, const TRect& area,
+                  const std::vector<const TImageLayer*>& layers) {
+    constexpr int TileWidth = TImageLayer::TileWidth;
+    constexpr int TileHeight = TImageLayer::TileHeight;
+    TBitmap& target = canvas.Bitmap();
+    const std::uint32_t key = KeyWord(clKeyColor);
+    std::vector<TPlane> planes;
+    for (const TImageLayer* layer : layers) {
+        const TRect reach = IntersectRect(layer->CheapBound(), area);
+        if (!reach.IsEmpty())
+            planes.push_back({layer, reach});
+    }
+    for (int top = area.Top / TileHeight * TileHeight; top < area.Bottom; top += TileHeight)
+        for (int left = area.Left / TileWidth * TileWidth; left < area.Right; left += TileWidth) {
+            const TRect cell = IntersectRect({left, top, left + TileWidth, top + TileHeight}, area);
+            std::size_t first = planes.size();
+            while (first > 0 &&
+                   !(Holds(planes[first - 1].Reach, cell) &&
+                     planes[first - 1].Layer->TileOpaque(left / TileWidth, top / TileHeight)))
+                --first;
+            if (first == 0)
+                canvas.FillRect(cell);
+            else
+                Blit(target, BoxOf(cell), planes[first - 1].Layer->Bitmap(), cell, TKeyMode::Copy,
+                     NoKey, 0);
+            for (std::size_t i = first; i < planes.size(); ++i) {
+                const TRect part = IntersectRect(planes[i].Reach, cell);
+                if (!part.IsEmpty())
+                    Blit(target, BoxOf(part), planes[i].Layer->Bitmap(), part, TKeyMode::Skip, key,
+                         0);
+            }
+        }
+}
 
 } // namespace
 
@@ -185,14 +240,12 @@ public:
     void Undo() override {
         for (auto part = FParts.rbegin(); part != FParts.rend(); ++part)
             (*part)->Undo();
-        FStack.FItemIndex = FIndexBefore;
-        FStack.FSplitValid = false;
+        SetIndex(FIndexBefore);
     }
     void Redo() override {
         for (auto& part : FParts)
             part->Redo();
-        FStack.FItemIndex = FIndexAfter;
-        FStack.FSplitValid = false;
+        SetIndex(FIndexAfter);
     }
     std::size_t Bytes() const override {
         std::size_t bytes = sizeof(*this);
@@ -202,6 +255,12 @@ public:
     }
 
 private:
+    // The parts marked what they changed; another current index moves the work layer's place.
+    void SetIndex(int index) {
+        if (std::exchange(FStack.FItemIndex, index) != index)
+            FStack.FSplitValid = false;
+    }
+
     // Only a layer's single patch may shrink to what changed: with several, an earlier one
     // must also restore what a later one changed back.
     void CropPatches() {
@@ -274,13 +333,15 @@ void TLayerStack::SetAutoRepaint(bool value) {
 
 void TLayerStack::Adopt(TImageLayer& layer) {
     layer.SetOnChange([this](TObject* sender) { LayerChange(sender); });
+    layer.PixelsReplaced();
 }
 
+// A new layer knows it is empty; only its notifications need to reach the stack.
 std::unique_ptr<TImageLayer> TLayerStack::NewLayer() {
     // The work layer is the last to be made and gives every later layer the picture's size.
     const TRect size = FWorkLayer ? PictureRect() : ClientRect();
     auto layer = std::make_unique<TImageLayer>(size.Right, size.Bottom);
-    Adopt(*layer);
+    layer->SetOnChange([this](TObject* sender) { LayerChange(sender); });
     return layer;
 }
 
@@ -293,7 +354,7 @@ bool TLayerStack::InsertLayer(int index) {
         return false;
     BeginEdit();
     FLayers.insert(FLayers.begin() + index, NewLayer());
-    FSplitValid = false;
+    LayerMoved(*FLayers[std::size_t(index)], index);
     if (FEdit)
         FEdit->Add(std::make_unique<TLayerMove>(*this, index, nullptr));
     EndEdit();
@@ -308,8 +369,10 @@ bool TLayerStack::DeleteLayer(int index) {
         if (FEdit)
             FEdit->Add(std::make_unique<TLayerMove>(*this, index, std::move(layer)));
         EndEdit();
+        RepaintChanged();
+    } else {
+        Repaint();
     }
-    Repaint();
     return valid;
 }
 
@@ -323,8 +386,7 @@ void TLayerStack::Clear() {
 std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
     auto layer = std::move(FLayers[std::size_t(index)]);
     FLayers.erase(FLayers.begin() + index);
-    FSplitValid = false;
-    FChanged = ClientRect();
+    LayerMoved(*layer, index);
     return layer;
 }
 
@@ -336,8 +398,22 @@ void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer> layer) {
         layer->Resize(picture.Right, picture.Bottom);
     }
     FLayers.insert(FLayers.begin() + index, std::move(layer));
-    FSplitValid = false;
-    FChanged = ClientRect();
+    LayerMoved(*FLayers[std::size_t(index)], index);
+}
+
+// At or below the current index the layers shift past the work layer's place; above it only
+// the layer's own pixels come or go.
+void TLayerStack::LayerMoved(const TImageLayer& layer, int index) {
+    if (index <= FItemIndex) {
+        FSplitValid = false;
+        if (FWorkLayer && FWorkLayer->Visible()) {
+            FChanged = ClientRect();
+            return;
+        }
+    }
+    const TRect area = layer.Visible() ? IntersectRect(layer.Bound(), ClientRect()) : TRect{};
+    FSplitStale = UnionRect(FSplitStale, area);
+    FChanged = UnionRect(FChanged, area);
 }
 
 // ---- Undo and redo -------------------------------------------------------------------------
@@ -452,22 +528,31 @@ void TLayerStack::Resize(int width, int height) {
         RepaintChanged();
 }
 
-// A bitmap reports the rectangle its operation touched; any other change (a visibility)
-// concerns the whole picture.
+// A bitmap reports the rectangle its operation touched; a layer shown or hidden changes what
+// its bound holds; anything else concerns the whole picture.
 void TLayerStack::LayerChange(TObject* sender) {
     const auto* bitmap = dynamic_cast<const TBitmap*>(sender);
-    if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
+    const auto* layer = dynamic_cast<const TImageLayer*>(sender);
+    const TRect area = IntersectRect(bitmap  ? bitmap->LastChange()
+                                     : layer ? layer->Bound()
+                                             : ClientRect(),
+                                     ClientRect());
+    if (!bitmap && !layer)
         FSplitValid = false;
+    else if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
+        FSplitStale = UnionRect(FSplitStale, area);
     else if (bitmap && FEditDepth > 0)
         FWorkDrawn = UnionRect(FWorkDrawn, IntersectRect(bitmap->LastChange(), PictureRect()));
-    FChanged = UnionRect(FChanged,
-                         bitmap ? IntersectRect(bitmap->LastChange(), ClientRect()) : ClientRect());
+    FChanged = UnionRect(FChanged, area);
     if (FAutoRepaint)
         RepaintChanged();
 }
 
 // Also the repaint after the stack itself changed (a layer deleted, a file loaded).
 void TLayerStack::Repaint() {
+    for (auto& layer : FLayers)
+        layer->PixelsReplaced();
+    FWorkLayer->PixelsReplaced();
     FSplitValid = false;
     FChanged = ClientRect();
     RepaintChanged();
@@ -491,42 +576,52 @@ void TLayerStack::Paint() {
 void TLayerStack::Compose(const TRect& area) {
     if (area.IsEmpty())
         return;
+    TCanvas& canvas = Canvas();
     if (!FWorkLayer->Visible() || !GetLayer(FItemIndex)) {
-        PaintBackground(area);
-        DrawLayers(Canvas(), area, area);
+        const TBrush brush = canvas.Brush;
+        canvas.Brush.SetStyle(bsSolid);
+        canvas.Brush.SetBitmap(FBackground.get());
+        ComposeTiles(canvas, area, VisibleLayers(0, Count() - 1));
+        canvas.Brush = brush;
         return;
     }
-    if (!FSplitValid)
-        ComposeSplit();
-    TCanvas& canvas = Canvas();
-    canvas.CopyRect(area, FBelow.Canvas(), area);
-    FWorkLayer->DrawTo(canvas, area, area);
-    const TBrushStyle style = canvas.Brush.Style();
-    canvas.Brush.SetStyle(bsClear);
-    canvas.BrushCopy(area, FAbove, area, clKeyColor);
-    canvas.Brush.SetStyle(style);
+    ComposeSplit();
+    const std::uint32_t key = KeyWord(clKeyColor);
+    TBitmap& picture = FCanvas;
+    Blit(picture, BoxOf(area), FBelow, area, TKeyMode::Copy, NoKey, 0);
+    const TRect work = IntersectRect(FWorkLayer->CheapBound(), area);
+    Blit(picture, BoxOf(work), FWorkLayer->Bitmap(), work, TKeyMode::Skip, key, 0);
+    TRect above;
+    for (const TImageLayer* layer : VisibleLayers(FItemIndex + 1, Count() - 1))
+        above = UnionRect(above, IntersectRect(layer->CheapBound(), area));
+    Blit(picture, BoxOf(above), FAbove, above, TKeyMode::Skip, key, 0);
 }
 
 // The same order as DrawLayers, cut at the work layer's place.
 void TLayerStack::ComposeSplit() {
-    const TRect all = ClientRect();
-    for (TBitmap* part : {&FBelow, &FAbove}) {
-        part->SetPixelFormat(pf32bit);
-        part->SetSize(Width(), Height());
+    if (!FSplitValid || FBelow.Width() != Width() || FBelow.Height() != Height()) {
+        for (TBitmap* part : {&FBelow, &FAbove}) {
+            part->SetPixelFormat(pf32bit);
+            part->SetSize(Width(), Height());
+        }
+        FBelow.Canvas().Brush.SetBitmap(FBackground.get());
+        FAbove.Canvas().Brush.SetColor(clKeyColor);
+        FSplitStale = ClientRect();
     }
-    TCanvas& below = FBelow.Canvas();
-    below.Brush.SetBitmap(FBackground.get());
-    below.FillRect(all);
-    below.Brush.SetBitmap(nullptr);
-    TCanvas& above = FAbove.Canvas();
-    above.Brush.SetColor(clKeyColor);
-    above.FillRect(all);
-    for (int index = 0; index < Count(); ++index) {
-        const TImageLayer& layer = *FLayers[std::size_t(index)];
-        if (layer.Visible())
-            layer.DrawTo(index <= FItemIndex ? below : above, all, all);
-    }
+    const TRect stale = IntersectRect(std::exchange(FSplitStale, TRect{}), ClientRect());
     FSplitValid = true;
+    if (stale.IsEmpty())
+        return;
+    ComposeTiles(FBelow.Canvas(), stale, VisibleLayers(0, FItemIndex));
+    ComposeTiles(FAbove.Canvas(), stale, VisibleLayers(FItemIndex + 1, Count() - 1));
+}
+
+std::vector<const TImageLayer*> TLayerStack::VisibleLayers(int first, int last) const {
+    std::vector<const TImageLayer*> layers;
+    for (int index = std::max(first, 0); index <= last && index < Count(); ++index)
+        if (FLayers[std::size_t(index)]->Visible())
+            layers.push_back(FLayers[std::size_t(index)].get());
+    return layers;
 }
 
 void TLayerStack::PaintBackground(const TRect& area) {

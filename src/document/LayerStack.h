@@ -72,7 +72,8 @@ public:
     TBitmap& Picture() { return FCanvas; }
     TCanvas& Canvas() { return FCanvas.Canvas(); }
 
-    // Composes the whole picture and has it shown at once.
+    // Composes the whole picture and has it shown at once. Layer pixels written directly,
+    // without a change notification, are looked at anew.
     void Repaint();
     // Composes the whole picture without showing it.
     void Paint();
@@ -150,9 +151,16 @@ private:
     // Composes and shows the rectangle changed since the last repaint; every repaint,
     // whole or partial, counts once.
     void RepaintChanged();
+    // Brings the parts below and above the work layer up to date where they are stale.
     void ComposeSplit();
     std::unique_ptr<TImageLayer> NewLayer();
+    // Takes a layer whose pixels were copied in directly: its changes reach the stack, and
+    // what it knows of its pixels is found again.
     void Adopt(TImageLayer& layer);
+    // Marks what putting layer at index, or taking it from there, changes.
+    void LayerMoved(const TImageLayer& layer, int index);
+    // The visible layers from index first to index last, bottom to top.
+    std::vector<const TImageLayer*> VisibleLayers(int first, int last) const;
     // Gives every layer and the work layer the size width x height without a repaint.
     void ResizePicture(int width, int height);
 
@@ -168,12 +176,15 @@ private:
     // While the work layer shows, what lies below it (the backdrop and the layers up to the
     // current one) and what lies above it (clKeyColor where no upper layer covers) are kept
     // composed, so that a gesture's move composes three pictures instead of every layer.
-    // Any change but the work layer's makes them stale.
+    // Any change but the work layer's makes its area of them stale; a change of the layers'
+    // order or of the current index makes all of them stale.
     TBitmap FBelow;
     TBitmap FAbove;
     bool FSplitValid = false;
     // OnGrowRefused was called and no load has happened since.
     bool FGrowRefused = false;
+    // While they are valid, the area where they are stale.
+    TRect FSplitStale;
 
     THistory FHistory;
     std::uint64_t FSavedState = 0;

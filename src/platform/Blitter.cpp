@@ -26,6 +26,17 @@ struct TSource {
 // The fourth byte of every pf32bit pixel.
 constexpr std::uint32_t Opaque = 0xFF000000;
 
+// Eight 24-bit pixels from source as eight words with a zero fourth byte; reads bytes
+// 0 .. 27 of source.
+__attribute__((target("avx2"))) inline __m256i LoadWords24(const std::uint8_t* source) {
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 12));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1),
+                               widen);
+}
+
 // The 24-bit to 32-bit row of a layer composite, eight pixels a step: one byte shuffle
 // widens 24 source bytes to eight words, one compare finds the key pixels, one blend keeps
 // the old target word (Skip) or takes the fill (Replace) there. Returns the pixels done; the
@@ -34,18 +45,13 @@ template <TKeyMode Mode>
 __attribute__((target("avx2"))) std::size_t WidenRowAvx2(const std::uint8_t* source,
                                                          std::uint8_t* target, std::size_t count,
                                                          std::uint32_t key, std::uint32_t fill) {
-    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
-                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i opaque = _mm256_set1_epi32(int(Opaque));
     const __m256i keys = _mm256_set1_epi32(int(key));
     const __m256i fills = _mm256_set1_epi32(int(fill | Opaque));
     std::size_t i = 0;
     // A step reads bytes 3i .. 3i + 27 of the source.
     for (; i + 10 <= count; i += 8) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * i + 12));
-        const __m256i words = _mm256_shuffle_epi8(
-            _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), widen);
+        const __m256i words = LoadWords24(source + 3 * i);
         __m256i out = _mm256_or_si256(words, opaque);
         __m256i* const place = reinterpret_cast<__m256i*>(target + 4 * i);
         if constexpr (Mode == TKeyMode::Skip)
@@ -54,6 +60,23 @@ __attribute__((target("avx2"))) std::size_t WidenRowAvx2(const std::uint8_t* sou
         else if constexpr (Mode == TKeyMode::Replace)
             out = _mm256_blendv_epi8(out, fills, _mm256_cmpeq_epi32(words, keys));
         _mm256_storeu_si256(place, out);
+    }
+    return i;
+}
+
+// The vector part of FindPixel24: the index of the first match among the pixels it looks
+// at, or where it stopped; the caller looks at the rest.
+template <bool Same>
+__attribute__((target("avx2"))) std::size_t FindPixelAvx2(const std::uint8_t* row,
+                                                          std::size_t count, std::uint32_t key) {
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    std::size_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const __m256i equal = _mm256_cmpeq_epi32(LoadWords24(row + 3 * i), keys);
+        const unsigned mask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(equal)));
+        const unsigned hits = Same ? mask : ~mask & 0xFFu;
+        if (hits != 0)
+            return i + std::size_t(__builtin_ctz(hits));
     }
     return i;
 }
@@ -183,4 +206,16 @@ void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TCo
     const TRect all = picture.BoundsRect();
     target.Changed(Blit(target, TBox{0, 0, all.Right, all.Bottom}, picture, all, TKeyMode::Replace,
                         KeyWord(key), PixelWord(replacement)));
+}
+
+std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_t key, bool same) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        i = same ? FindPixelAvx2<true>(row, count, key) : FindPixelAvx2<false>(row, count, key);
+#endif
+    for (; i < count; ++i)
+        if ((LoadPixel(row + 3 * i) == key) == same)
+            return i;
+    return count;
 }

@@ -5,6 +5,7 @@
 #include "platform/Box.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What a copy does with source pixels equal to its key: copies them like any other, leaves
@@ -21,3 +22,7 @@ TRect Blit(TBitmap& target, const TBox& dest, const TBitmap& bitmap, const TRect
 // Gives target picture's size as pf32bit and copies every pixel into it, each pixel of
 // exactly key becoming replacement; the copy notifies target once, after its resize.
 void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TColor replacement);
+
+// The index of the first of count 24-bit pixels from row whose word is key (same) or is
+// not key (!same); count when there is none.
+std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_t key, bool same);

@@ -171,9 +171,13 @@ TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
              FillArea(Layer(0).GetCanvas(), {35, 25, 50, 40}, Red);
          },
          {{35, 25, 40, 30}}},
-        {"a visibility change shows everything",
+        {"hiding a layer shows where it has pixels",
+         [&] { Layer(0).SetVisible(0); },
+         {{2, 3, 40, 30}}},
+        {"showing it again shows the same", [&] { Layer(0).SetVisible(1); }, {{2, 3, 40, 30}}},
+        {"showing a layer without pixels shows nothing",
          [&] { Stack.WorkLayer().SetVisible(1); },
-         {{0, 0, 40, 30}}},
+         {}},
         {"a stroke on the shown work layer shows its rectangle",
          [&] {
              FillArea(Stack.WorkLayer().GetCanvas(), {1, 1, 4, 6}, Blue);
