@@ -53,10 +53,14 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
     } else {
         TPixelBuffer pixels;
         try {
-            pixels.resize(bytes, 0);
+            pixels.resize(bytes);
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
+        // Every pixel byte is copied or filled below; only the row padding is cleared here.
+        const std::size_t used = std::size_t(width) * bpp;
+        for (int y = 0; stride > used && y < height; ++y)
+            std::memset(pixels.data() + y * stride + used, 0, stride - used);
         for (int y = 0; y < movedRows; ++y) {
             std::uint8_t* to = pixels.data() + y * stride;
             if (format == FPixelFormat) {

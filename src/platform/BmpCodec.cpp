@@ -316,7 +316,7 @@ void DecodeRow(const THeader& h, const TPalette& palette, const std::uint8_t* sr
 }
 
 // Uncompressed and bitfield rows of ((width x bits + 31) div 32) x 4 bytes, bottom row
-// first unless the height is negative. The kept rows are visited top row first, seeking to
+// first unless the height is negative. The kept rows are visited in stored order, seeking to
 // each and reading only the bytes of its kept pixels, so rows and columns the target does
 // not keep are never read. The data may end early: a pixel whose bytes are not all there
 // and every pixel after it stay black.
@@ -329,7 +329,9 @@ void DecodeRows(TStream& stream, std::uint64_t dataSize, const THeader& h, const
     // other depths are decoded from a buffer of their own.
     const bool inPlace = h.BitCount == 24 && pixels.BytesPerPixel == 3;
     std::vector<std::uint8_t> stored(inPlace ? 0 : keptBytes);
-    for (std::int64_t y = 0; y < pixels.Height; ++y) {
+    for (std::int64_t i = 0; i < pixels.Height; ++i) {
+        // Rows in the order the file stores them, so the reads move forward through it.
+        const std::int64_t y = h.TopDown ? i : pixels.Height - 1 - i;
         std::int64_t count = 0;
         if (y < pixels.KeptRows && pixels.Kept > 0) {
             std::uint8_t* line = pixels.Row(y);
