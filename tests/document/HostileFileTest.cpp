@@ -2,13 +2,13 @@
 // and the memory the load touches stays within what the layers it makes really need.
 
 #include "FileBytes.h"
+#include "MemoryBudget.h"
 #include "PeakMemory.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "document/LayerStack.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,6 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t Budget = 10 * LayerBytes;
 // What a load touches besides its layers: the file's bytes, buffers, the allocator's own.
 constexpr std::uint64_t Slack = 48 * MiB;
-
-// A 32-bit bitfield picture that declares width x height and, with a pixel data size of 0,
-// holds no pixel bytes: 66 bytes, after which the next record follows.
-TBytes Declared(int width, int height) {
-    TBytes picture = BmpHeader(width, height, 32);
-    picture[30] = 3; // BI_BITFIELDS
-    for (std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu})
-        PutU32(picture, mask);
-    return picture;
-}
 
 TBytes Records(std::int32_t count, int records, const TBytes& picture) {
     TBytes file = LayerFileBytes(count);
@@ -68,9 +58,9 @@ std::vector<THostileCase> Cases() {
         {"20,000 one-pixel records, a canvas-sized layer each",
          file(Records(20000, 20000, onePixel)), "Out of memory", 0, 0},
         {"a chain of 1,000 records declaring 16384 x 16384 and holding no pixels",
-         file(Records(1000, 1000, Declared(16384, 16384))), "Out of memory", 0, 0},
+         file(Records(1000, 1000, DeclaredBmp(16384, 16384))), "Out of memory", 0, 0},
         {"three records declaring 16384 x 16384 and holding no pixels",
-         file(Records(3, 3, Declared(16384, 16384))), "", 3, 2 * 3 * LayerBytes},
+         file(Records(3, 3, DeclaredBmp(16384, 16384))), "", 3, 2 * 3 * LayerBytes},
         {"a count of 2^31 - 1 with five one-pixel records",
          file(Records(std::numeric_limits<std::int32_t>::max(), 5, onePixel)), "Stream read error",
          0, 0},
@@ -85,7 +75,7 @@ std::vector<THostileCase> Cases() {
 // Every hostile file is refused, or loads only what it holds, and the stack is left as it
 // was when it is refused.
 TEST(HostileFile, EndsInItsMessageOrPictureWithinItsMemory) {
-    SetMemoryBudget(Budget);
+    const TMemoryBudget budget(Budget);
     for (const THostileCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         TTempFolder dir;
@@ -129,5 +119,4 @@ TEST(HostileFile, EndsInItsMessageOrPictureWithinItsMemory) {
             }
         }
     }
-    SetMemoryBudget(0);
 }

@@ -4,12 +4,12 @@
 #include "document/LayerStack.h"
 
 #include "FileBytes.h"
+#include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <csignal>
 #include <cstring>
@@ -559,10 +559,6 @@ namespace {
 // and the stack stays as it was: many records at the canvas's size, or one record so large
 // that every layer would take its size.
 TEST_F(LayerFileTest, AFileOverTheMemoryBudgetIsRefusedAndChangesNothing) {
-    struct TBudget {
-        explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
-        ~TBudget() { SetMemoryBudget(0); }
-    };
     const auto small = PictureBytes(*MakeProbe(2, 2));
     TBytes many = LayerFileBytes(40);
     for (int i = 0; i < 40; ++i)
@@ -578,7 +574,7 @@ TEST_F(LayerFileTest, AFileOverTheMemoryBudgetIsRefusedAndChangesNothing) {
         const TState before = State();
         ASSERT_TRUE(WriteFileBytes(Path(name), bytes));
         // Room for a few canvas-sized layers, not for forty, nor for three 200 wide.
-        const TBudget budget(4 * 20 * 10 * 3 + 1000);
+        const TMemoryBudget budget(4 * 20 * 10 * 3 + 1000);
         EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(Path(name)); }), "Out of memory");
         EXPECT_TRUE(State() == before);
     }

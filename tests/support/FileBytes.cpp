@@ -98,3 +98,11 @@ testing::AssertionResult WriteFileBytes(const std::string& path, const TBytes& b
         return testing::AssertionFailure() << "cannot write " << path;
     return testing::AssertionSuccess();
 }
+
+TBytes DeclaredBmp(std::int32_t width, std::int32_t height) {
+    TBytes picture = BmpHeader(width, height, 32);
+    picture[30] = 3; // BI_BITFIELDS
+    for (std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu})
+        PutU32(picture, mask);
+    return picture;
+}

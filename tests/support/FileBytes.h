@@ -27,6 +27,9 @@ TBytes BmpHeader(std::int32_t width, std::int32_t height, int bitCount, int plan
 // imageSize, everything else as BmpHeader.
 TBytes WrittenBmpHeader(std::int32_t width, std::int32_t height, int bitCount,
                         std::uint32_t imageSize);
+// A 32-bit bitfield picture of width x height whose pixel data size is 0: 66 bytes that
+// declare a picture and hold none of it, after which a next record follows.
+TBytes DeclaredBmp(std::int32_t width, std::int32_t height);
 // The picture as the writer stores it.
 TBytes PictureBytes(const TBitmap& picture);
 

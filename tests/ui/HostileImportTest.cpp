@@ -22,15 +22,6 @@ constexpr std::uint64_t Budget = 64 * MiB;
 // What an import touches besides its pictures: the file dialog, the allocator's own.
 constexpr std::uint64_t Slack = 48 * MiB;
 
-// A bitfield picture of width x height whose pixel data size is 0: 66 bytes.
-TBytes Declared(int width, int height) {
-    TBytes picture = BmpHeader(width, height, 32);
-    picture[30] = 3; // BI_BITFIELDS
-    for (std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu})
-        PutU32(picture, mask);
-    return picture;
-}
-
 class HostileImportTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -65,7 +56,7 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
     };
     const TCase cases[] = {
         {"16384 x 16384 without pixels, as bitfields",
-         Declared(16384, 16384),
+         DeclaredBmp(16384, 16384),
          "Out of memory",
          {},
          0},
@@ -74,7 +65,7 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
          "Out of memory",
          {},
          0},
-        {"1000 x 1000 without pixels", Declared(1000, 1000), {}, {1000, 1000}, 10 * 1000 * 1000},
+        {"1000 x 1000 without pixels", DeclaredBmp(1000, 1000), {}, {1000, 1000}, 10 * 1000 * 1000},
     };
     // A piece floats first: a refused import keeps it.
     ASSERT_TRUE(WriteFileBytes(Dir.Path("piece.bmp"), PictureBytes(*MakeProbe(3, 2))));

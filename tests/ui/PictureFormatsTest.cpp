@@ -6,13 +6,13 @@
 
 #include "FileBytes.h"
 #include "ImagePart.h"
+#include "MemoryBudget.h"
 #include "PictureConvert.h"
 #include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
 #include "platform/FileReplace.h"
-#include "platform/SystemMemory.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -41,13 +41,6 @@ std::unique_ptr<TBitmap> Expected(const QString& name) {
 }
 
 // Puts the memory budget back to the machine's however the test ends.
-struct TBudget {
-    explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
-    ~TBudget() { SetMemoryBudget(0); }
-    TBudget(const TBudget&) = delete;
-    TBudget& operator=(const TBudget&) = delete;
-};
-
 class PictureFormatsTest : public MainWindowTest {
 protected:
     QString Path(const QString& name) const {
@@ -211,12 +204,12 @@ TEST_F(PictureFormatsTest, PictureBeyondTheMemoryBudgetIsRefused) {
         ASSERT_GT(needed, 0u);
         ReleaseFloatPart();
         {
-            TBudget budget(needed - 1);
+            TMemoryBudget budget(needed - 1);
             EXPECT_EQ(Import(FormatFile(name), true), QStringList{"Out of memory"});
             EXPECT_EQ(FloatPart, nullptr);
         }
         {
-            TBudget budget(needed);
+            TMemoryBudget budget(needed);
             EXPECT_EQ(Import(FormatFile(name)), QStringList{});
             ASSERT_NE(FloatPart, nullptr);
             EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected(name)));

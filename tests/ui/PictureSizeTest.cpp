@@ -7,12 +7,12 @@
 #include "Composition.h"
 #include "FileBytes.h"
 #include "ImagePart.h"
+#include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -489,13 +489,9 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
 // they are: the canvas stops at the picture, the screen is black beyond it, and the user is
 // told once; with memory back, the next resize grows the layers as usual.
 TEST_F(PictureSizeTest, AWindowGrownPastTheMemoryBudgetKeepsTheLayersAndSaysSoOnce) {
-    struct TBudget {
-        explicit TBudget(std::uint64_t bytes) { SetMemoryBudget(bytes); }
-        ~TBudget() { SetMemoryBudget(0); }
-    };
     PaintThree(*this);
     {
-        const TBudget none(1);
+        const TMemoryBudget none(1);
         TModalDriver user({TModalAnswer::Close()});
         ASSERT_TRUE(user.Run([this] {
             CanvasTo(StartW + 100, StartH + 40);
