@@ -1,6 +1,7 @@
 #include "PictureConvert.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Errors.h"
 
 #include <QImage>
 #include <cstdint>
@@ -19,6 +20,9 @@ QRgb RgbAt(const std::uint8_t* pixel) {
 // pixels get keyAlpha and all others are opaque.
 QImage ToImage(const TBitmap& bitmap, QImage::Format format, int keyAlpha) {
     QImage image(bitmap.Width(), bitmap.Height(), format);
+    // Qt gives a null image when it cannot have the memory.
+    if (image.isNull() && bitmap.Width() > 0 && bitmap.Height() > 0)
+        throw EOutOfMemory();
     const int step = bitmap.BytesPerPixel();
     for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* from = bitmap.ScanLine(y);
@@ -36,6 +40,8 @@ QImage ToImage(const TBitmap& bitmap, QImage::Format format, int keyAlpha) {
 void ImportImage(const QImage& image, TBitmap& target) {
     // Straight (not premultiplied) alpha, so a half-transparent pixel keeps its own colour.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() && !image.isNull())
+        throw EOutOfMemory();
     target.SetPixelFormat(pf32bit);
     target.SetSize(argb.width(), argb.height());
     for (int y = 0; y < argb.height(); ++y) {

@@ -11,7 +11,8 @@ class TBitmap;
 // cannot be had.
 void ImportImage(const QImage& image, TBitmap& target);
 
-// An opaque 32-bit copy of bitmap (24 or 32 bits per pixel).
+// An opaque 32-bit copy of bitmap (24 or 32 bits per pixel). Both copies raise EOutOfMemory
+// when Qt cannot have the memory for them.
 QImage OpaqueImage(const TBitmap& bitmap);
 // The same with every clKeyColor pixel fully transparent: a floating piece as other programs
 // see it, which ImportImage turns back into the same pixels.
