@@ -36,6 +36,16 @@ bool Holds(const TRect& outer, const TRect& inner) {
 TImageLayer::TImageLayer(int width, int height) : FBitmap(std::make_unique<TBitmap>()) {
     FBitmap->SetWidth(width);
     FBitmap->SetHeight(height);
+    Prepare();
+    Clear();
+}
+
+TImageLayer::TImageLayer(std::unique_ptr<TBitmap> pixels) : FBitmap(std::move(pixels)) {
+    Prepare();
+    PixelsReplaced();
+}
+
+void TImageLayer::Prepare() {
     FBitmap->SetPixelFormat(pf24bit);
     TCanvas& canvas = FBitmap->Canvas();
     canvas.Brush.SetColor(clKeyColor);
@@ -43,7 +53,6 @@ TImageLayer::TImageLayer(int width, int height) : FBitmap(std::make_unique<TBitm
     canvas.CopyMode = SRCCOPY;
     FBitmap->OnChange = [this](TObject* sender) { Change(sender); };
     FVisible = 1;
-    Clear();
 }
 
 TImageLayer::~TImageLayer() {

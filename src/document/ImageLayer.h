@@ -18,6 +18,9 @@ class TImageLayer : public TObject {
 public:
     // A visible layer of the given size whose pixels are all clKeyColor.
     TImageLayer(int width, int height);
+    // A visible layer holding pixels (made pf24bit), taken over as they are: a loaded
+    // picture becomes a layer without a copy.
+    explicit TImageLayer(std::unique_ptr<TBitmap> pixels);
     ~TImageLayer() override;
     TImageLayer(const TImageLayer&) = delete;
     TImageLayer& operator=(const TImageLayer&) = delete;
@@ -63,6 +66,10 @@ public:
     void PixelsReplaced();
 
 private:
+    // What both constructors set up: the format, a canvas that draws clKeyColor when it
+    // clears, and the change notification.
+    void Prepare();
+
     enum class TTile : std::uint8_t { Unknown, Opaque, Open };
 
     // What a change of area (in picture coordinates) does to the bound and the tiles.

@@ -674,17 +674,10 @@ void TLayerStack::LoadFromStream(TStream& stream) {
     const int height = records.empty() ? Height() : records.front().Bitmap->Height();
     std::vector<std::unique_ptr<TImageLayer>> layers;
     layers.reserve(records.size());
+    // Each record's picture becomes its layer's pixels as it is.
     for (TLayerRecord& record : records) {
-        auto layer = std::make_unique<TImageLayer>(width, height);
-        // Both are pf24bit of the picture's size, so their rows line up byte for byte.
-        TBitmap& bitmap = layer->Bitmap();
-        const std::size_t bytes = bitmap.Stride() * std::size_t(bitmap.Height());
-        if (bytes != 0)
-            std::memcpy(bitmap.ScanLine(0), record.Bitmap->ScanLine(0), bytes);
+        auto layer = std::make_unique<TImageLayer>(std::move(record.Bitmap));
         layer->SetVisible(record.Visible);
-        // Each picture goes as soon as it is copied, so at most one more is held than the
-        // layers.
-        record.Bitmap.reset();
         layers.push_back(std::move(layer));
     }
     // The work layer takes the picture's size first, without a repaint of its own (the one
