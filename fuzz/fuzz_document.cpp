@@ -3,10 +3,10 @@
 // it was, or gives layers whose shown picture is a from-scratch composition and that save
 // to bytes that load back to the same stack.
 
+#include "FuzzBudget.h"
 #include "document/LayerStack.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +32,6 @@ std::vector<std::uint8_t> Saved(const TLayerStack& stack) {
 }
 
 } // namespace
-
-// A small budget makes a file that asks for much memory a refusal, not a slow run.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SetMemoryBudget(std::uint64_t(64) << 20);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)

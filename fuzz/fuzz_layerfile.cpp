@@ -2,21 +2,15 @@
 // size (0 to 15 each), so growing, larger pictures and empty canvases are all reached. Whatever it
 // reads must be written and read back to the same records.
 
+#include "FuzzBudget.h"
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-// A small budget makes a file that asks for much memory a refusal, not a slow run.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SetMemoryBudget(std::uint64_t(64) << 20);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)

@@ -25,10 +25,16 @@ TRect ShrinkBound(const TRect& bound, const TRect& cleared) {
     return left.IsEmpty() ? TRect{} : left;
 }
 
-// Whether outer holds every pixel of inner.
-bool Holds(const TRect& outer, const TRect& inner) {
-    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
+// One past the last pixel of row within [from, width) that is not clKeyColor, or from when
+// all of them are: searched from the right end, where a drawn row usually ends.
+std::size_t EndOfPixels(const std::uint8_t* row, std::size_t from, std::size_t width) {
+    for (std::size_t x = width; x > from; --x) {
+        const std::uint8_t* p = row + 3 * (x - 1);
+        if (p[0] != GetBValue(clKeyColor) || p[1] != GetGValue(clKeyColor) ||
+            p[2] != GetRValue(clKeyColor))
+            return x;
+    }
+    return from;
 }
 
 } // namespace
@@ -40,9 +46,9 @@ TImageLayer::TImageLayer(int width, int height) : FBitmap(std::make_unique<TBitm
     Clear();
 }
 
+// What is known of the pixels starts unknown, to be found when first needed.
 TImageLayer::TImageLayer(std::unique_ptr<TBitmap> pixels) : FBitmap(std::move(pixels)) {
     Prepare();
-    PixelsReplaced();
 }
 
 void TImageLayer::Prepare() {
@@ -158,13 +164,8 @@ TRect TImageLayer::Bound() const {
         if (first == width)
             continue;
         // Only pixels right of the bound found so far can widen it.
-        std::size_t right = std::max(first + 1, std::size_t(std::max(bound.Right, 0)));
-        for (std::size_t x = right; x < width; x = right) {
-            const std::size_t next = x + FindPixel24(row + 3 * x, width - x, key, false);
-            if (next == width)
-                break;
-            right = next + 1;
-        }
+        const std::size_t right =
+            EndOfPixels(row, std::max(first + 1, std::size_t(std::max(bound.Right, 0))), width);
         bound = UnionRect(bound, {int(first), y, int(right), y + 1});
     }
     FBound = bound;
@@ -183,7 +184,7 @@ bool TImageLayer::TileOpaque(int column, int row) const {
         return tile == TTile::Opaque;
     const TRect rect = TileRect(column, row);
     // A tile the bound does not hold has a clKeyColor pixel outside the bound.
-    if (!Holds(CheapBound(), rect)) {
+    if (!HoldsRect(CheapBound(), rect)) {
         tile = TTile::Open;
         return false;
     }

@@ -28,12 +28,6 @@ private:
     bool FSaved;
 };
 
-// Whether outer holds every pixel of inner.
-bool Holds(const TRect& outer, const TRect& inner) {
-    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
-}
-
 TBox BoxOf(const TRect& rect) {
     return {rect.Left, rect.Top, rect.Right, rect.Bottom};
 }
@@ -64,7 +58,7 @@ void ComposeTiles(TCanvas& canvas, const TRect& area,
             const TRect cell = IntersectRect({left, top, left + TileWidth, top + TileHeight}, area);
             std::size_t first = planes.size();
             while (first > 0 &&
-                   !(Holds(planes[first - 1].Reach, cell) &&
+                   !(HoldsRect(planes[first - 1].Reach, cell) &&
                      planes[first - 1].Layer->TileOpaque(left / TileWidth, top / TileHeight)))
                 --first;
             if (first == 0)
@@ -694,7 +688,13 @@ void TLayerStack::LoadFromStream(TStream& stream) {
     FGrowRefused = false;
     FHistory.Clear();
     FSavedState = FHistory.StateId();
-    Repaint();
+    // The new layers' bounds are found once, now, so that this repaint and every later one
+    // reads only what the layers hold.
+    for (const auto& layer : FLayers)
+        layer->Bound();
+    FSplitValid = false;
+    FChanged = ClientRect();
+    RepaintChanged();
     HistoryChanged();
 }
 

@@ -70,6 +70,12 @@ inline TRect UnionRect(const TRect& a, const TRect& b) {
             std::max(a.Bottom, b.Bottom)};
 }
 
+// Whether outer holds every pixel of inner.
+inline bool HoldsRect(const TRect& outer, const TRect& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
 // Root of the surface's objects, so that a notification can name its sender.
 class TObject {
 public:
