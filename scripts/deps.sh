@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the editor need, when missing.
+# Installs the Debian packages the build, the tests and the editor need, when missing: every
+# program scripts/test.sh and scripts/run.sh call, and what CMake and CPack call for them
+# (file and dpkg-shlibdeps for the package's dependencies, strip from binutils).
 set -euo pipefail
 
 packages=(
@@ -8,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream shared-mime-info dpkg-dev file
     fonts-nanum
 )
 

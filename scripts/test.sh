@@ -4,6 +4,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
+# Every program the steps below call, checked once here so that a machine without one stops
+# with its name instead of deep inside a step.
+required=(cmake ctest cpack c++ clang++ clang-format strip file dpkg-deb dpkg-shlibdeps apt-get
+    desktop-file-validate appstreamcli update-mime-database xvfb-run xauth xdotool
+    timeout realpath cmp awk)
+missing=()
+for program in "${required[@]}"; do
+    command -v "$program" >/dev/null || missing+=("$program")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Missing after scripts/deps.sh: ${missing[*]}" >&2
+    exit 1
+fi
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
