@@ -30,7 +30,7 @@ echo "== Normal build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BENCH=ON \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror"
 cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+ctest --test-dir build/release --output-on-failure --no-tests=error -j"$jobs"
 
 echo "== Install and package"
 app_id=org.tessaro.Tessaro
@@ -79,7 +79,7 @@ status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan --output-on-failure -j"$jobs" || status=$?
+    ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$jobs" || status=$?
 bash scripts/lsan-summary.sh build/asan/Testing/Temporary/LastTest.log
 [ "$status" -eq 0 ] || exit "$status"
 
@@ -87,4 +87,4 @@ echo "== Fuzz targets"
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/fuzz -j"$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
+ctest --test-dir build/fuzz --output-on-failure --no-tests=error -j"$jobs"
