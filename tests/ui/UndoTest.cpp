@@ -8,6 +8,7 @@
 #include "Composition.h"
 #include "FileBytes.h"
 #include "ImagePart.h"
+#include "PictureConvert.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
@@ -17,12 +18,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -452,7 +457,8 @@ TEST_F(UndoTest, UndoWhileAPieceFloats) {
 }
 
 // While the mouse draws, the layer list neither moves its selection by keys nor by clicks,
-// so the stroke lands on the layer it began on.
+// so the stroke lands on the layer it began on; undo, copy and paste wait for the gesture to
+// end, so no piece floats and the clipboard keeps its picture.
 TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
     struct Case {
         const char* name;
@@ -469,11 +475,19 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         {"click on another row's box", [](UndoTest& t) { t.ClickBox(2); }},
         {"space on the selected row",
          [](UndoTest& t) { QTest::keyClick(t.Main->LayerListBox, Qt::Key_Space); }},
+        {"Ctrl+Z after an earlier step", [](UndoTest& t) { t.CtrlZ(); }},
+        {"Ctrl+C", [](UndoTest& t) { t.Key(Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+V with a picture on the clipboard",
+         [](UndoTest& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }},
     };
+    // Told apart from anything a copy of the layers would put there.
+    const QImage clipped = OpaqueImage(*MakeProbe(7, 5));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        // Its added layers are the steps an undo would take if it were let through.
         Arrange(3, 1);
+        QGuiApplication::clipboard()->setImage(clipped);
         Main->LayerListBox->setFocus();
         const TEditorState before = State();
         Main->SetColor(Ink);
@@ -483,6 +497,8 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         c.meddle(*this);
         Mouse.Move(LayerList, {60, 50});
         Mouse.Release(LayerList, {60, 50});
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(QGuiApplication::clipboard()->image(), clipped);
         EXPECT_EQ(Main->LayerListBox->ItemIndex(), 1);
         EXPECT_EQ(LayerList->ItemIndex(), 1);
         for (int i = 0; i < 3; ++i) {
@@ -498,6 +514,67 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         CtrlZ();
         EXPECT_STATE(State(), before);
         EXPECT_TRUE(Main->M_Redo->isEnabled());
+    }
+}
+
+// A layer file opened while the mouse draws (from the command line or a drop) ends the
+// gesture first, as a mouse grab taken away does: the stroke so far is one step, which stays
+// when the file cannot be loaded and goes with the rest of the history when it is. Moves and
+// the release after it draw nothing.
+TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
+    struct Case {
+        const char* name;
+        std::optional<TBytes> file; // none: no such file
+        QString message;            // after the file's path; none for a loaded file
+    };
+    const TBytes loadable = LayerFileBytes(1, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))});
+    const std::vector<Case> cases = {
+        {"a layer file", loadable, {}},
+        {"a missing file", std::nullopt, QStringLiteral(" 파일을 불러올 수 없습니다.")},
+        {"a file cut short", LayerFileBytes(2, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))}),
+         QStringLiteral("Stream read error")},
+    };
+    const auto stroke = [](int x, int y) {
+        return y == 20 && x >= 10 && x < 40 ? Ink : clKeyColor;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        const QString file = Path("opened.ilf");
+        QFile::remove(file);
+        if (c.file) {
+            ASSERT_TRUE(WriteFileBytes(Dir.Path("opened.ilf"), *c.file));
+        }
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        Mouse.Press(LayerList, {10, 20});
+        Mouse.Move(LayerList, {40, 20});
+        TModalDriver user(c.message.isEmpty() ? std::vector<TModalAnswer>{}
+                                              : std::vector<TModalAnswer>{TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Main->OpenFile(file); }));
+        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(LayerList->WorkLayer().Visible());
+        Mouse.Move(LayerList, {60, 40});
+        Mouse.Release(LayerList, {60, 40});
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(user.Messages().isEmpty());
+            EXPECT_EQ(LayerList->Count(), 1);
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
+                return x < 30 && y < 20 ? Probe(x, y) : clKeyColor;
+            }));
+            EXPECT_FALSE(LayerList->Document().CanUndo());
+            EXPECT_FALSE(LayerList->Document().Modified());
+        } else {
+            const QString expected = c.file ? c.message : file + c.message;
+            EXPECT_EQ(user.Messages(), QStringList{expected});
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
+            EXPECT_TRUE(LayerList->Document().Modified());
+            EXPECT_TRUE(Main->M_Undo->isEnabled());
+            CtrlZ();
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), clKeyColor)) << "the stroke is one step";
+            EXPECT_FALSE(Main->M_Undo->isEnabled());
+        }
+        ExpectShown();
     }
 }
 
