@@ -26,12 +26,15 @@ protected:
     }
 
     static TImageLayer* Layer(int index) { return LayerList->GetLayer(index); }
-    // Gives every pixel of the layer its own colour, without a change notification.
+    // Gives every pixel of the layer its own colour, written directly, then has the stack
+    // look at its pixels anew and show them, so the canvas shows the layer and not the
+    // checkerboard.
     static void Paint(TImageLayer& layer) {
         TBitmap& bitmap = layer.Bitmap();
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, LayerColor(x, y));
+        LayerList->Repaint();
     }
     static testing::AssertionResult LayerIs(int index, const TPixelRule& expected) {
         return PixelsAre(Layer(index)->Bitmap(), expected);
@@ -81,12 +84,15 @@ TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
     EXPECT_TRUE(LayerIs(0, [](int x, int y) {
         return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
     }));
-    // The screen shows the piece over the hole.
+    // The screen shows the piece over the hole, and the layer around it.
     const QImage screen = LayerList->grab().toImage();
-    const QRgb shown = screen.pixel(15, 25);
-    EXPECT_EQ(
-        RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
-        LayerColor(15, 25));
+    for (const QPoint p : {QPoint(15, 25), QPoint(5, 5), QPoint(40, 30)}) {
+        const QRgb shown = screen.pixel(p);
+        EXPECT_EQ(
+            RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
+            LayerColor(p.x(), p.y()))
+            << p.x() << ", " << p.y();
+    }
 }
 
 TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
@@ -286,13 +292,25 @@ TEST_F(SelectionTest, DropWhileTheWindowIsHiddenDoesNothing) {
     EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
 }
 
+// The dropped piece waits hidden for its deferred delete; a window closed before that runs
+// takes the piece with it as the stack's child, and the pending delete finds nothing to free.
 TEST_F(SelectionTest, ThePieceGoesCleanlyWhenTheWindowClosesRightAfterADrop) {
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
+    QPointer<TImagePart> piece(FloatPart);
     WinDrag({12, 22}, {32, 42});
     EXPECT_EQ(FloatPart, nullptr);
-    Main.reset(); // the deferred delete has not run: the stack takes the piece with it
+    // QTest's event processing may already have run the deferred delete.
+    if (!piece.isNull()) {
+        EXPECT_FALSE(piece->isVisible());
+        EXPECT_EQ(piece->parentWidget(), LayerList);
+    }
+    Main.reset();
+    EXPECT_TRUE(piece.isNull()) << "the window took the piece with it";
+    EXPECT_EQ(LayerList, nullptr);
+    EXPECT_EQ(FloatPart, nullptr);
     QApplication::processEvents();
     RunDeferredDeletes();
+    EXPECT_EQ(FloatPart, nullptr);
 }
 
 TEST_F(SelectionTest, ClosingTheWindowFreesAFloatingPieceWithoutPasting) {
