@@ -42,15 +42,8 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
 
-    // A key on the layer list, the control that has the focus when the window opens.
-    void Key(Qt::Key key) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        QTest::keyClick(Main->LayerListBox, key, Qt::ControlModifier);
-    }
-    void CtrlC() { Key(Qt::Key_C); }
-    void CtrlV() { Key(Qt::Key_V); }
+    void CtrlC() { ListKey(Qt::Key_C, Qt::ControlModifier); }
+    void CtrlV() { ListKey(Qt::Key_V, Qt::ControlModifier); }
 
     // The clipboard's picture as it would be pasted.
     static std::unique_ptr<TBitmap> OnClipboard() {
@@ -216,7 +209,7 @@ TEST_F(ClipboardTest, PasteIsUndoneByTakingThePieceAway) {
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
     EXPECT_TRUE(Main->M_Undo->isEnabled());
-    Key(Qt::Key_Z);
+    ListKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FloatPart, nullptr);
     EXPECT_TRUE(State() == drawn);
     EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";

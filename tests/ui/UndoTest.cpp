@@ -50,12 +50,15 @@ bool InBox(int x, int y, int left, int top, int right, int bottom) {
 // The helpers are public so that the cases' tables can use them.
 class UndoTest : public MainWindowTest {
 public:
+    using MainWindowTest::Choose;
+    using MainWindowTest::ClickBox;
+    using MainWindowTest::ClickRow;
+    using MainWindowTest::ListKey;
     using MainWindowTest::Main;
     using MainWindowTest::Mouse;
+    using MainWindowTest::WinDrag;
 
     static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
-
-    void Choose(ToolButton button) { QTest::mouseClick(Main.get()->*button, Qt::LeftButton); }
 
     // Paints layer index with its own colours, outside the history.
     static void PaintLayer(int index) {
@@ -75,40 +78,9 @@ public:
         ClickRow(selectedRow);
     }
 
-    QRect RowRect(int row) {
-        QApplication::processEvents();
-        return Main->LayerListBox->visualItemRect(Main->LayerListBox->item(row));
-    }
-    void ClickRow(int row) {
-        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
-                          RowRect(row).center());
-    }
-    void ClickBox(int row) {
-        const QRect r = RowRect(row);
-        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
-    }
-
-    // Real input through the window system, at a point of the canvas.
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void WinDrag(const std::vector<QPoint>& points) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
-        for (QPoint p : points)
-            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
-    }
-
-    // A key on the focused widget of the active window, with the layer list focused.
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-    void CtrlZ() { Key(Qt::Key_Z, Qt::ControlModifier); }
-    void CtrlY() { Key(Qt::Key_Y, Qt::ControlModifier); }
-    void CtrlShiftZ() { Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+    void CtrlZ() { ListKey(Qt::Key_Z, Qt::ControlModifier); }
+    void CtrlY() { ListKey(Qt::Key_Y, Qt::ControlModifier); }
+    void CtrlShiftZ() { ListKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
 
     void Cut(bool on) {
         if (Main->AutoCutCheckBox->isChecked() != on)
@@ -358,7 +330,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Arrange(2, 0);
              t.ClickBox(0);
          },
-         [](UndoTest& t) { t.Key(Qt::Key_Space, Qt::NoModifier); }},
+         [](UndoTest& t) { t.ListKey(Qt::Key_Space, Qt::NoModifier); }},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,9 +448,9 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         {"space on the selected row",
          [](UndoTest& t) { QTest::keyClick(t.Main->LayerListBox, Qt::Key_Space); }},
         {"Ctrl+Z after an earlier step", [](UndoTest& t) { t.CtrlZ(); }},
-        {"Ctrl+C", [](UndoTest& t) { t.Key(Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+C", [](UndoTest& t) { t.ListKey(Qt::Key_C, Qt::ControlModifier); }},
         {"Ctrl+V with a picture on the clipboard",
-         [](UndoTest& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }},
+         [](UndoTest& t) { t.ListKey(Qt::Key_V, Qt::ControlModifier); }},
     };
     // Told apart from anything a copy of the layers would put there.
     const QImage clipped = OpaqueImage(*MakeProbe(7, 5));
