@@ -75,9 +75,10 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSAR
 cmake --build build/asan -j"$jobs"
 status=0
 # Qt is built without frame pointers, so only the slower unwinder reaches the Qt frames that
-# tests/lsan.supp names; ten frames of each allocation keep its cost low.
+# the error-box tests' leak suppressions name (tests/ui/QtDispatchLeaks.cpp, compiled into
+# those tests alone); ten frames of each allocation keep its cost low.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=1 \
+LSAN_OPTIONS=print_suppressions=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$jobs" || status=$?
 bash scripts/lsan-summary.sh build/asan/Testing/Temporary/LastTest.log
