@@ -5,13 +5,12 @@
 #include "WidgetDriver.h"
 
 #include "ImagePart.h"
+#include "MemoryBudget.h"
 #include "PictureConvert.h"
-#include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
-#include "platform/SystemMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,13 +185,17 @@ TEST_F(ClipboardTest, PasteWithoutAPictureDoesNothing) {
 TEST_F(ClipboardTest, PasteBeyondTheMemoryBudgetGoesToTheErrorBox) {
     const QImage picture = OpaqueImage(*MakeProbe(20, 10));
     QGuiApplication::clipboard()->setImage(picture);
-    const std::uint64_t needed = 20 * 10 * ImportBytesPerPixel(QImage::Format_ARGB32);
-    SetMemoryBudget(needed / 2);
-    TModalDriver user({TModalAnswer::Close()});
-    EXPECT_TRUE(user.Run([&] { CtrlV(); }));
-    SetMemoryBudget(0);
-    EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
-    EXPECT_EQ(FloatPart, nullptr);
+    // A 32-bit picture as the clipboard holds it, then its 32-bit conversion, the imported
+    // picture and the piece's copy: 4 bytes a pixel each.
+    const std::uint64_t needed = 20 * 10 * (4 + 12);
+    {
+        const TMemoryBudget budget(needed - 1);
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { CtrlV(); }));
+        EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
+        EXPECT_EQ(FloatPart, nullptr);
+    }
+    const TMemoryBudget budget(needed);
     CtrlV();
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
