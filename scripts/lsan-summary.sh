@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prints one line on the leaks tests/lsan.supp hid in a ctest run, from the
-# "Suppressions used:" tables LeakSanitizer prints with print_suppressions=1.
+# Prints one line on the leaks the error-box tests' suppressions (tests/ui/QtDispatchLeaks.cpp)
+# hid in a ctest run, from the "Suppressions used:" tables LeakSanitizer prints with
+# print_suppressions=1.
 # Usage: lsan-summary.sh <build>/Testing/Temporary/LastTest.log
 set -euo pipefail
 log=${1:?usage: lsan-summary.sh LastTest.log}

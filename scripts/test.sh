@@ -45,7 +45,7 @@ echo "== Normal build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BENCH=ON \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror"
 cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+ctest --test-dir build/release --output-on-failure --no-tests=error -j"$jobs"
 
 echo "== Install and package"
 app_id=org.tessaro.Tessaro
@@ -90,11 +90,12 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSAR
 cmake --build build/asan -j"$jobs"
 status=0
 # Qt is built without frame pointers, so only the slower unwinder reaches the Qt frames that
-# tests/lsan.supp names; ten frames of each allocation keep its cost low.
+# the error-box tests' leak suppressions name (tests/ui/QtDispatchLeaks.cpp, compiled into
+# those tests alone); ten frames of each allocation keep its cost low.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=1 \
+LSAN_OPTIONS=print_suppressions=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan --output-on-failure -j"$jobs" || status=$?
+    ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$jobs" || status=$?
 bash scripts/lsan-summary.sh build/asan/Testing/Temporary/LastTest.log
 [ "$status" -eq 0 ] || exit "$status"
 
@@ -102,4 +103,4 @@ echo "== Fuzz targets"
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/fuzz -j"$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
+ctest --test-dir build/fuzz --output-on-failure --no-tests=error -j"$jobs"

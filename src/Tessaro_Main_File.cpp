@@ -147,7 +147,11 @@ void TMain::M_LoadClick(QObject*) {
     LoadLayerFile(*name);
 }
 
+// A gesture under way ends first, as if the mouse grab had been taken away: its stroke is
+// committed as one step, which a file that cannot be loaded leaves in place and a loaded one
+// replaces with the rest of the history.
 void TMain::LoadLayerFile(const QString& fileName) {
+    LayerList->CancelMouseMode();
     if (!LayerList->LoadFromFile(fileName))
         TApplication::ShowMessage(fileName + CannotLoad);
     UpdateLayerList();

@@ -43,17 +43,21 @@ void THistory::Evict() {
     }
 }
 
+// A step counts as undone or redone only once it is: one that raises leaves the history
+// where it was, so the next undo or redo tries the same step again.
 bool THistory::Undo() {
     if (!CanUndo())
         return false;
-    FSteps[--FApplied].Step->Undo();
+    FSteps[FApplied - 1].Step->Undo();
+    --FApplied;
     return true;
 }
 
 bool THistory::Redo() {
     if (!CanRedo())
         return false;
-    FSteps[FApplied++].Step->Redo();
+    FSteps[FApplied].Step->Redo();
+    ++FApplied;
     return true;
 }
 

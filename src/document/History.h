@@ -1,7 +1,8 @@
 #pragma once
 // THistory: the undo and redo steps of a document, oldest first, within a memory budget.
 // A step knows how to undo and redo itself on its document and what memory it holds; the
-// history only orders, counts and drops steps.
+// history only orders, counts and drops steps. A step that raises must leave its document as
+// it was; the history then stays where it was too.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     bool CanUndo() const { return FApplied > 0; }
     bool CanRedo() const { return FApplied < FSteps.size(); }
     // Undoes the newest applied step, or redoes the oldest undone one; false when there is
-    // none.
+    // none. What the step raises passes through with the history unmoved.
     bool Undo();
     bool Redo();
     // Forgets every step: the present state becomes the start of the history.

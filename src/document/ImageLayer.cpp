@@ -114,7 +114,13 @@ void TImageLayer::Resize(int width, int height) {
     const TBrush saved = brush;
     brush.SetColor(clKeyColor);
     const TRect bound = FBound;
-    FBitmap->SetSize(width, height);
+    try {
+        FBitmap->SetSize(width, height);
+    } catch (...) {
+        // The bitmap that could not get its memory is as it was; so is the brush.
+        brush = saved;
+        throw;
+    }
     brush = saved;
     // New pixels are clKeyColor, so the bound keeps what it held inside the new size.
     FBound = IntersectRect(bound, FBitmap->BoundsRect());

@@ -47,7 +47,8 @@ public:
     // Copies the layer onto canvas with clKeyColor pixels left out; the target notifies once.
     void DrawTo(TCanvas& canvas, const TRect& source, const TRect& dest) const;
     // Gives the bitmap a new size in one step; new pixels are clKeyColor, so a grown layer
-    // is transparent whatever brush the last drawing left on its canvas.
+    // is transparent whatever brush the last drawing left on its canvas. Raises
+    // EOutOfMemory when the memory cannot be had, leaving the layer as it was.
     void Resize(int width, int height);
 
     // The opacity tiles: columns TileWidth wide and rows TileHeight high from the top-left.

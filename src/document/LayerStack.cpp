@@ -148,7 +148,7 @@ private:
 };
 
 // A layer inserted into or deleted from the stack. The step holds the layer while it is out
-// of the stack.
+// of the stack, and keeps holding it when putting it back fails.
 class TLayerStack::TLayerMove : public THistoryStep {
 public:
     TLayerMove(TLayerStack& stack, int index, std::unique_ptr<TImageLayer> deleted)
@@ -165,7 +165,7 @@ private:
         if (out)
             FHeld = FStack.TakeLayer(FIndex);
         else
-            FStack.PutLayer(FIndex, std::move(FHeld));
+            FStack.PutLayer(FIndex, FHeld);
     }
 
     TLayerStack& FStack;
@@ -231,14 +231,33 @@ public:
         return !FParts.empty() || FIndexAfter != FIndexBefore;
     }
 
+    // A part that raises (a layer put back that cannot grow to the picture's size) has
+    // changed nothing; the parts before it are turned back, in the opposite order, so the
+    // stack is as it was. Turning back a part just applied needs no memory (a layer goes
+    // back where it just came from, at the size it has), so it cannot fail in turn.
     void Undo() override {
-        for (auto part = FParts.rbegin(); part != FParts.rend(); ++part)
-            (*part)->Undo();
+        const std::size_t count = FParts.size();
+        std::size_t done = 0;
+        try {
+            for (; done < count; ++done)
+                FParts[count - 1 - done]->Undo();
+        } catch (...) {
+            for (std::size_t i = count - done; i < count; ++i)
+                FParts[i]->Redo();
+            throw;
+        }
         SetIndex(FIndexBefore);
     }
     void Redo() override {
-        for (auto& part : FParts)
-            part->Redo();
+        std::size_t done = 0;
+        try {
+            for (; done < FParts.size(); ++done)
+                FParts[done]->Redo();
+        } catch (...) {
+            while (done > 0)
+                FParts[--done]->Undo();
+            throw;
+        }
         SetIndex(FIndexAfter);
     }
     std::size_t Bytes() const override {
@@ -384,7 +403,10 @@ std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
     return layer;
 }
 
-void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer> layer) {
+// The room in the list first, then the layer's growth: when either fails, layer stays with
+// the caller as it was and the stack is untouched.
+void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer>& layer) {
+    FLayers.reserve(FLayers.size() + 1);
     // The picture may have grown while the history held the layer.
     const TRect picture = PictureRect();
     if (layer->Bitmap().BoundsRect() != picture) {
@@ -450,14 +472,18 @@ bool TLayerStack::Redo() {
     return CanRedo() && Step(false);
 }
 
+// A step that raises has left the layers, the current index and the history as they were;
+// automatic repaint comes back as it was however the step ends.
 bool TLayerStack::Step(bool undo) {
-    const bool autoRepaint = FAutoRepaint;
-    SetAutoRepaint(false);
-    if (undo)
-        FHistory.Undo();
-    else
-        FHistory.Redo();
-    SetAutoRepaint(autoRepaint);
+    {
+        const TRepaintHold hold(FAutoRepaint);
+        if (undo)
+            FHistory.Undo();
+        else
+            FHistory.Redo();
+    }
+    if (FAutoRepaint)
+        RepaintChanged();
     HistoryChanged();
     return true;
 }

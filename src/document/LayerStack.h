@@ -117,7 +117,9 @@ public:
     // Where the work layer has been drawn on since the outermost edit began.
     TRect WorkDrawn() const { return FWorkDrawn; }
     // Undo and redo one step each, repainting once what changed; false when there is none
-    // or an edit is open.
+    // or an edit is open. A step that raises (EOutOfMemory: a layer put back cannot grow to
+    // the picture's size) leaves the layers, the current index, the history and automatic
+    // repaint as they were.
     bool Undo();
     bool Redo();
     bool CanUndo() const { return FEditDepth == 0 && FHistory.CanUndo(); }
@@ -141,8 +143,10 @@ private:
     class TVisibilityChange;
 
     // Takes the layer at index out of the stack, or puts one in, without recording it.
+    // PutLayer first grows the layer to the picture's size; when that raises, layer stays
+    // with the caller, unchanged.
     std::unique_ptr<TImageLayer> TakeLayer(int index);
-    void PutLayer(int index, std::unique_ptr<TImageLayer> layer);
+    void PutLayer(int index, std::unique_ptr<TImageLayer>& layer);
     // Applies one history step with the repaints held back, then repaints once.
     bool Step(bool undo);
     void HistoryChanged() const;

@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
+#include "platform/OutOfMemoryFault.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 
@@ -51,6 +52,8 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
                 std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
         }
     } else {
+        if (TOutOfMemoryFault::Fails())
+            throw EOutOfMemory();
         TPixelBuffer pixels;
         try {
             pixels.resize(bytes);

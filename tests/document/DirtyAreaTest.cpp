@@ -171,6 +171,15 @@ protected:
     // Inside the block's whole tile at column 1, row 1.
     static constexpr TRect Hole{TImageLayer::TileWidth + 2, TImageLayer::TileHeight + 2,
                                 TImageLayer::TileWidth + 22, TImageLayer::TileHeight + 12};
+    static constexpr TRect FirstTile{0, 0, TImageLayer::TileWidth, TImageLayer::TileHeight};
+    // The picture's size grown within its cut right and bottom tiles, so the tile grid keeps
+    // its shape and only what is known of those tiles can tell that they changed.
+    static constexpr int GrownW = W + 60;
+    static constexpr int GrownH = H + 4;
+    static_assert((GrownW + TImageLayer::TileWidth - 1) / TImageLayer::TileWidth ==
+                  (W + TImageLayer::TileWidth - 1) / TImageLayer::TileWidth);
+    static_assert((GrownH + TImageLayer::TileHeight - 1) / TImageLayer::TileHeight ==
+                  (H + TImageLayer::TileHeight - 1) / TImageLayer::TileHeight);
 
     void SetUp() override {
         Stack.Resize(W, H);
@@ -215,6 +224,17 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
         {"a hole erased in an opaque tile of the block",
          [&] { FillArea(Layer(3).GetCanvas(), Hole, clKeyColor); }, 1},
         {"the hole painted over again", [&] { FillArea(Layer(3).GetCanvas(), Hole, Green); }, 1},
+        {"a whole tile of the empty layer filled in one step, composed as opaque",
+         [&] {
+             Stack.BeginEdit();
+             Stack.SaveForUndo(Layer(2), FirstTile);
+             FillArea(Layer(2).GetCanvas(), FirstTile, Purple);
+             Stack.EndEdit();
+         },
+         1},
+        {"the fill undone, the tile open again", [&] { Stack.Undo(); }, 1},
+        {"the fill redone", [&] { Stack.Redo(); }, 1},
+        {"the fill undone once more", [&] { Stack.Undo(); }, 1},
         {"the block erased whole, its bound now stale",
          [&] { FillArea(Layer(3).GetCanvas(), Block, clKeyColor); }, 1},
         {"the erased block hidden", [&] { Layer(3).SetVisible(0); }, 1},
@@ -298,6 +318,16 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
         {"the opaque layer above it deleted", [&] { Stack.DeleteLayer(1); }, 1},
         {"the top layer deleted", [&] { Stack.DeleteLayer(Stack.Count() - 1); }, 1},
         {"the deletion undone and redone", [&] { Stack.Undo() && Stack.Redo(); }, 2},
+        {"the top layer filled whole, its cut edge tiles composed as opaque",
+         [&] { FillArea(Layer(Stack.Count() - 1).GetCanvas(), All(), Olive); }, 1},
+        {"a layer filled whole deleted, the picture grown within its tiles, the deletion undone",
+         [&] {
+             FillArea(Layer(1).GetCanvas(), All(), Purple);
+             Stack.DeleteLayer(1);
+             Stack.Resize(GrownW, GrownH);
+             Stack.Undo();
+         },
+         4},
         {"a layer added on top, drawn on and hidden",
          [&] {
              Stack.AddLayer();

@@ -1,12 +1,15 @@
 // Undo and redo of the layer document: every kind of step restores every layer's pixels,
 // the visibilities, the layer order and the current index; a step keeps only what changed;
-// the budget drops the oldest steps; a load starts a new history.
+// the budget drops the oldest steps; a load starts a new history; a step that raises leaves
+// everything as it was.
 
 #include "Composition.h"
 #include "Pictures.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "document/LayerStack.h"
+#include "platform/Errors.h"
+#include "platform/OutOfMemoryFault.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +231,208 @@ TEST(History, ModifiedFollowsTheSavedStateAndALoadStartsAfresh) {
     EXPECT_FALSE(loaded.CanUndo());
     EXPECT_FALSE(loaded.Modified());
     EXPECT_EQ(StateOf(loaded).Pixels, StateOf(*stack).Pixels);
+}
+
+namespace {
+
+// A step of the history alone that raises while raise is set.
+class TRaisingStep : public THistoryStep {
+public:
+    explicit TRaisingStep(const bool& raise) : FRaise(raise) {}
+    void Undo() override { Apply(); }
+    void Redo() override { Apply(); }
+    std::size_t Bytes() const override { return 1; }
+
+private:
+    void Apply() const {
+        if (FRaise)
+            throw EOutOfMemory();
+    }
+    const bool& FRaise;
+};
+
+} // namespace
+
+// A step that raises is not counted as undone or redone: the same step is tried next.
+TEST(History, AStepThatRaisesLeavesTheHistoryWhereItWas) {
+    bool raise = false;
+    THistory history(100);
+    history.Push(std::make_unique<TRaisingStep>(raise));
+    history.Push(std::make_unique<TRaisingStep>(raise));
+    ASSERT_TRUE(history.Undo());
+    const std::uint64_t between = history.StateId();
+    struct TCase {
+        const char* Name;
+        bool (THistory::*Apply)();
+    };
+    for (const TCase& c : {TCase{"undo", &THistory::Undo}, TCase{"redo", &THistory::Redo}}) {
+        SCOPED_TRACE(c.Name);
+        raise = true;
+        EXPECT_THROW((history.*c.Apply)(), EOutOfMemory);
+        EXPECT_EQ(history.StateId(), between);
+        EXPECT_TRUE(history.CanUndo());
+        EXPECT_TRUE(history.CanRedo());
+        EXPECT_EQ(history.Count(), 2u);
+        raise = false;
+        ASSERT_TRUE((history.*c.Apply)());
+        EXPECT_NE(history.StateId(), between);
+        ASSERT_TRUE(c.Apply == &THistory::Undo ? history.Redo() : history.Undo());
+        EXPECT_EQ(history.StateId(), between);
+    }
+}
+
+// Layers the history holds grow to the picture's size when an undo or redo puts them back.
+// When one of them cannot get the memory, the step raises and leaves the layers (the same
+// objects with the same pixels), the current index, the history's position and automatic
+// repaint exactly as they were; with the memory back, the same step goes through.
+TEST(History, AStepWhoseLayerCannotGrowLeavesEverythingAsItWas) {
+    struct TCase {
+        const char* Name;
+        // The step, made while the picture is W x H.
+        std::function<void(TLayerStack&)> Step;
+        bool Undo;   // the step is undone; otherwise it is undone first and then redone
+        int Failing; // which of the regrown layers (1: the first) cannot get its memory
+        bool AutoRepaint;
+    };
+    const auto clear = [](TLayerStack& s) { s.Clear(); };
+    const std::vector<TCase> cases{
+        {"undo of a deleted layer", [](TLayerStack& s) { s.DeleteLayer(2); }, true, 1, true},
+        {"undo of clear, the second layer failing", clear, true, 2, true},
+        {"undo of clear, the last layer failing, repaints held", clear, true, 3, false},
+        {"redo of two layers added in one step, the second failing",
+         [](TLayerStack& s) {
+             s.BeginEdit();
+             s.AddLayer();
+             s.InsertLayer(0);
+             s.SetItemIndex(0);
+             s.EndEdit();
+         },
+         false, 2, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto stack = ThreeLayers();
+        c.Step(*stack);
+        if (!c.Undo) {
+            ASSERT_TRUE(stack->Undo());
+        }
+        // The picture grows while the history holds the layers; what the step must give
+        // comes from the same actions on a stack that grew first.
+        stack->Resize(W + 20, H + 10);
+        auto expected = ThreeLayers();
+        expected->Resize(W + 20, H + 10);
+        if (!c.Undo)
+            c.Step(*expected);
+        stack->SetAutoRepaint(c.AutoRepaint);
+        const TState before = StateOf(*stack);
+        std::vector<const TImageLayer*> layers;
+        for (int i = 0; i < stack->Count(); ++i)
+            layers.push_back(stack->GetLayer(i));
+        const std::uint64_t position = stack->History().StateId();
+        const bool canUndo = stack->CanUndo();
+        const bool canRedo = stack->CanRedo();
+        const bool modified = stack->Modified();
+        {
+            const TOutOfMemoryFault fault(c.Failing);
+            EXPECT_THROW(c.Undo ? stack->Undo() : stack->Redo(), EOutOfMemory);
+        }
+        EXPECT_EQ(StateOf(*stack), before);
+        for (int i = 0; i < stack->Count(); ++i)
+            EXPECT_EQ(stack->GetLayer(i), layers[std::size_t(i)]) << "layer " << i;
+        EXPECT_EQ(stack->History().StateId(), position);
+        EXPECT_EQ(stack->CanUndo(), canUndo);
+        EXPECT_EQ(stack->CanRedo(), canRedo);
+        EXPECT_EQ(stack->Modified(), modified);
+        EXPECT_EQ(stack->AutoRepaint(), c.AutoRepaint);
+        stack->SetAutoRepaint(true);
+        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+
+        ASSERT_TRUE(c.Undo ? stack->Undo() : stack->Redo());
+        EXPECT_EQ(StateOf(*stack), StateOf(*expected));
+        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        // And back: the layers the step put in are the ones it takes out again.
+        ASSERT_TRUE(c.Undo ? stack->Redo() : stack->Undo());
+        EXPECT_EQ(StateOf(*stack), before);
+        for (int i = 0; i < stack->Count(); ++i)
+            EXPECT_EQ(stack->GetLayer(i), layers[std::size_t(i)]) << "layer " << i;
+    }
+}
+
+// Steps the budget drops, or refuses for being larger than all of it, are still changes: the
+// layers differ from the saved file until an undo or redo reaches the saved state again.
+TEST(History, ModifiedHoldsThroughStepsTheBudgetDropsOrRefuses) {
+    std::size_t step = 0;
+    {
+        auto measured = ThreeLayers();
+        Draw(*measured, 1, {0, 0, 10, 10}, RGB(9, 1, 2));
+        step = measured->History().Bytes();
+    }
+    ASSERT_GT(step, 0u);
+    const TRect first{0, 0, 10, 10};
+    const TRect second{5, 5, 15, 15};
+    struct TCase {
+        const char* Name;
+        // Runs on a stack saved just before; the budget holds one step and a half.
+        std::function<void(TLayerStack&, const std::function<void()>& save)> Do;
+        bool Modified;
+    };
+    const std::vector<TCase> cases{
+        {"a step dropped by a later one",
+         [&](TLayerStack& s, const auto&) {
+             Draw(s, 1, first, clBlack);
+             Draw(s, 1, second, clWhite);
+             EXPECT_EQ(s.History().Count(), 1u);
+         },
+         true},
+        {"the later step undone, the dropped one still done",
+         [&](TLayerStack& s, const auto&) {
+             Draw(s, 1, first, clBlack);
+             Draw(s, 1, second, clWhite);
+             ASSERT_TRUE(s.Undo());
+             EXPECT_FALSE(s.CanUndo());
+         },
+         true},
+        {"a step larger than the budget",
+         [&](TLayerStack& s, const auto&) {
+             Draw(s, 0, {0, 0, W, H}, clWhite);
+             EXPECT_FALSE(s.CanUndo());
+         },
+         true},
+        {"a step larger than the budget after one that was undone",
+         [&](TLayerStack& s, const auto&) {
+             Draw(s, 1, first, clBlack);
+             ASSERT_TRUE(s.Undo());
+             Draw(s, 0, {0, 0, W, H}, clWhite);
+             EXPECT_FALSE(s.CanUndo());
+             EXPECT_FALSE(s.CanRedo());
+         },
+         true},
+        {"every step dropped by a smaller budget",
+         [&](TLayerStack& s, const auto&) {
+             Draw(s, 1, first, clBlack);
+             s.History().SetBudget(0);
+             EXPECT_EQ(s.History().Count(), 0u);
+         },
+         true},
+        {"saved after a step the next one drops, that one undone",
+         [&](TLayerStack& s, const std::function<void()>& save) {
+             Draw(s, 1, first, clBlack);
+             save();
+             Draw(s, 1, second, clWhite);
+             EXPECT_EQ(s.History().Count(), 1u);
+             ASSERT_TRUE(s.Undo());
+         },
+         false},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto stack = ThreeLayers();
+        const auto save = [&] { stack->SaveToFile(folder.Path("saved.ilf")); };
+        save();
+        stack->History().SetBudget(step + step / 2);
+        ASSERT_FALSE(stack->Modified());
+        ASSERT_NO_FATAL_FAILURE(c.Do(*stack, save));
+        EXPECT_EQ(stack->Modified(), c.Modified);
+    }
 }

@@ -4,6 +4,7 @@
 #include "document/LayerStack.h"
 
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
@@ -34,33 +35,6 @@ std::string ErrorText(const std::function<void()>& action) {
     }
     return "no error";
 }
-
-// A full disk for as long as it lives: no file may grow beyond limit bytes, and a write
-// past it fails with EFBIG instead of raising SIGXFSZ. Root is held to the limit as well.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit) {
-        FSignal = std::signal(SIGXFSZ, SIG_IGN);
-        FHeld = getrlimit(RLIMIT_FSIZE, &FSaved) == 0;
-        rlimit lowered = FSaved;
-        lowered.rlim_cur = limit;
-        FHeld = FHeld && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~TFileSizeLimit() {
-        if (FHeld)
-            setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSignal);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-    bool Held() const { return FHeld; }
-
-private:
-    rlimit FSaved{};
-    bool FHeld = false;
-    void (*FSignal)(int) = SIG_DFL;
-};
 
 class LayerFileTest : public ::testing::Test {
 protected:

@@ -3,8 +3,11 @@
 
 #include "document/LayerStack.h"
 
+#include "FileBytes.h"
+#include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -364,6 +367,32 @@ TEST(LayerStackView, ARefusedResizeLeavesTheStackWorking) {
     FillArea(stack.GetLayer(1)->GetCanvas(), {2, 2, 5, 5}, Red);
     EXPECT_EQ(stack.PaintCount(), paints + 1);
     EXPECT_EQ(stack.Picture().GetPixel(3, 3), Red);
+}
+
+} // namespace
+
+namespace {
+
+// A refused growth is told once; a load starts that anew, so a growth refused after it is
+// told again.
+TEST(LayerStackView, AGrowthRefusedAfterALoadIsToldAgain) {
+    TLayerStack stack;
+    stack.Resize(40, 30);
+    int refusals = 0;
+    stack.OnGrowRefused = [&refusals] { ++refusals; };
+    TMemoryStream file(LayerFileBytes(1, {LayerRecord(1, PictureBytes(*MakeProbe(20, 10)))}));
+    // Exactly what loading one layer at the canvas's 40 x 30 needs (rows of 120 bytes);
+    // growing one layer and the work layer to 60 x 40 needs twice as much.
+    const TMemoryBudget budget(120 * 30);
+    for (int told : {1, 2}) {
+        stack.Resize(60, 40);
+        stack.Resize(70, 45);
+        EXPECT_EQ(refusals, told);
+        EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 40, 30}));
+        file.SetPosition(0);
+        stack.LoadFromStream(file);
+        EXPECT_EQ(refusals, told);
+    }
 }
 
 } // namespace

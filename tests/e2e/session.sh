@@ -6,14 +6,20 @@
 # command line.
 #
 # Run as `test.sh path/to/tessaro`, the sourcing script starts itself again inside xvfb-run
-# and a temporary folder; it exits 77 (skipped) without xvfb-run, xauth or xdotool. Every
-# wait is bounded, so a window that never comes fails instead of hanging.
+# and a temporary folder. Without xvfb-run, xauth or xdotool it exits 77 (skipped), except
+# under CI=true: there the set-up installs them, so a missing one fails the test instead of
+# letting the only tests of the real window pass unseen. Every wait is bounded, so a window
+# that never comes fails instead of hanging.
 set -euo pipefail
 
 if [[ "${1:-}" != --session ]]; then
     app=${1:?usage: $(basename "$0") path/to/tessaro}
     for tool in xvfb-run xauth xdotool; do
         if ! command -v "$tool" >/dev/null; then
+            if [[ "${CI:-}" == true ]]; then
+                echo "FAIL: $tool is not installed" >&2
+                exit 1
+            fi
             echo "SKIP: $tool is not installed"
             exit 77
         fi

@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,28 +40,6 @@ struct TWriter {
             stream.WriteBuffer(Bytes.data(), Bytes.size());
         };
     }
-};
-
-// Limits the size of the files this process writes while it lives. A write past the limit
-// fails with EFBIG instead of raising SIGXFSZ; the limit holds for root too.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) : FHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &FPrevious);
-        rlimit limit = FPrevious;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FPrevious);
-        std::signal(SIGXFSZ, FHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    void (*FHandler)(int);
-    rlimit FPrevious{};
 };
 
 // Every test works in a folder of its own, removed afterwards, where a.ilf is the file a

@@ -27,7 +27,7 @@ std::string Mask(const TPolygonRegion& region, int width, int height) {
     return text;
 }
 
-std::string Rows(std::initializer_list<const char*> rows) {
+std::string Rows(const std::vector<const char*>& rows) {
     std::string text;
     for (const char* row : rows)
         text += (text.empty() ? "" : "\n") + std::string(row);
@@ -49,19 +49,50 @@ void ExpectRowsAgree(const TPolygonRegion& region, int left, int top, int right,
 
 } // namespace
 
-TEST(PolygonRegion, WorkedExample) {
-    const TPoint points[] = {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}};
-    const TPolygonRegion region(points);
-    EXPECT_EQ(Mask(region, 8, 7), Rows({
-                                      "........",
-                                      "........",
-                                      "..####..",
-                                      "..####..",
-                                      "..####..",
-                                      "........",
-                                      "........",
-                                  }));
-    ExpectRowsAgree(region, -2, 0, 9, 7);
+// Each outline's pixels as a mask from the origin, and Row agreeing with Contains over a
+// window around it. Centres lying exactly on a slanted edge follow the axis rule: inside on
+// the left, outside on the right. Parts enclosed twice are outside; outlines that enclose no
+// area hold nothing.
+TEST(PolygonRegion, OutlinesHoldTheirMaskAndRowsAgree) {
+    struct TCase {
+        const char* Name;
+        std::vector<TPoint> Points;
+        std::vector<const char*> Mask;
+        TRect RowWindow;
+    };
+    const std::vector<const char*> nothing(6, "......");
+    const std::vector<TCase> cases{
+        {"worked example",
+         {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}},
+         {"........", "........", "..####..", "..####..", "..####..", "........", "........"},
+         {-2, 0, 9, 7}},
+        {"triangle with a slanted edge",
+         {{0, 0}, {3, 0}, {0, 3}},
+         {"##..", "#...", "....", "...."},
+         {-1, -1, 5, 5}},
+        {"diamond",
+         {{3, 0}, {6, 3}, {3, 6}, {0, 3}},
+         {"..#....", ".###...", "#####..", "#####..", ".###...", "..#....", "......."},
+         {-1, -1, 8, 8}},
+        {"two overlapping squares traced as one outline",
+         {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}, {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}},
+         {"######....", "######....", "######....", "###...###.", "###...###.", "###...###.",
+          "...######.", "...######.", "...######.", ".........."},
+         {-2, -1, 11, 11}},
+        {"no points", {}, nothing, {0, 0, 6, 6}},
+        {"one point", {{3, 3}}, nothing, {0, 0, 6, 6}},
+        {"one point three times", {{3, 3}, {3, 3}, {3, 3}}, nothing, {0, 0, 6, 6}},
+        {"a line there and back", {{1, 1}, {5, 1}, {1, 1}}, nothing, {0, 0, 6, 6}},
+        {"an open vertical line", {{2, 0}, {2, 5}}, nothing, {0, 0, 6, 6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPolygonRegion region(c.Points);
+        const int width = int(std::string_view(c.Mask.front()).size());
+        EXPECT_EQ(Mask(region, width, int(c.Mask.size())), Rows(c.Mask));
+        ExpectRowsAgree(region, c.RowWindow.Left, c.RowWindow.Top, c.RowWindow.Right,
+                        c.RowWindow.Bottom);
+    }
 }
 
 TEST(PolygonRegion, RectangleCoversLeftTopButNotRightBottom) {
@@ -100,57 +131,14 @@ TEST(PolygonRegion, RectangleCoversLeftTopButNotRightBottom) {
     }
 }
 
-TEST(PolygonRegion, SlantedEdgesTakeTheCentresInside) {
-    // Centres lying exactly on a slanted edge follow the axis rule: inside on the left,
-    // outside on the right.
-    const TPoint triangle[] = {{0, 0}, {3, 0}, {0, 3}};
-    EXPECT_EQ(Mask(TPolygonRegion(triangle), 4, 4), Rows({"##..", "#...", "....", "...."}));
-    const TPoint diamond[] = {{3, 0}, {6, 3}, {3, 6}, {0, 3}};
-    const TPolygonRegion region(diamond);
-    EXPECT_EQ(Mask(region, 7, 7),
-              Rows({"..#....", ".###...", "#####..", "#####..", ".###...", "..#....", "......."}));
-    ExpectRowsAgree(region, -1, -1, 8, 8);
-}
-
-TEST(PolygonRegion, TwiceEnclosedPartsAreOutside) {
-    // Two overlapping squares traced as one outline: the overlap is enclosed twice.
-    const TPoint points[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0},
-                             {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}};
-    const TPolygonRegion region(points);
-    EXPECT_EQ(Mask(region, 10, 10), Rows({
-                                        "######....",
-                                        "######....",
-                                        "######....",
-                                        "###...###.",
-                                        "###...###.",
-                                        "###...###.",
-                                        "...######.",
-                                        "...######.",
-                                        "...######.",
-                                        "..........",
-                                    }));
-    ExpectRowsAgree(region, -2, -1, 11, 11);
-    // A pentagram: its inner pentagon is enclosed twice.
+// A pentagram: its inner pentagon is enclosed twice.
+TEST(PolygonRegion, APentagramLeavesItsInnerPentagonOut) {
     const TPoint star[] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
     const TPolygonRegion stars(star);
     EXPECT_FALSE(stars.Contains(20, 22));
     EXPECT_TRUE(stars.Contains(20, 5));
     EXPECT_TRUE(stars.Contains(5, 15));
     ExpectRowsAgree(stars, -1, -1, 42, 40);
-}
-
-TEST(PolygonRegion, DegenerateOutlinesHoldNothing) {
-    const std::vector<std::vector<TPoint>> outlines = {
-        {}, {{3, 3}}, {{3, 3}, {3, 3}, {3, 3}}, {{1, 1}, {5, 1}, {1, 1}}, {{2, 0}, {2, 5}}};
-    for (const auto& outline : outlines) {
-        SCOPED_TRACE(testing::Message() << outline.size() << " points");
-        const TPolygonRegion region(outline);
-        EXPECT_EQ(Mask(region, 6, 6),
-                  Rows({"......", "......", "......", "......", "......", "......"}));
-        std::vector<std::uint8_t> inside(6, 7);
-        region.Row(2, 0, inside);
-        EXPECT_EQ(inside, std::vector<std::uint8_t>(6, 0));
-    }
 }
 
 namespace {

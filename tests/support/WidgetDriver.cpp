@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -338,4 +339,60 @@ TEditorState EditorState(const TMain& main) {
         state.Checked.push_back(main.LayerListBox->Checked(r));
     }
     return state;
+}
+
+void MainWindowTest::Choose(TSpeedButton* TMain::*button) {
+    QTest::mouseClick(Main.get()->*button, Qt::LeftButton);
+}
+
+void MainWindowTest::ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    Main->LayerListBox->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+void MainWindowTest::WindowKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    QTest::keyClick(Main.get(), key, modifiers);
+}
+
+QRect MainWindowTest::RowRect(int row) {
+    QApplication::processEvents();
+    return Main->LayerListBox->visualItemRect(Main->LayerListBox->item(row));
+}
+
+void MainWindowTest::ClickRow(int row) {
+    QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {}, RowRect(row).center());
+}
+
+void MainWindowTest::ClickBox(int row) {
+    const QRect r = RowRect(row);
+    QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
+}
+
+QPoint MainWindowTest::OnWindow(QPoint p) const {
+    return LayerList->mapTo(Main.get(), p);
+}
+
+void MainWindowTest::WinPress(QPoint p) {
+    QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
+}
+
+void MainWindowTest::WinMove(QPoint p) {
+    QTest::mouseMove(Main->windowHandle(), OnWindow(p));
+}
+
+void MainWindowTest::WinRelease(QPoint p) {
+    QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
+}
+
+void MainWindowTest::WinDrag(const std::vector<QPoint>& points) {
+    WinPress(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        WinMove(points[i]);
+    WinRelease(points.back());
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -125,8 +126,10 @@ TEditorState EditorState(const TMain& main);
 // What the screen shows of the widget now, as a 32-bit picture.
 std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget);
 
+class TSpeedButton;
+
 // The real editor window, fresh for every test: the unit's state as at program start, a new
-// TMain shown and exposed.
+// TMain shown and exposed; and the input a user gives it.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -134,6 +137,31 @@ protected:
 
     // Replaces the window by a fresh one, for a table of cases that each start from scratch.
     void OpenFreshWindow();
+
+    // A click on a tool button.
+    void Choose(TSpeedButton* TMain::*button);
+    // A key on the layer list, focused in the active window, where the Edit menu's
+    // shortcuts and the list's own keys reach.
+    void ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A key on the main window, where the File menu's shortcuts live. The window counts as
+    // active for Qt while a dialog it carries still has the focus, so the wait is for the
+    // application's own active window: the shortcuts look at that.
+    void WindowKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // Where row of the layer list lies; the list lays its rows out lazily, so it may do that
+    // first.
+    QRect RowRect(int row);
+    void ClickRow(int row);
+    // The check box sits at the row's left end.
+    void ClickBox(int row);
+
+    // Real mouse input through the window system, at a point of the canvas's client area.
+    QPoint OnWindow(QPoint p) const;
+    void WinPress(QPoint p);
+    void WinMove(QPoint p);
+    void WinRelease(QPoint p);
+    // A left press at the first point, a move to each further point, the release at the last.
+    void WinDrag(const std::vector<QPoint>& points);
 
     std::unique_ptr<TMain> Main;
     TMouse Mouse;

@@ -5,13 +5,12 @@
 #include "WidgetDriver.h"
 
 #include "ImagePart.h"
+#include "MemoryBudget.h"
 #include "PictureConvert.h"
-#include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
-#include "platform/SystemMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,15 +41,8 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
 
-    // A key on the layer list, the control that has the focus when the window opens.
-    void Key(Qt::Key key) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        QTest::keyClick(Main->LayerListBox, key, Qt::ControlModifier);
-    }
-    void CtrlC() { Key(Qt::Key_C); }
-    void CtrlV() { Key(Qt::Key_V); }
+    void CtrlC() { ListKey(Qt::Key_C, Qt::ControlModifier); }
+    void CtrlV() { ListKey(Qt::Key_V, Qt::ControlModifier); }
 
     // The clipboard's picture as it would be pasted.
     static std::unique_ptr<TBitmap> OnClipboard() {
@@ -193,13 +185,17 @@ TEST_F(ClipboardTest, PasteWithoutAPictureDoesNothing) {
 TEST_F(ClipboardTest, PasteBeyondTheMemoryBudgetGoesToTheErrorBox) {
     const QImage picture = OpaqueImage(*MakeProbe(20, 10));
     QGuiApplication::clipboard()->setImage(picture);
-    const std::uint64_t needed = 20 * 10 * ImportBytesPerPixel(QImage::Format_ARGB32);
-    SetMemoryBudget(needed / 2);
-    TModalDriver user({TModalAnswer::Close()});
-    EXPECT_TRUE(user.Run([&] { CtrlV(); }));
-    SetMemoryBudget(0);
-    EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
-    EXPECT_EQ(FloatPart, nullptr);
+    // A 32-bit picture as the clipboard holds it, then its 32-bit conversion, the imported
+    // picture and the piece's copy: 4 bytes a pixel each.
+    const std::uint64_t needed = 20 * 10 * (4 + 12);
+    {
+        const TMemoryBudget budget(needed - 1);
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { CtrlV(); }));
+        EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
+        EXPECT_EQ(FloatPart, nullptr);
+    }
+    const TMemoryBudget budget(needed);
     CtrlV();
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
@@ -216,7 +212,7 @@ TEST_F(ClipboardTest, PasteIsUndoneByTakingThePieceAway) {
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
     EXPECT_TRUE(Main->M_Undo->isEnabled());
-    Key(Qt::Key_Z);
+    ListKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FloatPart, nullptr);
     EXPECT_TRUE(State() == drawn);
     EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";

@@ -49,15 +49,6 @@ protected:
         return names;
     }
 
-    // A key pressed on the active window, where the File menu's shortcuts live. The window
-    // counts as active for Qt while a dialog it carries still has the focus, so the wait is
-    // for the application's own active window: the shortcuts look at that.
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        QTest::keyClick(Main.get(), Qt::Key(key), modifiers);
-    }
-
     void DrawRectangle(QPoint from, QPoint to) {
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
         Mouse.Gesture(LayerList, {from, to});
@@ -115,7 +106,7 @@ TEST_F(FileCommandsTest, NameTypedWithoutExtensionGetsTheDefaultOne) {
     DrawRectangle({5, 5}, {20, 20});
     TModalDriver user(Typed({Path("drawing"), Path("screen")}));
     ASSERT_TRUE(user.Run([&] {
-        Key(Qt::Key_S, Qt::ControlModifier);
+        WindowKey(Qt::Key_S, Qt::ControlModifier);
         Main->M_SaveImage->trigger();
     }));
     const int w = LayerList->width();
@@ -131,7 +122,7 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
     {
         TModalDriver user({TModalAnswer::Type(Path("a.ilf")), TModalAnswer::Dismiss()});
         ASSERT_TRUE(user.Run([&] {
-            Key(Qt::Key_S, Qt::ControlModifier);
+            WindowKey(Qt::Key_S, Qt::ControlModifier);
             Main->M_SaveImage->trigger();
         }));
         ASSERT_EQ(user.Seen().size(), 2u);
@@ -142,7 +133,7 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
         TModalDriver user({TModalAnswer::Type(Path("b.bmp")), TModalAnswer::Dismiss()});
         ASSERT_TRUE(user.Run([&] {
             Main->M_LoadImage->trigger();
-            Key(Qt::Key_F3);
+            WindowKey(Qt::Key_F3);
         }));
         ASSERT_EQ(user.Seen().size(), 2u);
         EXPECT_EQ(user.Seen()[1].Offered, "b.bmp");
@@ -158,7 +149,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     const TEditorState saved = State();
     {
         TModalDriver user(Typed({Path("r.ilf")}));
-        ASSERT_TRUE(user.Run([&] { Key(Qt::Key_S, Qt::ControlModifier); }));
+        ASSERT_TRUE(user.Run([&] { WindowKey(Qt::Key_S, Qt::ControlModifier); }));
     }
     DrawRectangle({10, 10}, {40, 30});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
@@ -167,7 +158,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     ASSERT_FALSE(State() == saved);
     {
         TModalDriver user(Typed({Path("r.ilf")}));
-        EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+        EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
         EXPECT_TRUE(user.Messages().isEmpty());
     }
     EXPECT_EQ(LayerList->Count(), 2);
@@ -178,7 +169,7 @@ TEST_F(FileCommandsTest, MissingLayerFileIsReportedWithItsFullPath) {
     DrawRectangle({5, 5}, {20, 20});
     const TEditorState before = State();
     TModalDriver user({TModalAnswer::Type(Path("none.ilf")), TModalAnswer::Close()});
-    EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+    EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
     EXPECT_EQ(user.Messages(), QStringList{Path("none.ilf") + CannotLoad});
     EXPECT_TRUE(State() == before);
 }
@@ -208,7 +199,7 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
         SCOPED_TRACE(c.name);
         WriteAll("bad.ilf", c.bytes);
         TModalDriver user({TModalAnswer::Type(Path("bad.ilf")), TModalAnswer::Close()});
-        EXPECT_TRUE(user.Run([&] { Key(Qt::Key_F3); }));
+        EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
         EXPECT_EQ(user.Messages(), QStringList{c.text});
         EXPECT_TRUE(State() == before);
     }

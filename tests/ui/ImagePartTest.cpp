@@ -9,8 +9,13 @@
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,8 +30,9 @@ TColor FromQRgb(QRgb rgb) {
     return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
 }
 
+// Public, so that the cases' tables can reach the piece and its source.
 class ImagePartTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         Parent = std::make_unique<QWidget>();
         Parent->resize(120, 90);
@@ -340,7 +346,7 @@ TEST_F(ImagePartTest, APaintOfAPartShowsWhatTheWholePaintShowsThere) {
 // ---- Dragging -------------------------------------------------------------------------
 
 class ImagePartDragTest : public ImagePartTest {
-protected:
+public:
     void SetUp() override {
         ImagePartTest::SetUp();
         Part->move(20, 10);
@@ -358,91 +364,190 @@ protected:
     bool DraggingAtDrop = true;
 };
 
-TEST_F(ImagePartDragTest, RealMouseDragMovesThePieceWithThePointerAndDropsOnRelease) {
-    // Through the window system (QTest's QWindow overloads): the parent routes the press to
-    // the piece, and the press's implicit grab brings every move and the release to it.
-    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(23, 14));
-    EXPECT_TRUE(Part->Dragging());
-    QTest::mouseMove(Parent->windowHandle(), QPoint(30, 20));
-    EXPECT_EQ(Part->pos(), QPoint(27, 16));
-    QTest::mouseMove(Parent->windowHandle(), QPoint(28, 25));
-    EXPECT_EQ(Part->pos(), QPoint(25, 21));
-    // The grabbed pixel (3, 4) stays under the pointer.
-    EXPECT_EQ(Part->mapFromParent(QPoint(28, 25)), QPoint(3, 4));
-    EXPECT_EQ(Drops, 0);
-    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(28, 25));
-    EXPECT_EQ(Drops, 1);
-    EXPECT_EQ(DropSender, static_cast<TObject*>(Part));
-    EXPECT_EQ(DropPos, QPoint(25, 21));
-    EXPECT_FALSE(DraggingAtDrop);
+// One press, moves and release on the piece at (20, 10). Through the window system (QTest's
+// QWindow overloads, in the parent's coordinates) the parent routes the press to the piece
+// and the press's implicit grab brings every move and the release to it; sent straight to
+// the piece, coordinates are measured from its current top-left.
+struct TDrag {
+    const char* Name;
+    // Runs before the press: a different piece or grab.
+    std::function<void(ImagePartDragTest&)> Arrange;
+    bool Straight;
+    // Qt::NoButton: moves only, without a press or release.
+    Qt::MouseButton Button;
+    QPoint Press;
+    // Each pointer position and where the piece is after it.
+    std::vector<std::pair<QPoint, QPoint>> Moves;
+    QPoint Release;
+    bool Dragging; // after the press
+    bool Dropped;
+    QPoint At; // the piece's place at the end, and at the drop
+};
+
+void PrintTo(const TDrag& drag, std::ostream* out) {
+    *out << drag.Name;
+}
+
+class ImagePartDragTable : public ImagePartDragTest, public testing::WithParamInterface<TDrag> {
+protected:
+    void Press(const TDrag& d) {
+        if (d.Straight)
+            Mouse.Press(Part, d.Press, d.Button);
+        else
+            QTest::mousePress(Parent->windowHandle(), d.Button, {}, d.Press);
+    }
+    void Move(const TDrag& d, QPoint to) {
+        if (d.Straight)
+            Mouse.Move(Part, to);
+        else
+            QTest::mouseMove(Parent->windowHandle(), to);
+    }
+    void Release(const TDrag& d) {
+        if (d.Straight)
+            Mouse.Release(Part, d.Release, d.Button);
+        else
+            QTest::mouseRelease(Parent->windowHandle(), d.Button, {}, d.Release);
+    }
+};
+
+TEST_P(ImagePartDragTable, ThePieceFollowsALeftDragAndDropsOnRelease) {
+    const TDrag& d = GetParam();
+    if (d.Arrange) {
+        ASSERT_NO_FATAL_FAILURE(d.Arrange(*this));
+    }
+    const QPoint grabbed = d.Press - Part->pos();
+    if (d.Button != Qt::NoButton) {
+        Press(d);
+        EXPECT_EQ(Part->Dragging(), d.Dragging);
+    }
+    for (const auto& [to, at] : d.Moves) {
+        Move(d, to);
+        EXPECT_EQ(Part->pos(), at) << "after the move to " << to.x() << ", " << to.y();
+        // The grabbed pixel stays under the pointer.
+        if (d.Dragging && !d.Straight) {
+            EXPECT_EQ(Part->mapFromParent(to), grabbed);
+        }
+    }
+    EXPECT_EQ(Drops, 0) << "before the release";
+    if (d.Button != Qt::NoButton)
+        Release(d);
+    EXPECT_EQ(Drops, d.Dropped ? 1 : 0);
     EXPECT_FALSE(Part->Dragging());
+    EXPECT_EQ(Part->pos(), d.At);
+    if (d.Dropped) {
+        EXPECT_EQ(DropSender, static_cast<TObject*>(Part));
+        EXPECT_EQ(DropPos, d.At);
+        EXPECT_FALSE(DraggingAtDrop);
+    }
 }
 
-TEST_F(ImagePartDragTest, ThePieceMayLeaveItsParent) {
-    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(21, 11));
-    QTest::mouseMove(Parent->windowHandle(), QPoint(-30, -40));
-    EXPECT_EQ(Part->pos(), QPoint(-31, -41));
-    QTest::mouseMove(Parent->windowHandle(), QPoint(150, 100));
-    EXPECT_EQ(Part->pos(), QPoint(149, 99));
-    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
-    EXPECT_EQ(Drops, 1);
-    EXPECT_EQ(DropPos, QPoint(149, 99));
+std::vector<TDrag> Drags() {
+    return {
+        TDrag{"LeftDragThroughTheWindow",
+              nullptr,
+              false,
+              Qt::LeftButton,
+              {23, 14},
+              {{{30, 20}, {27, 16}}, {{28, 25}, {25, 21}}},
+              {28, 25},
+              true,
+              true,
+              {25, 21}},
+        TDrag{"ThePieceMayLeaveItsParent",
+              nullptr,
+              false,
+              Qt::LeftButton,
+              {21, 11},
+              {{{-30, -40}, {-31, -41}}, {{150, 100}, {149, 99}}},
+              {150, 100},
+              true,
+              true,
+              {149, 99}},
+        TDrag{"PressAndReleaseWithoutMovingDropsInPlace",
+              nullptr,
+              false,
+              Qt::LeftButton,
+              {25, 15},
+              {},
+              {25, 15},
+              true,
+              true,
+              {20, 10}},
+        TDrag{"AKeyPixelStillGrabsThePiece",
+              [](ImagePartDragTest& t) {
+                  t.Source->PutPixel(4, 4, clKeyColor);
+                  t.Part->GrabRect(t.Source->Canvas(), {0, 0, 10, 8}, false);
+                  EXPECT_EQ(t.Parent->childAt(24, 14), t.Part);
+              },
+              false,
+              Qt::LeftButton,
+              {24, 14},
+              {},
+              {24, 14},
+              true,
+              true,
+              {20, 10}},
+        // (7, 5) of the piece is outside the triangle but inside the rectangle.
+        TDrag{"OutsideTheShapeOfAFreeFormPieceStillGrabsIt",
+              [](ImagePartDragTest& t) {
+                  t.Part->GrabPolygon(t.Source->Canvas(), {{0, 0}, {8, 0}, {0, 6}, {0, 0}}, false);
+                  EXPECT_EQ(t.Part->Bitmap().GetPixel(7, 5), clKeyColor);
+              },
+              false,
+              Qt::LeftButton,
+              {27, 15},
+              {},
+              {27, 15},
+              true,
+              true,
+              {20, 10}},
+        TDrag{"TheRightButtonNeitherDragsNorDrops",
+              nullptr,
+              false,
+              Qt::RightButton,
+              {25, 15},
+              {{{35, 25}, {20, 10}}},
+              {35, 25},
+              false,
+              false,
+              {20, 10}},
+        TDrag{"TheMiddleButtonNeitherDragsNorDrops",
+              nullptr,
+              false,
+              Qt::MiddleButton,
+              {25, 15},
+              {},
+              {25, 15},
+              false,
+              false,
+              {20, 10}},
+        TDrag{"MovesWithoutTheButtonDoNotMoveThePiece",
+              nullptr,
+              true,
+              Qt::NoButton,
+              {},
+              {{{3, 3}, {20, 10}}, {{8, 6}, {20, 10}}},
+              {},
+              false,
+              false,
+              {20, 10}},
+        TDrag{"EventsSentStraightToThePieceDragItToo",
+              nullptr,
+              true,
+              Qt::LeftButton,
+              {2, 3},
+              {{{12, 3}, {30, 10}}, {{2, -7}, {30, 0}}},
+              {2, 3},
+              true,
+              true,
+              {30, 0}}};
 }
 
-TEST_F(ImagePartDragTest, PressAndReleaseWithoutMovingDropsInPlace) {
-    QTest::mouseClick(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(25, 15));
-    EXPECT_EQ(Drops, 1);
-    EXPECT_EQ(DropPos, QPoint(20, 10));
+std::string DragName(const testing::TestParamInfo<TDrag>& drag) {
+    return drag.param.Name;
 }
 
-TEST_F(ImagePartDragTest, AKeyPixelStillGrabsThePiece) {
-    Source->PutPixel(4, 4, clKeyColor);
-    Part->GrabRect(Source->Canvas(), {0, 0, 10, 8}, false);
-    EXPECT_EQ(Parent->childAt(24, 14), Part);
-    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(24, 14));
-    EXPECT_TRUE(Part->Dragging());
-    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(24, 14));
-    EXPECT_EQ(Drops, 1);
-}
-
-TEST_F(ImagePartDragTest, OutsideTheShapeOfAFreeFormPieceStillGrabsIt) {
-    Part->GrabPolygon(Source->Canvas(), {{0, 0}, {8, 0}, {0, 6}, {0, 0}}, false);
-    // (7, 5) of the piece is outside the triangle but inside the rectangle.
-    EXPECT_EQ(Part->Bitmap().GetPixel(7, 5), clKeyColor);
-    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(27, 15));
-    EXPECT_TRUE(Part->Dragging());
-    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(27, 15));
-    EXPECT_EQ(Drops, 1);
-}
-
-TEST_F(ImagePartDragTest, OtherButtonsNeitherDragNorDrop) {
-    QTest::mousePress(Parent->windowHandle(), Qt::RightButton, {}, QPoint(25, 15));
-    EXPECT_FALSE(Part->Dragging());
-    QTest::mouseMove(Parent->windowHandle(), QPoint(35, 25));
-    EXPECT_EQ(Part->pos(), QPoint(20, 10));
-    QTest::mouseRelease(Parent->windowHandle(), Qt::RightButton, {}, QPoint(35, 25));
-    QTest::mouseClick(Parent->windowHandle(), Qt::MiddleButton, {}, QPoint(25, 15));
-    EXPECT_EQ(Drops, 0);
-    EXPECT_EQ(Part->pos(), QPoint(20, 10));
-}
-
-TEST_F(ImagePartDragTest, MovesWithoutTheButtonDoNotMoveThePiece) {
-    Mouse.Move(Part, {3, 3});
-    Mouse.Move(Part, {8, 6});
-    EXPECT_EQ(Part->pos(), QPoint(20, 10));
-}
-
-TEST_F(ImagePartDragTest, EventsSentStraightToThePieceDragItToo) {
-    Mouse.Press(Part, {2, 3});
-    // Coordinates are measured from the piece's current top-left.
-    Mouse.Move(Part, {12, 3});
-    EXPECT_EQ(Part->pos(), QPoint(30, 10));
-    Mouse.Move(Part, {2, -7});
-    EXPECT_EQ(Part->pos(), QPoint(30, 0));
-    Mouse.Release(Part, {2, 3});
-    EXPECT_EQ(Drops, 1);
-    EXPECT_EQ(DropPos, QPoint(30, 0));
-}
+INSTANTIATE_TEST_SUITE_P(Drags, ImagePartDragTable, testing::ValuesIn(Drags()), DragName);
 
 TEST_F(ImagePartDragTest, WithoutOnDropAReleaseOnlyEndsTheDrag) {
     Part->OnDrop = nullptr;

@@ -36,23 +36,6 @@ protected:
         LayerList->DeleteLayer(layers);
         Main->UpdateLayerList();
     }
-
-    // The list lays its rows out lazily; let it do so before asking where a row is.
-    QRect RowRect(int row) {
-        QApplication::processEvents();
-        return List()->visualItemRect(List()->item(row));
-    }
-
-    void ClickRow(int row) {
-        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, RowRect(row).center());
-    }
-
-    // The check box sits at the row's left end.
-    void ClickBox(int row) {
-        const QRect r = RowRect(row);
-        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
-    }
 };
 
 TEST_F(LayerPanelTest, StartsWithOneTickedSelectedRowAndDelDisabled) {

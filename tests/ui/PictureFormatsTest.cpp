@@ -12,7 +12,9 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
+#include "document/LayerStack.h"
 #include "platform/FileReplace.h"
+#include "platform/Stream.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -20,6 +22,8 @@
 #include <QImageReader>
 #include <QTest>
 #include <cerrno>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -192,27 +196,109 @@ TEST_F(PictureFormatsTest, ContentDecidesTheReader) {
     }
 }
 
-// The size the file declares, times the bytes of every copy the import makes, must fit the
-// budget before anything is decoded; one byte short is refused as out of memory.
-TEST_F(PictureFormatsTest, PictureBeyondTheMemoryBudgetIsRefused) {
-    for (const char* name : {"rgba_pillow.png", "photo_pillow.jpg"}) {
-        SCOPED_TRACE(name);
-        QImageReader reader(FormatFile(name));
-        const std::uint64_t needed = std::uint64_t(reader.size().width()) *
-                                     std::uint64_t(reader.size().height()) *
-                                     ImportBytesPerPixel(reader.imageFormat());
-        ASSERT_GT(needed, 0u);
-        ReleaseFloatPart();
+// What each load needs of the memory budget, written out: the size the file declares times
+// the bytes each pixel takes in every copy, checked before anything is decoded. One byte
+// less is refused as out of memory in the error box and the editor keeps what it had;
+// exactly that much is enough.
+//  - A picture Qt decodes: its decoded form, then its 32-bit conversion, the imported
+//    picture and the piece's copy (4 bytes each).
+//  - A BMP: the picture as read (at most 4 bytes), its copy without the key colour and the
+//    piece's copy (3 bytes each).
+//  - A layer file: a 24-bit row padded to 4 bytes, per layer and row of the largest record
+//    or the canvas, whichever is larger.
+//  - A canvas growing past the picture: what every layer and the work layer add.
+TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
+    struct TCase {
+        const char* Name;
+        std::uint64_t Need;
+        // Runs the load under the budget in force; true when it was refused with the editor
+        // left as it was.
+        std::function<bool(bool refusal)> Load;
+        // What the load gave when it went through.
+        std::function<void()> ExpectLoaded;
+    };
+    const auto import = [this](const char* name, std::uint64_t need, const QString& file,
+                               std::function<std::unique_ptr<TBitmap>()> expected) {
+        return TCase{name, need,
+                     [this, file](bool refusal) {
+                         ReleaseFloatPart();
+                         const QStringList messages = Import(file, refusal);
+                         EXPECT_EQ(messages,
+                                   refusal ? QStringList{"Out of memory"} : QStringList{});
+                         return FloatPart == nullptr;
+                     },
+                     [expected] {
+                         ASSERT_NE(FloatPart, nullptr);
+                         EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *expected()));
+                     }};
+    };
+    const auto format = [&](const char* name, const char* file, std::uint64_t need) {
+        return import(name, need, FormatFile(file), [file] { return Expected(file); });
+    };
+
+    ASSERT_TRUE(WriteFileBytes(Dir.Path("probe.bmp"), PictureBytes(*MakeProbe(20, 10))));
+    // Two records larger than the canvas, so they give the layers their size; a row of 700
+    // pixels takes 2100 bytes, a multiple of 4.
+    ASSERT_LT(LayerList->width(), 700);
+    ASSERT_LT(LayerList->height(), 500);
+    const TBytes record = PictureBytes(*MakePicture(700, 500, Solid(RGB(30, 60, 90))));
+    ASSERT_TRUE(WriteFileBytes(Dir.Path("large.ilf"), LayerFileBytes(2, {LayerRecord(1, record),
+                                                                         LayerRecord(0, record)})));
+    const auto loadLayers = [this](bool refusal) {
+        TMemoryStream before;
+        LayerList->Document().SaveToStream(before);
+        std::vector<TModalAnswer> answers{TModalAnswer::Type(Path("large.ilf"))};
+        if (refusal)
+            answers.push_back(TModalAnswer::Close());
+        TModalDriver user(answers);
+        EXPECT_TRUE(user.Run([this] {
+            QMetaObject::invokeMethod(Main->M_Load, &QAction::trigger, Qt::QueuedConnection);
+        }));
+        EXPECT_EQ(user.Messages(), refusal ? QStringList{"Out of memory"} : QStringList{});
+        TMemoryStream after;
+        LayerList->Document().SaveToStream(after);
+        return after.Bytes() == before.Bytes();
+    };
+    // One layer 40 x 30, its canvas growing to 60 x 40: rows of 120 bytes become rows of 180.
+    TLayerStack stack;
+    stack.Resize(40, 30);
+    int refusals = 0;
+    stack.OnGrowRefused = [&refusals] { ++refusals; };
+    const auto grow = [&](bool) {
+        stack.Resize(60, 40);
+        return refusals > 0 && stack.PictureRect() == TRect{0, 0, 40, 30};
+    };
+
+    const std::vector<TCase> cases = {
+        format("PNG with alpha, 14 x 8 decoded to 32 bits", "rgba_pillow.png", 14 * 8 * (4 + 12)),
+        format("JPEG, 56 x 32 decoded to 32 bits", "photo_pillow.jpg", 56 * 32 * (4 + 12)),
+        format("grey PNG, 14 x 8 decoded to 8 bits", "grey16_imagemagick.png", 14 * 8 * (1 + 12)),
+        format("paletted PNG, 14 x 8 decoded to 8-bit indices", "pal_trns_pillow.png",
+               14 * 8 * (1 + 12)),
+        import("BMP, 20 x 10", 20 * 10 * (4 + 3 + 3), Path("probe.bmp"),
+               [] { return MakeProbe(20, 10); }),
+        {"layer file of two 700 x 500 records", 2 * 2100 * 500, loadLayers,
+         [] {
+             ASSERT_EQ(LayerList->Count(), 2);
+             EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, 700, 500}));
+             EXPECT_EQ(LayerList->GetLayer(1)->VisibleByte(), 0);
+         }},
+        {"canvas of one layer grown from 40 x 30 to 60 x 40", 2 * (180 * 40 - 120 * 30), grow,
+         [&] {
+             EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 60, 40}));
+             EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 60, 40}));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         {
-            TMemoryBudget budget(needed - 1);
-            EXPECT_EQ(Import(FormatFile(name), true), QStringList{"Out of memory"});
-            EXPECT_EQ(FloatPart, nullptr);
+            const TMemoryBudget budget(c.Need - 1);
+            EXPECT_TRUE(c.Load(true)) << "one byte short";
         }
         {
-            TMemoryBudget budget(needed);
-            EXPECT_EQ(Import(FormatFile(name)), QStringList{});
-            ASSERT_NE(FloatPart, nullptr);
-            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected(name)));
+            const TMemoryBudget budget(c.Need);
+            EXPECT_FALSE(c.Load(false)) << "the exact need";
+            c.ExpectLoaded();
         }
     }
 }

@@ -71,24 +71,6 @@ public:
         ASSERT_EQ(LayerList->size(), QSize(width, height));
     }
 
-    void Choose(TSpeedButton* TMain::*button) {
-        QTest::mouseClick(Main.get()->*button, Qt::LeftButton);
-    }
-
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void WinDrag(QPoint from, QPoint to) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(from));
-        QTest::mouseMove(Main->windowHandle(), OnWindow(to));
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(to));
-    }
-
     // The canvas and the screen show the stack composed from scratch, at the canvas's size.
     void ExpectShown() {
         QApplication::processEvents();
@@ -281,7 +263,7 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
         ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW, StartH));
         EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "after regrowing";
         ExpectShown();
-        Key(Qt::Key_Z, Qt::ControlModifier);
+        ListKey(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), before)) << "undone";
     }
 }
@@ -297,7 +279,7 @@ TEST_F(PictureSizeTest, APieceDroppedPartlyOffASmallCanvasPastesOnlyWhatItShows)
     Mouse.Gesture(LayerList, {{10, 20}, {30, 35}});
     ASSERT_NE(FloatPart, nullptr);
     // The grabbed pixel (10, 20) goes to (w - 5, h - 4): 5 columns and 4 rows stay shown.
-    WinDrag({10, 20}, {w - 5, h - 4});
+    WinDrag({{10, 20}, {w - 5, h - 4}});
     ASSERT_EQ(FloatPart, nullptr);
     // The piece's transparent pixels leave the layer's own.
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
@@ -363,10 +345,10 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
                 QTest::mouseClick(Main->DelLayerBtn, Qt::LeftButton);
                 break;
             case Op::Undo:
-                Key(Qt::Key_Z, Qt::ControlModifier);
+                ListKey(Qt::Key_Z, Qt::ControlModifier);
                 break;
             case Op::Redo:
-                Key(Qt::Key_Y, Qt::ControlModifier);
+                ListKey(Qt::Key_Y, Qt::ControlModifier);
                 break;
             case Op::Canvas:
                 ASSERT_NO_FATAL_FAILURE(CanvasTo(op.canvas.width(), op.canvas.height()));

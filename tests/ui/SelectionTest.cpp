@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -26,30 +28,18 @@ protected:
     }
 
     static TImageLayer* Layer(int index) { return LayerList->GetLayer(index); }
-    // Gives every pixel of the layer its own colour, without a change notification.
+    // Gives every pixel of the layer its own colour, written directly, then has the stack
+    // look at its pixels anew and show them, so the canvas shows the layer and not the
+    // checkerboard.
     static void Paint(TImageLayer& layer) {
         TBitmap& bitmap = layer.Bitmap();
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, LayerColor(x, y));
+        LayerList->Repaint();
     }
     static testing::AssertionResult LayerIs(int index, const TPixelRule& expected) {
         return PixelsAre(Layer(index)->Bitmap(), expected);
-    }
-
-    // Real mouse input through the window system, at a point of LayerList's client area.
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void WinPress(QPoint p) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
-    }
-    void WinMove(QPoint p) { QTest::mouseMove(Main->windowHandle(), OnWindow(p)); }
-    void WinRelease(QPoint p) {
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(p));
-    }
-    void WinDrag(QPoint from, QPoint to) {
-        WinPress(from);
-        WinMove(to);
-        WinRelease(to);
     }
 
     static void RunDeferredDeletes() {
@@ -81,12 +71,15 @@ TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
     EXPECT_TRUE(LayerIs(0, [](int x, int y) {
         return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
     }));
-    // The screen shows the piece over the hole.
+    // The screen shows the piece over the hole, and the layer around it.
     const QImage screen = LayerList->grab().toImage();
-    const QRgb shown = screen.pixel(15, 25);
-    EXPECT_EQ(
-        RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
-        LayerColor(15, 25));
+    for (const QPoint p : {QPoint(15, 25), QPoint(5, 5), QPoint(40, 30)}) {
+        const QRgb shown = screen.pixel(p);
+        EXPECT_EQ(
+            RGB(std::uint8_t(qRed(shown)), std::uint8_t(qGreen(shown)), std::uint8_t(qBlue(shown))),
+            LayerColor(p.x(), p.y()))
+            << p.x() << ", " << p.y();
+    }
 }
 
 TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
@@ -173,36 +166,73 @@ TEST_F(SelectionTest, DragAndDropMovesThePieceAndPastesACopyAtTheNewPlace) {
     }));
 }
 
-TEST_F(SelectionTest, DropAfterACutLeavesTheHoleAndSkipsKeyPixels) {
-    Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2, 2, true);
-    WinDrag({3, 3}, {103, 53});
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_TRUE(LayerIs(0, [](int x, int y) {
-        return TRect{102, 52, 106, 55}.Contains(x, y) ? LayerColor(x - 100, y - 50)
-               : TRect{2, 2, 6, 5}.Contains(x, y)     ? clKeyColor
-                                                      : LayerColor(x, y);
-    }));
-}
-
-TEST_F(SelectionTest, PressAndReleaseWithoutMovingPastesBackInPlace) {
-    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
-    ASSERT_EQ(Layer(0)->Bitmap().GetPixel(12, 22), clKeyColor);
-    WinPress({12, 22});
-    WinRelease({12, 22});
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_TRUE(LayerIs(0, LayerColor));
-}
-
-TEST_F(SelectionTest, APiecePartlyOffTheCanvasPastesOnlyItsPartOverIt) {
-    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
-    // To (W - 5, H - 4): 5 columns and 4 rows stay over the canvas.
-    WinDrag({10, 20}, {W - 5, H - 4});
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_TRUE(LayerIs(0, [this](int x, int y) {
-        return TRect{W - 5, H - 4, W, H}.Contains(x, y)
-                   ? LayerColor(10 + x - (W - 5), 20 + y - (H - 4))
-                   : LayerColor(x, y);
-    }));
+// A piece lifted, dragged with the real mouse and dropped: the layer holds the hole of a
+// cut, and the piece's pixels where it was dropped with its clKeyColor pixels skipped, only
+// as far as the canvas reaches; a hidden layer is pasted on all the same.
+TEST_F(SelectionTest, ADraggedPieceIsPastedWhereItIsDropped) {
+    struct Case {
+        const char* name;
+        std::function<void()> lift;
+        // The press, the moves, and the release at the last point.
+        std::vector<QPoint> path;
+        TPixelRule expected;
+    };
+    const auto rect = [this](bool cut) {
+        return [this, cut] {
+            Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, cut);
+        };
+    };
+    const TRect hole{10, 20, 30, 35};
+    const std::vector<Case> cases = {
+        {"a cut square outline, its empty column and row skipped",
+         [this] {
+             Main->LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, 2,
+                               2, true);
+         },
+         {{3, 3}, {103, 53}},
+         [](int x, int y) {
+             return TRect{102, 52, 106, 55}.Contains(x, y) ? LayerColor(x - 100, y - 50)
+                    : TRect{2, 2, 6, 5}.Contains(x, y)     ? clKeyColor
+                                                           : LayerColor(x, y);
+         }},
+        {"a cut rectangle pressed and released without moving, pasted back in place",
+         [&] {
+             rect(true)();
+             ASSERT_EQ(Layer(0)->Bitmap().GetPixel(12, 22), clKeyColor);
+         },
+         {{12, 22}},
+         LayerColor},
+        // To (W - 5, H - 4): 5 columns and 4 rows stay over the canvas.
+        {"a rectangle dropped partly off the canvas",
+         rect(false),
+         {{10, 20}, {W - 5, H - 4}},
+         [this](int x, int y) {
+             return TRect{W - 5, H - 4, W, H}.Contains(x, y)
+                        ? LayerColor(10 + x - (W - 5), 20 + y - (H - 4))
+                        : LayerColor(x, y);
+         }},
+        {"a cut rectangle moved by one pixel on a hidden layer",
+         [&] {
+             Layer(0)->SetVisible(false);
+             rect(true)();
+         },
+         {{12, 22}, {13, 22}},
+         [hole](int x, int y) {
+             return TRect{11, 20, 31, 35}.Contains(x, y) ? LayerColor(x - 1, y)
+                    : hole.Contains(x, y)                ? clKeyColor
+                                                         : LayerColor(x, y);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        Paint(*Layer(0));
+        ASSERT_NO_FATAL_FAILURE(c.lift());
+        ASSERT_NE(FloatPart, nullptr);
+        WinDrag(c.path);
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_TRUE(LayerIs(0, c.expected));
+    }
 }
 
 TEST_F(SelectionTest, APieceWhollyOffTheCanvasPastesNothingAndIsGone) {
@@ -223,7 +253,7 @@ TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
     ASSERT_EQ(LayerList->AddLayer(), 1);
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
     LayerList->SetItemIndex(1);
-    WinDrag({12, 22}, {52, 62});
+    WinDrag({{12, 22}, {52, 62}});
     EXPECT_EQ(FloatPart, nullptr);
     EXPECT_TRUE(LayerIs(0, [](int x, int y) {
         return TRect{10, 20, 30, 35}.Contains(x, y) ? clKeyColor : LayerColor(x, y);
@@ -231,15 +261,6 @@ TEST_F(SelectionTest, TheDropPastesOntoTheLayerCurrentAtThatMoment) {
     EXPECT_TRUE(LayerIs(1, [](int x, int y) {
         return TRect{50, 60, 70, 75}.Contains(x, y) ? LayerColor(x - 40, y - 40) : clKeyColor;
     }));
-}
-
-TEST_F(SelectionTest, DropOntoAHiddenLayerStillPastes) {
-    Layer(0)->SetVisible(false);
-    Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
-    WinDrag({12, 22}, {13, 22});
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(11, 20), LayerColor(10, 20));
-    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
 }
 
 // The fault mended: without a current layer the drop keeps the piece floating.
@@ -252,7 +273,7 @@ TEST_F(SelectionTest, DropWithoutACurrentLayerKeepsThePieceFloatingWhereItWasDro
     TImagePart* piece = FloatPart;
 
     const int paints = LayerList->PaintCount();
-    WinDrag({12, 22}, {62, 42});
+    WinDrag({{12, 22}, {62, 42}});
     EXPECT_EQ(FloatPart, piece);
     EXPECT_EQ(LayerList->PaintCount(), paints);
     RunDeferredDeletes();
@@ -286,13 +307,25 @@ TEST_F(SelectionTest, DropWhileTheWindowIsHiddenDoesNothing) {
     EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
 }
 
+// The dropped piece waits hidden for its deferred delete; a window closed before that runs
+// takes the piece with it as the stack's child, and the pending delete finds nothing to free.
 TEST_F(SelectionTest, ThePieceGoesCleanlyWhenTheWindowClosesRightAfterADrop) {
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, true);
-    WinDrag({12, 22}, {32, 42});
+    QPointer<TImagePart> piece(FloatPart);
+    WinDrag({{12, 22}, {32, 42}});
     EXPECT_EQ(FloatPart, nullptr);
-    Main.reset(); // the deferred delete has not run: the stack takes the piece with it
+    // QTest's event processing may already have run the deferred delete.
+    if (!piece.isNull()) {
+        EXPECT_FALSE(piece->isVisible());
+        EXPECT_EQ(piece->parentWidget(), LayerList);
+    }
+    Main.reset();
+    EXPECT_TRUE(piece.isNull()) << "the window took the piece with it";
+    EXPECT_EQ(LayerList, nullptr);
+    EXPECT_EQ(FloatPart, nullptr);
     QApplication::processEvents();
     RunDeferredDeletes();
+    EXPECT_EQ(FloatPart, nullptr);
 }
 
 TEST_F(SelectionTest, ClosingTheWindowFreesAFloatingPieceWithoutPasting) {
@@ -305,7 +338,7 @@ TEST_F(SelectionTest, ClosingTheWindowFreesAFloatingPieceWithoutPasting) {
 
 TEST_F(SelectionTest, ALiftAfterADropMakesAFreshPiece) {
     Main->LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35}, 10, 20, false);
-    WinDrag({12, 22}, {12, 22});
+    WinDrag({{12, 22}, {12, 22}});
     ASSERT_EQ(FloatPart, nullptr);
     // Before the deferred delete has run.
     Main->LiftRect(Layer(0)->GetCanvas(), {0, 0, 4, 4}, 0, 0, false);
@@ -314,7 +347,7 @@ TEST_F(SelectionTest, ALiftAfterADropMakesAFreshPiece) {
     RunDeferredDeletes();
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(LayerList->findChildren<TImagePart*>().size(), 1);
-    WinDrag({1, 1}, {201, 101});
+    WinDrag({{1, 1}, {201, 101}});
     EXPECT_EQ(FloatPart, nullptr);
     EXPECT_EQ(Layer(0)->Bitmap().GetPixel(200, 100), LayerColor(0, 0));
 }

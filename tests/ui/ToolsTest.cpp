@@ -66,8 +66,6 @@ void OutlineOn(TImageLayer& layer, TColor color, TRect rect) {
 
 class ToolsTest : public MainWindowTest {
 protected:
-    void Choose(ToolButton button) { QTest::mouseClick(Main.get()->*button, Qt::LeftButton); }
-
     void Gesture(const std::vector<QPoint>& points) { Mouse.Gesture(LayerList, points); }
 
     static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }

@@ -8,6 +8,7 @@
 #include "Composition.h"
 #include "FileBytes.h"
 #include "ImagePart.h"
+#include "PictureConvert.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
@@ -17,12 +18,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,12 +50,15 @@ bool InBox(int x, int y, int left, int top, int right, int bottom) {
 // The helpers are public so that the cases' tables can use them.
 class UndoTest : public MainWindowTest {
 public:
+    using MainWindowTest::Choose;
+    using MainWindowTest::ClickBox;
+    using MainWindowTest::ClickRow;
+    using MainWindowTest::ListKey;
     using MainWindowTest::Main;
     using MainWindowTest::Mouse;
+    using MainWindowTest::WinDrag;
 
     static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
-
-    void Choose(ToolButton button) { QTest::mouseClick(Main.get()->*button, Qt::LeftButton); }
 
     // Paints layer index with its own colours, outside the history.
     static void PaintLayer(int index) {
@@ -70,40 +78,9 @@ public:
         ClickRow(selectedRow);
     }
 
-    QRect RowRect(int row) {
-        QApplication::processEvents();
-        return Main->LayerListBox->visualItemRect(Main->LayerListBox->item(row));
-    }
-    void ClickRow(int row) {
-        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
-                          RowRect(row).center());
-    }
-    void ClickBox(int row) {
-        const QRect r = RowRect(row);
-        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
-    }
-
-    // Real input through the window system, at a point of the canvas.
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void WinDrag(const std::vector<QPoint>& points) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
-        for (QPoint p : points)
-            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
-    }
-
-    // A key on the focused widget of the active window, with the layer list focused.
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-    void CtrlZ() { Key(Qt::Key_Z, Qt::ControlModifier); }
-    void CtrlY() { Key(Qt::Key_Y, Qt::ControlModifier); }
-    void CtrlShiftZ() { Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+    void CtrlZ() { ListKey(Qt::Key_Z, Qt::ControlModifier); }
+    void CtrlY() { ListKey(Qt::Key_Y, Qt::ControlModifier); }
+    void CtrlShiftZ() { ListKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
 
     void Cut(bool on) {
         if (Main->AutoCutCheckBox->isChecked() != on)
@@ -353,7 +330,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Arrange(2, 0);
              t.ClickBox(0);
          },
-         [](UndoTest& t) { t.Key(Qt::Key_Space, Qt::NoModifier); }},
+         [](UndoTest& t) { t.ListKey(Qt::Key_Space, Qt::NoModifier); }},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,7 +429,8 @@ TEST_F(UndoTest, UndoWhileAPieceFloats) {
 }
 
 // While the mouse draws, the layer list neither moves its selection by keys nor by clicks,
-// so the stroke lands on the layer it began on.
+// so the stroke lands on the layer it began on; undo, copy and paste wait for the gesture to
+// end, so no piece floats and the clipboard keeps its picture.
 TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
     struct Case {
         const char* name;
@@ -469,11 +447,19 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         {"click on another row's box", [](UndoTest& t) { t.ClickBox(2); }},
         {"space on the selected row",
          [](UndoTest& t) { QTest::keyClick(t.Main->LayerListBox, Qt::Key_Space); }},
+        {"Ctrl+Z after an earlier step", [](UndoTest& t) { t.CtrlZ(); }},
+        {"Ctrl+C", [](UndoTest& t) { t.ListKey(Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+V with a picture on the clipboard",
+         [](UndoTest& t) { t.ListKey(Qt::Key_V, Qt::ControlModifier); }},
     };
+    // Told apart from anything a copy of the layers would put there.
+    const QImage clipped = OpaqueImage(*MakeProbe(7, 5));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        // Its added layers are the steps an undo would take if it were let through.
         Arrange(3, 1);
+        QGuiApplication::clipboard()->setImage(clipped);
         Main->LayerListBox->setFocus();
         const TEditorState before = State();
         Main->SetColor(Ink);
@@ -483,6 +469,8 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         c.meddle(*this);
         Mouse.Move(LayerList, {60, 50});
         Mouse.Release(LayerList, {60, 50});
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(QGuiApplication::clipboard()->image(), clipped);
         EXPECT_EQ(Main->LayerListBox->ItemIndex(), 1);
         EXPECT_EQ(LayerList->ItemIndex(), 1);
         for (int i = 0; i < 3; ++i) {
@@ -498,6 +486,67 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         CtrlZ();
         EXPECT_STATE(State(), before);
         EXPECT_TRUE(Main->M_Redo->isEnabled());
+    }
+}
+
+// A layer file opened while the mouse draws (from the command line or a drop) ends the
+// gesture first, as a mouse grab taken away does: the stroke so far is one step, which stays
+// when the file cannot be loaded and goes with the rest of the history when it is. Moves and
+// the release after it draw nothing.
+TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
+    struct Case {
+        const char* name;
+        std::optional<TBytes> file; // none: no such file
+        QString message;            // after the file's path; none for a loaded file
+    };
+    const TBytes loadable = LayerFileBytes(1, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))});
+    const std::vector<Case> cases = {
+        {"a layer file", loadable, {}},
+        {"a missing file", std::nullopt, QStringLiteral(" 파일을 불러올 수 없습니다.")},
+        {"a file cut short", LayerFileBytes(2, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))}),
+         QStringLiteral("Stream read error")},
+    };
+    const auto stroke = [](int x, int y) {
+        return y == 20 && x >= 10 && x < 40 ? Ink : clKeyColor;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        const QString file = Path("opened.ilf");
+        QFile::remove(file);
+        if (c.file) {
+            ASSERT_TRUE(WriteFileBytes(Dir.Path("opened.ilf"), *c.file));
+        }
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        Mouse.Press(LayerList, {10, 20});
+        Mouse.Move(LayerList, {40, 20});
+        TModalDriver user(c.message.isEmpty() ? std::vector<TModalAnswer>{}
+                                              : std::vector<TModalAnswer>{TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Main->OpenFile(file); }));
+        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(LayerList->WorkLayer().Visible());
+        Mouse.Move(LayerList, {60, 40});
+        Mouse.Release(LayerList, {60, 40});
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(user.Messages().isEmpty());
+            EXPECT_EQ(LayerList->Count(), 1);
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
+                return x < 30 && y < 20 ? Probe(x, y) : clKeyColor;
+            }));
+            EXPECT_FALSE(LayerList->Document().CanUndo());
+            EXPECT_FALSE(LayerList->Document().Modified());
+        } else {
+            const QString expected = c.file ? c.message : file + c.message;
+            EXPECT_EQ(user.Messages(), QStringList{expected});
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
+            EXPECT_TRUE(LayerList->Document().Modified());
+            EXPECT_TRUE(Main->M_Undo->isEnabled());
+            CtrlZ();
+            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), clKeyColor)) << "the stroke is one step";
+            EXPECT_FALSE(Main->M_Undo->isEnabled());
+        }
+        ExpectShown();
     }
 }
 
