@@ -47,25 +47,40 @@ void FindStarts(const std::vector<TPlane>& planes, const TRect& band,
     }
 }
 
-// Calls action(part, start) for every longest run of tiles of band whose starts are alike
-// by same, part being the run's part of band and start that of its first tile.
-template <typename Same, typename Action>
-void ForEachRun(const TRect& band, const std::vector<std::size_t>& starts, Same&& same,
-                Action&& action) {
+// Calls action(part, start) for every longest run of tiles of band with the same start,
+// part being the run's part of band.
+template <typename Action>
+void ForEachRun(const TRect& band, const std::vector<std::size_t>& starts, Action&& action) {
     for (std::size_t first = 0; first < starts.size();) {
         std::size_t end = first + 1;
-        while (end < starts.size() && same(starts[first], starts[end]))
+        while (end < starts.size() && starts[end] == starts[first])
             ++end;
         action(TilesOf(band, first, end), starts[first]);
         first = end;
     }
 }
 
+// The rows of part of every bitmap of group composed onto target at once, bottom first.
+void Over(TBitmap& target, const TRect& part, const std::vector<const TBitmap*>& group,
+          std::vector<const std::uint8_t*>& rows) {
+    if (group.empty())
+        return;
+    const std::uint32_t key = KeyWord(clKeyColor);
+    rows.resize(group.size());
+    for (int y = part.Top; y < part.Bottom; ++y) {
+        for (std::size_t k = 0; k < group.size(); ++k)
+            rows[k] = group[k]->ScanLine(y) + std::size_t(part.Left) * 3;
+        OverRows24(target.ScanLine(y) + std::size_t(part.Left) * 4, rows.data(), group.size(),
+                   std::size_t(part.Width()), key);
+    }
+}
+
 } // namespace
 
-// Band by band (one row of tiles), the brush and the start layers' copies are laid down
-// first, then each layer above them over the runs of tiles where it shows: a copy then
-// covers every row of such a run at once instead of one tile's width at a time.
+// Band by band (one row of tiles), over each run of tiles starting at the same layer: the
+// brush or that layer's copy, then the layers above it. Consecutive layers that hold the
+// whole run are composed together, row by row, so that the target is read and written once
+// for several of them and every copy runs along the whole run.
 void ComposeLayers(TCanvas& canvas, const TRect& area,
                    const std::vector<const TImageLayer*>& layers) {
     TBitmap& target = canvas.Bitmap();
@@ -77,26 +92,31 @@ void ComposeLayers(TCanvas& canvas, const TRect& area,
             planes.push_back({layer, reach});
     }
     std::vector<std::size_t> starts;
+    std::vector<const TBitmap*> group;
+    std::vector<const std::uint8_t*> rows;
     for (int top = area.Top / TileHeight * TileHeight; top < area.Bottom; top += TileHeight) {
         const TRect band = IntersectRect({area.Left, top, area.Right, top + TileHeight}, area);
         FindStarts(planes, band, starts);
-        ForEachRun(
-            band, starts, [](std::size_t a, std::size_t b) { return a == b; },
-            [&](const TRect& part, std::size_t start) {
-                if (start == 0)
-                    canvas.FillRect(part);
-                else
-                    Blit(target, BoxOf(part), planes[start - 1].Layer->Bitmap(), part,
-                         TKeyMode::Copy, NoKey, 0);
-            });
-        for (std::size_t i = 0; i < planes.size(); ++i)
-            ForEachRun(
-                band, starts, [i](std::size_t a, std::size_t b) { return (a <= i) == (b <= i); },
-                [&](const TRect& part, std::size_t start) {
-                    const TRect shown = IntersectRect(planes[i].Reach, part);
-                    if (start <= i && !shown.IsEmpty())
-                        Blit(target, BoxOf(shown), planes[i].Layer->Bitmap(), shown, TKeyMode::Skip,
-                             key, 0);
-                });
+        ForEachRun(band, starts, [&](const TRect& part, std::size_t start) {
+            if (start == 0)
+                canvas.FillRect(part);
+            else
+                Blit(target, BoxOf(part), planes[start - 1].Layer->Bitmap(), part, TKeyMode::Copy,
+                     NoKey, 0);
+            group.clear();
+            for (std::size_t i = start; i < planes.size(); ++i) {
+                const TRect shown = IntersectRect(planes[i].Reach, part);
+                if (shown == part) {
+                    group.push_back(&planes[i].Layer->Bitmap());
+                    continue;
+                }
+                Over(target, part, group, rows);
+                group.clear();
+                if (!shown.IsEmpty())
+                    Blit(target, BoxOf(shown), planes[i].Layer->Bitmap(), shown, TKeyMode::Skip,
+                         key, 0);
+            }
+            Over(target, part, group, rows);
+        });
     }
 }
