@@ -88,6 +88,8 @@ void BM_LayerVisibilityToggle(benchmark::State& state) {
     const int H = 2160;
     TLayerStack stack;
     PrepareStack(stack, TStackContent::Banded, W, H);
+    // Every visibility change repaints, as in the editor.
+    stack.SetAutoRepaint(true);
     TImageLayer& layer = *stack.GetLayer(StackLayers / 2);
     layer.Clear();
     TCanvas& canvas = layer.GetCanvas();

@@ -88,7 +88,8 @@ inline void StoreLayer(TImageLayer& layer, const std::vector<std::uint32_t>& wor
     bitmap.Changed(drawn);
 }
 
-// A stack of width x height holding StackLayers visible layers of content.
+// A stack of width x height holding StackLayers visible layers of content, its automatic
+// repaint off.
 inline void PrepareStack(TLayerStack& stack, TStackContent content, int width, int height) {
     stack.SetAutoRepaint(false);
     stack.Resize(width, height);
