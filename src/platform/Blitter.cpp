@@ -38,78 +38,30 @@ __attribute__((target("avx2"))) inline __m256i LoadWords24(const std::uint8_t* s
                                widen);
 }
 
-// The key colour as 96 bytes of 24-bit pixels (32 of them), in three vectors.
-struct TKeyRun {
-    __m256i Part[3];
-};
-
-__attribute__((target("avx2"))) inline TKeyRun KeyRun24(std::uint32_t key) {
-    alignas(32) std::uint8_t bytes[96];
-    for (std::size_t j = 0; j < sizeof(bytes); ++j)
-        bytes[j] = std::uint8_t(key >> (8 * (j % 3)));
-    TKeyRun run;
-    for (int k = 0; k < 3; ++k)
-        run.Part[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k));
-    return run;
-}
-
-// Whether the 32 24-bit pixels at source (bytes 0 .. 95) are all the key.
-__attribute__((target("avx2"))) inline bool AllKey32(const std::uint8_t* source,
-                                                     const TKeyRun& run) {
-    const auto* parts = reinterpret_cast<const __m256i*>(source);
-    const __m256i equal = _mm256_and_si256(
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(parts), run.Part[0]),
-                         _mm256_cmpeq_epi8(_mm256_loadu_si256(parts + 1), run.Part[1])),
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(parts + 2), run.Part[2]));
-    return _mm256_movemask_epi8(equal) == -1;
-}
-
-// Eight pixels of a 24-bit to 32-bit copy: one byte shuffle widens 24 source bytes to eight
-// words, one compare finds the key pixels, which keep the old target word (Skip) or take the
-// fill (Replace). Reads bytes 0 .. 27 of source.
-template <TKeyMode Mode>
-__attribute__((target("avx2"))) inline void
-WidenStep(const std::uint8_t* source, std::uint8_t* target, __m256i keys, __m256i fills) {
-    const __m256i words = LoadWords24(source);
-    const __m256i out = _mm256_or_si256(words, _mm256_set1_epi32(int(Opaque)));
-    __m256i* const place = reinterpret_cast<__m256i*>(target);
-    if constexpr (Mode == TKeyMode::Skip) {
-        const __m256i equal = _mm256_cmpeq_epi32(words, keys);
-        _mm256_storeu_si256(place, _mm256_blendv_epi8(out, _mm256_loadu_si256(place), equal));
-    } else if constexpr (Mode == TKeyMode::Replace) {
-        _mm256_storeu_si256(place, _mm256_blendv_epi8(out, fills, _mm256_cmpeq_epi32(words, keys)));
-    } else {
-        _mm256_storeu_si256(place, out);
-    }
-}
-
-// The 24-bit to 32-bit row of a layer composite, eight pixels a step. A Skip copy first
-// looks at 32 pixels at once and passes over them when all are the key, as the holes
-// between a layer's drawings are. Returns the pixels done; the caller finishes the row, so
-// that no load reads past the source row's last pixel.
+// The 24-bit to 32-bit row of a layer composite, eight pixels a step: one byte shuffle
+// widens 24 source bytes to eight words, one compare finds the key pixels, one blend keeps
+// the old target word (Skip) or takes the fill (Replace) there. Returns the pixels done; the
+// caller finishes the row, so that no load reads past the source row's last pixel.
 template <TKeyMode Mode>
 __attribute__((target("avx2"))) std::size_t WidenRowAvx2(const std::uint8_t* source,
                                                          std::uint8_t* target, std::size_t count,
                                                          std::uint32_t key, std::uint32_t fill) {
+    const __m256i opaque = _mm256_set1_epi32(int(Opaque));
     const __m256i keys = _mm256_set1_epi32(int(key));
     const __m256i fills = _mm256_set1_epi32(int(fill | Opaque));
     std::size_t i = 0;
-    if constexpr (Mode == TKeyMode::Skip) {
-        const TKeyRun run = KeyRun24(key);
-        // The block's last step reads bytes 3i + 72 .. 3i + 99.
-        for (; i + 34 <= count; i += 32) {
-            // The hardware prefetcher alone leaves the loads waiting for memory: ask for the
-            // block 32 blocks ahead (prefetches past the bitmap's end are harmless).
-            _mm_prefetch(reinterpret_cast<const char*>(source + 3 * i + 3072), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(source + 3 * i + 3136), _MM_HINT_T0);
-            if (!AllKey32(source + 3 * i, run))
-                for (std::size_t k = i; k < i + 32; k += 8)
-                    WidenStep<Mode>(source + 3 * k, target + 4 * k, keys, fills);
-        }
-    }
     // A step reads bytes 3i .. 3i + 27 of the source.
-    for (; i + 10 <= count; i += 8)
-        WidenStep<Mode>(source + 3 * i, target + 4 * i, keys, fills);
+    for (; i + 10 <= count; i += 8) {
+        const __m256i words = LoadWords24(source + 3 * i);
+        __m256i out = _mm256_or_si256(words, opaque);
+        __m256i* const place = reinterpret_cast<__m256i*>(target + 4 * i);
+        if constexpr (Mode == TKeyMode::Skip)
+            out =
+                _mm256_blendv_epi8(out, _mm256_loadu_si256(place), _mm256_cmpeq_epi32(words, keys));
+        else if constexpr (Mode == TKeyMode::Replace)
+            out = _mm256_blendv_epi8(out, fills, _mm256_cmpeq_epi32(words, keys));
+        _mm256_storeu_si256(place, out);
+    }
     return i;
 }
 
