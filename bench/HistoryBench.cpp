@@ -1,16 +1,16 @@
 // The history of a 100 x 100 brush stroke on a 3840 x 2160 picture of 16 layers: the bytes
 // the step keeps, the time of its undo and redo (each composing the changed area) against
-// one full composite, and how many such steps the default budget holds.
+// the dense composite (StackContent.h) of the same size, and how many such steps the default budget
+// holds.
 
 #include "BenchSupport.h"
+#include "StackContent.h"
 #include "controls/TSpeedButton.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
-
-constexpr int Composites = 20;
 
 void BM_BrushStrokeHistory(benchmark::State& state) {
     const int w = int(state.range(0));
@@ -39,17 +39,14 @@ void BM_BrushStrokeHistory(benchmark::State& state) {
         redos.push_back(MicrosecondsOf([&] { main.M_RedoClick(nullptr); }));
         main.M_UndoClick(nullptr);
     }
-    std::vector<double> composites;
-    for (int i = 0; i < Composites; ++i)
-        composites.push_back(MicrosecondsOf([] { LayerList->Paint(); }));
-    const double composite = Median(composites);
+    const double composite = DenseCompositeMicroseconds(w, h);
     // The stroke's box: 100 x 100 pixels of 3 bytes, before and after.
     const double bound = 2.0 * 100 * 100 * 3 * 2;
     state.counters["step_bytes"] = double(stepBytes);
     state.counters["bytes_ratio"] = double(stepBytes) / bound;
     state.counters["undo_us"] = Median(undos);
     state.counters["redo_us"] = Median(redos);
-    state.counters["composite_us"] = composite;
+    state.counters["dense_composite_us"] = composite;
     state.counters["undo_ratio"] = Median(undos) / composite;
     state.counters["redo_ratio"] = Median(redos) / composite;
     state.counters["strokes_in_budget"] =

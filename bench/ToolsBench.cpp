@@ -1,8 +1,9 @@
 // The tool engine on the shown editor: a 200-move stroke through ImageMouseMove with the
-// brush and with the rectangle tool, and window resize steps, each set against one full
-// composite of the same stack measured in the same run.
+// brush and with the rectangle tool, and window resize steps, each set against the dense
+// composite (StackContent.h) of the same size measured in the same run.
 
 #include "BenchSupport.h"
+#include "StackContent.h"
 #include "controls/TSpeedButton.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int Moves = 200;
-constexpr int Composites = 20;
 
 // Arguments: canvas width, height, number of visible layers.
 bool PrepareEditor(benchmark::State& state, TMain*& editor) {
@@ -25,14 +25,11 @@ bool PrepareEditor(benchmark::State& state, TMain*& editor) {
     return true;
 }
 
-// The median of a full composite of the current stack, reported beside the figure.
+// The dense composite of the editor's canvas size, reported beside the figure.
 void ReportAgainstComposite(benchmark::State& state, const char* name, double microseconds) {
-    std::vector<double> composites;
-    for (int i = 0; i < Composites; ++i)
-        composites.push_back(MicrosecondsOf([] { LayerList->Paint(); }));
-    const double composite = Median(composites);
+    const double composite = DenseCompositeMicroseconds(LayerList->width(), LayerList->height());
     state.counters[name] = microseconds;
-    state.counters["composite_us"] = composite;
+    state.counters["dense_composite_us"] = composite;
     state.counters["ratio"] = microseconds / composite;
 }
 

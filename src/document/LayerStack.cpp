@@ -1,5 +1,6 @@
 #include "document/LayerStack.h"
 
+#include "document/LayerComposite.h"
 #include "platform/Blitter.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
@@ -30,49 +31,6 @@ private:
 
 TBox BoxOf(const TRect& rect) {
     return {rect.Left, rect.Top, rect.Right, rect.Bottom};
-}
-
-// A layer of a composition and the part of the area its pixels can reach.
-struct TPlane {
-    const TImageLayer* Layer;
-    TRect Reach;
-};
-
-// Composes area of the pf32bit bitmap of canvas: the canvas's brush, then layers bottom to
-// top. Tile by tile, the composition starts at the topmost layer opaque all over the tile,
-// so nothing below it is read, and every layer is read only within its bound.
-void ComposeTiles(TCanvas& canvas, const TRect& area,
-                  const std::vector<const TImageLayer*>& layers) {
-    constexpr int TileWidth = TImageLayer::TileWidth;
-    constexpr int TileHeight = TImageLayer::TileHeight;
-    TBitmap& target = canvas.Bitmap();
-    const std::uint32_t key = KeyWord(clKeyColor);
-    std::vector<TPlane> planes;
-    for (const TImageLayer* layer : layers) {
-        const TRect reach = IntersectRect(layer->CheapBound(), area);
-        if (!reach.IsEmpty())
-            planes.push_back({layer, reach});
-    }
-    for (int top = area.Top / TileHeight * TileHeight; top < area.Bottom; top += TileHeight)
-        for (int left = area.Left / TileWidth * TileWidth; left < area.Right; left += TileWidth) {
-            const TRect cell = IntersectRect({left, top, left + TileWidth, top + TileHeight}, area);
-            std::size_t first = planes.size();
-            while (first > 0 &&
-                   !(HoldsRect(planes[first - 1].Reach, cell) &&
-                     planes[first - 1].Layer->TileOpaque(left / TileWidth, top / TileHeight)))
-                --first;
-            if (first == 0)
-                canvas.FillRect(cell);
-            else
-                Blit(target, BoxOf(cell), planes[first - 1].Layer->Bitmap(), cell, TKeyMode::Copy,
-                     NoKey, 0);
-            for (std::size_t i = first; i < planes.size(); ++i) {
-                const TRect part = IntersectRect(planes[i].Reach, cell);
-                if (!part.IsEmpty())
-                    Blit(target, BoxOf(part), planes[i].Layer->Bitmap(), part, TKeyMode::Skip, key,
-                         0);
-            }
-        }
 }
 
 } // namespace
@@ -601,7 +559,7 @@ void TLayerStack::Compose(const TRect& area) {
         const TBrush brush = canvas.Brush;
         canvas.Brush.SetStyle(bsSolid);
         canvas.Brush.SetBitmap(FBackground.get());
-        ComposeTiles(canvas, area, VisibleLayers(0, Count() - 1));
+        ComposeLayers(canvas, area, VisibleLayers(0, Count() - 1));
         canvas.Brush = brush;
         return;
     }
@@ -632,8 +590,8 @@ void TLayerStack::ComposeSplit() {
     FSplitValid = true;
     if (stale.IsEmpty())
         return;
-    ComposeTiles(FBelow.Canvas(), stale, VisibleLayers(0, FItemIndex));
-    ComposeTiles(FAbove.Canvas(), stale, VisibleLayers(FItemIndex + 1, Count() - 1));
+    ComposeLayers(FBelow.Canvas(), stale, VisibleLayers(0, FItemIndex));
+    ComposeLayers(FAbove.Canvas(), stale, VisibleLayers(FItemIndex + 1, Count() - 1));
 }
 
 std::vector<const TImageLayer*> TLayerStack::VisibleLayers(int first, int last) const {

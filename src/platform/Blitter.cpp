@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/PixelWord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,46 @@ __attribute__((target("avx2"))) std::size_t WidenRowAvx2(const std::uint8_t* sou
         else if constexpr (Mode == TKeyMode::Replace)
             out = _mm256_blendv_epi8(out, fills, _mm256_cmpeq_epi32(words, keys));
         _mm256_storeu_si256(place, out);
+    }
+    return i;
+}
+
+// Eight 24-bit pixels from source as eight words with a zero fourth byte, from one 32-byte
+// load: reads bytes 0 .. 31 of source.
+__attribute__((target("avx2"))) inline __m256i LoadWords24Wide(const std::uint8_t* source) {
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    // Bytes 12 .. 27 move to the upper lane, where the shuffle reads them.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), widen);
+}
+
+// The vector part of OverRows24, Layers rows a pass: the target's eight words are loaded
+// once, each row's pixels that are not the key replace them in order, and they are stored
+// once, so a deep stack costs one read of each row and one write of the target. Returns the
+// pixels done, as WidenRowAvx2 does.
+template <std::size_t Layers>
+__attribute__((target("avx2"))) std::size_t OverRowsAvx2(std::uint8_t* target,
+                                                         const std::uint8_t* const* rows,
+                                                         std::size_t count, std::uint32_t key) {
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    const __m256i opaque = _mm256_set1_epi32(int(Opaque));
+    std::size_t i = 0;
+    // A step reads bytes 3i .. 3i + 31 of every row.
+    for (; i + 11 <= count; i += 8) {
+        __m256i* const place = reinterpret_cast<__m256i*>(target + 4 * i);
+        __m256i out = _mm256_loadu_si256(place);
+        for (std::size_t k = 0; k < Layers; ++k) {
+            // The hardware prefetcher alone leaves the loads waiting for memory; every other
+            // step asks for 48 bytes some way ahead.
+            if (i % 16 == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(rows[k] + 3 * i + 3072), _MM_HINT_T0);
+            const __m256i words = LoadWords24Wide(rows[k] + 3 * i);
+            out = _mm256_blendv_epi8(words, out, _mm256_cmpeq_epi32(words, keys));
+        }
+        // The fourth byte, left zero by the rows, once for all of them.
+        _mm256_storeu_si256(place, _mm256_or_si256(out, opaque));
     }
     return i;
 }
@@ -218,4 +259,29 @@ std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_
         if ((LoadPixel(row + 3 * i) == key) == same)
             return i;
     return count;
+}
+
+void OverRows24(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t layers,
+                std::size_t count, std::uint32_t key) {
+    // Four rows a pass keep the target's loads and stores few and the open streams within
+    // what the prefetchers follow.
+    constexpr std::size_t Pass = 4;
+    for (std::size_t first = 0; first < layers; first += Pass) {
+        const std::size_t n = std::min(Pass, layers - first);
+        const std::uint8_t* const* pass = rows + first;
+        std::size_t i = 0;
+#if defined(__x86_64__)
+        if (HasAvx2())
+            i = n == 4   ? OverRowsAvx2<4>(target, pass, count, key)
+                : n == 3 ? OverRowsAvx2<3>(target, pass, count, key)
+                : n == 2 ? OverRowsAvx2<2>(target, pass, count, key)
+                         : OverRowsAvx2<1>(target, pass, count, key);
+#endif
+        for (; i < count; ++i)
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint32_t value = LoadPixel(pass[k] + 3 * i);
+                if (value != key)
+                    StorePixel(target + 4 * i, 4, value);
+            }
+    }
 }

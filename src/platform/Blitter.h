@@ -26,3 +26,9 @@ void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TCo
 // The index of the first of count 24-bit pixels from row whose word is key (same) or is
 // not key (!same); count when there is none.
 std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_t key, bool same);
+
+// Composes count pixels of layers 24-bit rows onto the pf32bit row target, rows[0] at the
+// bottom: every pixel that is not key replaces what lies under it. The same as a Skip copy
+// of each row in turn, with the target read and written once for several rows.
+void OverRows24(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t layers,
+                std::size_t count, std::uint32_t key);

@@ -1,0 +1,192 @@
+// Composing an area of random stacks must give, inside the area, what a plain per-pixel
+// composition gives (the checkerboard, then every visible layer's pixels that are not
+// clKeyColor, bottom to top, the visible work layer directly above the current layer), and
+// must leave every pixel outside the area as it was. The stacks mix layers holding runs of
+// pixels with holes, sparse layers, tiles opaque all over (some with one hole), layers
+// opaque all over and empty layers; the areas are cut anywhere, mostly mid-tile. Every case
+// is replayable from its seed.
+
+#include "document/LayerStack.h"
+
+#include "Pictures.h"
+#include "PixelAssert.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr TColor Marker = RGB(1, 2, 3);
+
+enum class TContent { Empty, Runs, Sparse, OpaqueTiles, Opaque };
+
+class TRandomStack {
+public:
+    explicit TRandomStack(std::uint32_t seed) : FRandom(seed) {}
+
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(FRandom);
+    }
+    bool OneIn(int n) { return Between(1, n) == 1; }
+
+    TColor Colour() {
+        const TColor colour = RGB(std::uint8_t(Between(0, 255)), std::uint8_t(Between(0, 255)),
+                                  std::uint8_t(Between(0, 255)));
+        return colour == clKeyColor ? RGB(0, 0, 0) : colour;
+    }
+
+    // A rectangle of width x height with edges anywhere; now and then all of it.
+    TRect Area(int width, int height) {
+        if (OneIn(6))
+            return {0, 0, width, height};
+        const int left = Between(0, width - 1);
+        const int top = Between(0, height - 1);
+        return {left, top, Between(left + 1, width), Between(top + 1, height)};
+    }
+
+    // Gives layer new random pixels of a random kind and tells it as a drawing would, or
+    // as pixels written directly, whose bound the layer has to find itself.
+    void Fill(TImageLayer& layer) {
+        layer.Clear();
+        switch (TContent(Between(0, 4))) {
+        case TContent::Empty:
+            break;
+        case TContent::Runs:
+            WriteRuns(layer, 2);
+            break;
+        case TContent::Sparse:
+            WriteRuns(layer, 30);
+            break;
+        case TContent::OpaqueTiles:
+            FillTiles(layer);
+            break;
+        case TContent::Opaque:
+            FillArea(layer.GetCanvas(), layer.Bitmap().BoundsRect(), Colour());
+            for (int i = Between(0, 3); i > 0; --i) {
+                const TBitmap& bitmap = layer.Bitmap();
+                FillArea(layer.GetCanvas(), Area(bitmap.Width(), bitmap.Height()), Colour());
+            }
+            break;
+        }
+    }
+
+private:
+    // Runs of 1 to 80 pixels along the rows, one run in oneIn holding a colour.
+    void WriteRuns(TImageLayer& layer, int oneIn) {
+        TBitmap& bitmap = layer.Bitmap();
+        TRect drawn;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width();) {
+                const int end = std::min(bitmap.Width(), x + Between(1, 80));
+                if (OneIn(oneIn)) {
+                    const TColor colour = Colour();
+                    std::uint8_t* row = bitmap.ScanLine(y);
+                    for (int i = x; i < end; ++i) {
+                        row[3 * i] = GetBValue(colour);
+                        row[3 * i + 1] = GetGValue(colour);
+                        row[3 * i + 2] = GetRValue(colour);
+                    }
+                    drawn = UnionRect(drawn, {x, y, end, y + 1});
+                }
+                x = end;
+            }
+        if (OneIn(2)) {
+            layer.PixelsReplaced();
+            bitmap.Changed(bitmap.BoundsRect());
+        } else {
+            bitmap.Changed(drawn);
+        }
+    }
+
+    // Whole tiles of the opacity grid in one colour each, some of them with one hole.
+    void FillTiles(TImageLayer& layer) {
+        const TBitmap& bitmap = layer.Bitmap();
+        constexpr int W = TImageLayer::TileWidth;
+        constexpr int H = TImageLayer::TileHeight;
+        for (int top = 0; top < bitmap.Height(); top += H)
+            for (int left = 0; left < bitmap.Width(); left += W) {
+                if (OneIn(3))
+                    continue;
+                const TRect tile =
+                    IntersectRect({left, top, left + W, top + H}, bitmap.BoundsRect());
+                FillArea(layer.GetCanvas(), tile, Colour());
+                if (OneIn(3)) {
+                    const int x = Between(tile.Left, tile.Right - 1);
+                    const int y = Between(tile.Top, tile.Bottom - 1);
+                    FillArea(layer.GetCanvas(), {x, y, x + 1, y + 1}, clKeyColor);
+                }
+            }
+    }
+
+    std::mt19937 FRandom;
+};
+
+// The picture stack must show at (x, y), composed pixel by pixel.
+TColor Reference(TLayerStack& stack, int x, int y) {
+    TColor colour = Checker(x, y);
+    const auto over = [&](const TImageLayer& layer) {
+        const TColor pixel = layer.Bitmap().GetPixel(x, y);
+        if (pixel != clKeyColor)
+            colour = pixel;
+    };
+    for (int index = 0; index < stack.Count(); ++index) {
+        if (stack.GetLayer(index)->Visible())
+            over(*stack.GetLayer(index));
+        if (index == stack.ItemIndex() && stack.WorkLayer().Visible())
+            over(stack.WorkLayer());
+    }
+    return colour;
+}
+
+// Every pixel of the picture in Marker, so that what a composition leaves out shows.
+void Mark(TLayerStack& stack) {
+    FillArea(stack.Canvas(), stack.ClientRect(), Marker);
+}
+
+class CompositeEquivalenceTest : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
+    TRandomStack random(GetParam());
+    TLayerStack stack;
+    stack.SetAutoRepaint(false);
+    // Several tiles across and down, rarely a multiple of the tile size or of a vector step.
+    const int width = random.Between(1, 700);
+    const int height = random.Between(1, 60);
+    stack.Resize(width, height);
+    const int layers = random.Between(1, 7);
+    while (stack.Count() < layers)
+        stack.AddLayer();
+    for (int index = 0; index < stack.Count(); ++index) {
+        random.Fill(*stack.GetLayer(index));
+        stack.GetLayer(index)->SetVisible(random.OneIn(4) ? 0 : 1);
+    }
+    // Now and then a stroke under way: the work layer shown above the current layer.
+    if (random.OneIn(3)) {
+        stack.SetItemIndex(random.Between(0, stack.Count() - 1));
+        random.Fill(stack.WorkLayer());
+        stack.WorkLayer().SetVisible(1);
+    }
+    for (int round = 0; round < 5; ++round) {
+        // Between compositions one layer changes: new pixels or the other visibility.
+        TImageLayer& layer = *stack.GetLayer(random.Between(0, stack.Count() - 1));
+        if (random.OneIn(2))
+            random.Fill(layer);
+        else
+            layer.SetVisible(layer.Visible() ? 0 : 1);
+        const TRect area = random.Area(width, height);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", area " << area.Left << ","
+                                        << area.Top << "," << area.Right << "," << area.Bottom);
+        Mark(stack);
+        stack.Compose(area);
+        ASSERT_TRUE(PixelsAre(stack.Picture(), [&](int x, int y) {
+            const bool inside =
+                x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
+            return inside ? Reference(stack, x, y) : Marker;
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CompositeEquivalenceTest, ::testing::Range(1u, 101u));
+
+} // namespace
