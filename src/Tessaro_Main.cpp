@@ -69,6 +69,9 @@ namespace {
 const QString PictureNotGrown = QStringLiteral(
     "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
 
+// How long a note stays up.
+constexpr int NoteShownMs = 5000;
+
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
@@ -239,6 +242,21 @@ void TMain::CreateControls() {
     connect(InsLayerBtn, &QToolButton::clicked, this, [this] { InsLayerBtnClick(InsLayerBtn); });
     connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
 
+    // Over the foot of the list, above it in the stacking order, word-wrapped to its width.
+    NoteLabel = new QLabel(client);
+    NoteLabel->setWordWrap(true);
+    NoteLabel->setFrameShape(QFrame::Box);
+    NoteLabel->setAutoFillBackground(true);
+    NoteLabel->setBackgroundRole(QPalette::ToolTipBase);
+    NoteLabel->setForegroundRole(QPalette::ToolTipText);
+    NoteLabel->setMargin(2);
+    NoteLabel->hide();
+    FAnchors->Place(NoteLabel, QRect(512, 294, 84, 48), akRight | akBottom);
+    FNoteTimer = new QTimer(this);
+    FNoteTimer->setSingleShot(true);
+    FNoteTimer->setInterval(NoteShownMs);
+    connect(FNoteTimer, &QTimer::timeout, NoteLabel, &QWidget::hide);
+
     // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
     LayerListBox->setFocus();
@@ -254,6 +272,13 @@ void TMain::CreateControls() {
     SaveDlg->setOption(QFileDialog::DontUseNativeDialog);
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TMain::ShowNote(const QString& text) {
+    NoteLabel->setText(text);
+    NoteLabel->show();
+    NoteLabel->raise();
+    FNoteTimer->start();
 }
 
 void TMain::FormCreate(QObject*) {

@@ -20,6 +20,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class TAnchors;
 class TBevel;
 class TBitmap;
@@ -71,6 +72,9 @@ public:
     QAction* M_Paste = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
+    // Why the last action was refused, shown for a few seconds over the foot of the layer
+    // list; hidden otherwise.
+    QLabel* NoteLabel = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -100,6 +104,9 @@ public:
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.
     void OpenCommandLine(const QStringList& arguments);
+
+    // Shows text in NoteLabel, which hides itself again after a few seconds.
+    void ShowNote(const QString& text);
 
     // Layer panel.
     void UpdateLayerList();
@@ -134,6 +141,7 @@ private:
     void ImportPicture(const QString& fileName);
 
     TAnchors* FAnchors = nullptr;
+    QTimer* FNoteTimer = nullptr;
 };
 
 // Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read
