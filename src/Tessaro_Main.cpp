@@ -75,6 +75,12 @@ constexpr int NoteShownMs = 5000;
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
+// The smallest client area at which every control keeps its size and none covers another:
+// the colour swatch, which follows the bottom edge, stays the layout's 8 pixels below the
+// last tool button (272 + 22), and the canvas keeps 64 columns between the tool column and
+// the layer column, which follows the right edge.
+constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
+constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
 // Frees a Qt-parented object held in a global and clears the global in one step.
 template <typename T> void FreeAndNil(T*& object) {
@@ -181,6 +187,7 @@ TSpeedButton* TMain::CreateLayerButton(const QString& caption, int left) {
 void TMain::CreateControls() {
     auto* client = new QWidget(this);
     client->resize(ClientWidth, ClientHeight);
+    client->setMinimumSize(MinClientWidth, MinClientHeight);
     setCentralWidget(client);
     FAnchors = new TAnchors(client);
 
