@@ -8,6 +8,7 @@
 #include "controls/TBevel.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TColorPanel.h"
+#include "controls/TFileIconProvider.h"
 #include "controls/TSpeedButton.h"
 
 #include <QButtonGroup>
@@ -279,6 +280,11 @@ void TMain::CreateControls() {
     SaveDlg->setOption(QFileDialog::DontUseNativeDialog);
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+    // Both dialogs list folders such as /proc and /dev without reading what they list. The
+    // provider outlives the dialogs, whose file lister may ask it until it has stopped.
+    static TFileIconProvider icons;
+    for (QFileDialog* dialog : {OpenDlg, SaveDlg})
+        dialog->setIconProvider(&icons);
 }
 
 void TMain::ShowNote(const QString& text) {
