@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QLabel>
 #include <algorithm>
 #include <utility>
 
@@ -103,6 +104,8 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
         ShowNote(HiddenLayerNote);
         return;
     }
+    // A gesture that goes ahead answers the note.
+    NoteLabel->hide();
     Drawing = true;
     FigureBox = {};
     // The whole gesture, from here to the release, is one step of the history.

@@ -77,6 +77,7 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
         ASSERT_TRUE(LayerList->GetLayer(1)->Visible());
         Drag({{110, 110}, {150, 130}, {200, 180}});
         EXPECT_FALSE(EditorState(*Main) == before);
+        EXPECT_FALSE(Main->NoteLabel->isVisible());
     }
 }
 
