@@ -9,6 +9,8 @@
 
 #include <QTest>
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr TColor Mark = RGB(0x15, 0xB0, 0x85);
 constexpr int Reach = 12;
 
 struct TEdge {
+    const char* Id;
     const char* Name;
     // The pressed point and the way into the canvas, from its width and height.
     std::function<QPoint(int w, int h)> At;
@@ -59,7 +62,14 @@ testing::AssertionResult Lifted(QPoint, QPoint) {
     return testing::AssertionFailure() << "no piece was lifted";
 }
 
-class CanvasEdgeTest : public MainWindowTest {
+const TEdge Edges[] = {
+    {"LeftColumn", "left column", [](int, int h) { return QPoint(0, h / 2); }, {1, 0}},
+    {"RightColumn", "right column", [](int w, int h) { return QPoint(w - 1, h / 2); }, {-1, 0}},
+    {"TopRow", "top row", [](int w, int) { return QPoint(w / 2, 0); }, {0, 1}},
+    {"BottomRow", "bottom row", [](int w, int h) { return QPoint(w / 2, h - 1); }, {0, -1}},
+};
+
+class CanvasEdgeTest : public MainWindowTest, public testing::WithParamInterface<int> {
 protected:
     // Mouse input into the window at a point of the canvas, routed as the system's would be.
     QPoint InWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
@@ -74,13 +84,8 @@ protected:
 
 } // namespace
 
-TEST_F(CanvasEdgeTest, EveryToolWorksFromEveryEdge) {
-    const TEdge edges[] = {
-        {"left column", [](int, int h) { return QPoint(0, h / 2); }, {1, 0}},
-        {"right column", [](int w, int h) { return QPoint(w - 1, h / 2); }, {-1, 0}},
-        {"top row", [](int w, int) { return QPoint(w / 2, 0); }, {0, 1}},
-        {"bottom row", [](int w, int h) { return QPoint(w / 2, h - 1); }, {0, -1}},
-    };
+TEST_P(CanvasEdgeTest, EveryToolWorksFromTheEdge) {
+    const TEdge& edge = Edges[GetParam()];
     const TTool tools[] = {
         {"rectangle selection", &TMain::RectSelectBtn, Lifted},
         {"free-form selection", &TMain::SpeedButton6, Lifted},
@@ -98,25 +103,28 @@ TEST_F(CanvasEdgeTest, EveryToolWorksFromEveryEdge) {
              return testing::AssertionFailure() << "picked " << ColourText(CurrentColor);
          }},
     };
-    for (const TEdge& edge : edges) {
-        for (const TTool& tool : tools) {
-            SCOPED_TRACE(std::string(tool.Name) + " from the " + edge.Name);
-            ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-            const QPoint at = edge.At(LayerList->width(), LayerList->height());
-            const QPoint along(edge.Inward.y() != 0 ? 1 : 0, edge.Inward.x() != 0 ? 1 : 0);
-            const QPoint to = at + Reach * edge.Inward + Reach * along;
-            FillArea(LayerList->GetLayer(0)->GetCanvas(), LayerList->ClientRect(), Under);
-            LayerList->GetLayer(0)->GetCanvas().SetPixels(at.x(), at.y(), Mark);
-            Main->SetColor(Ink);
-            QTest::mouseClick(Main.get()->*tool.Button, Qt::LeftButton);
-            Press(at);
-            EXPECT_TRUE(Drawing) << "the press started no gesture";
-            // The eyedropper picks on every move; its gesture stays on the pressed pixel.
-            const QPoint end = tool.Button == &TMain::SpeedButton1 ? at : to;
-            Move(end);
-            Release(end);
-            EXPECT_FALSE(Drawing);
-            EXPECT_TRUE(tool.Check(at, to));
-        }
+    for (const TTool& tool : tools) {
+        SCOPED_TRACE(std::string(tool.Name) + " from the " + edge.Name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        const QPoint at = edge.At(LayerList->width(), LayerList->height());
+        const QPoint along(edge.Inward.y() != 0 ? 1 : 0, edge.Inward.x() != 0 ? 1 : 0);
+        const QPoint to = at + Reach * edge.Inward + Reach * along;
+        FillArea(LayerList->GetLayer(0)->GetCanvas(), LayerList->ClientRect(), Under);
+        LayerList->GetLayer(0)->GetCanvas().SetPixels(at.x(), at.y(), Mark);
+        Main->SetColor(Ink);
+        QTest::mouseClick(Main.get()->*tool.Button, Qt::LeftButton);
+        Press(at);
+        EXPECT_TRUE(Drawing) << "the press started no gesture";
+        // The eyedropper picks on every move; its gesture stays on the pressed pixel.
+        const QPoint end = tool.Button == &TMain::SpeedButton1 ? at : to;
+        Move(end);
+        Release(end);
+        EXPECT_FALSE(Drawing);
+        EXPECT_TRUE(tool.Check(at, to));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, CanvasEdgeTest, testing::Range(0, int(std::size(Edges))),
+                         [](const testing::TestParamInfo<int>& edge) {
+                             return std::string(Edges[edge.param].Id);
+                         });

@@ -34,12 +34,14 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
     }
 
-    // Layer 0 holds a picture that tells every pixel apart.
+    // Layer 0 holds a picture that tells every pixel apart, written into its bitmap and
+    // shown with one repaint.
     static void PaintLayer() {
-        TCanvas& canvas = LayerList->GetLayer(0)->GetCanvas();
-        for (int y = 0; y < LayerList->height(); ++y)
-            for (int x = 0; x < LayerList->width(); ++x)
-                canvas.SetPixels(x, y, RGB(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
+        TBitmap& bitmap = LayerList->GetLayer(0)->Bitmap();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                bitmap.PutPixel(x, y, RGB(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
+        LayerList->Repaint();
     }
 };
 
