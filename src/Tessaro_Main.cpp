@@ -8,6 +8,7 @@
 #include "controls/TBevel.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TColorPanel.h"
+#include "controls/TFileIconProvider.h"
 #include "controls/TSpeedButton.h"
 
 #include <QButtonGroup>
@@ -69,9 +70,18 @@ namespace {
 const QString PictureNotGrown = QStringLiteral(
     "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
 
+// How long a note stays up.
+constexpr int NoteShownMs = 5000;
+
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
+// The smallest client area at which every control keeps its size and none covers another:
+// the colour swatch, which follows the bottom edge, stays the layout's 8 pixels below the
+// last tool button (272 + 22), and the canvas keeps 64 columns between the tool column and
+// the layer column, which follows the right edge.
+constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
+constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
 // Frees a Qt-parented object held in a global and clears the global in one step.
 template <typename T> void FreeAndNil(T*& object) {
@@ -178,6 +188,7 @@ TSpeedButton* TMain::CreateLayerButton(const QString& caption, int left) {
 void TMain::CreateControls() {
     auto* client = new QWidget(this);
     client->resize(ClientWidth, ClientHeight);
+    client->setMinimumSize(MinClientWidth, MinClientHeight);
     setCentralWidget(client);
     FAnchors = new TAnchors(client);
 
@@ -239,6 +250,21 @@ void TMain::CreateControls() {
     connect(InsLayerBtn, &QToolButton::clicked, this, [this] { InsLayerBtnClick(InsLayerBtn); });
     connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
 
+    // Over the foot of the list, above it in the stacking order, word-wrapped to its width.
+    NoteLabel = new QLabel(client);
+    NoteLabel->setWordWrap(true);
+    NoteLabel->setFrameShape(QFrame::Box);
+    NoteLabel->setAutoFillBackground(true);
+    NoteLabel->setBackgroundRole(QPalette::ToolTipBase);
+    NoteLabel->setForegroundRole(QPalette::ToolTipText);
+    NoteLabel->setMargin(2);
+    NoteLabel->hide();
+    FAnchors->Place(NoteLabel, QRect(512, 294, 84, 48), akRight | akBottom);
+    FNoteTimer = new QTimer(this);
+    FNoteTimer->setSingleShot(true);
+    FNoteTimer->setInterval(NoteShownMs);
+    connect(FNoteTimer, &QTimer::timeout, NoteLabel, &QWidget::hide);
+
     // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
     LayerListBox->setFocus();
@@ -254,6 +280,18 @@ void TMain::CreateControls() {
     SaveDlg->setOption(QFileDialog::DontUseNativeDialog);
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+    // Both dialogs list folders such as /proc and /dev without reading what they list. The
+    // provider outlives the dialogs, whose file lister may ask it until it has stopped.
+    static TFileIconProvider icons;
+    for (QFileDialog* dialog : {OpenDlg, SaveDlg})
+        dialog->setIconProvider(&icons);
+}
+
+void TMain::ShowNote(const QString& text) {
+    NoteLabel->setText(text);
+    NoteLabel->show();
+    NoteLabel->raise();
+    FNoteTimer->start();
 }
 
 void TMain::FormCreate(QObject*) {

@@ -5,8 +5,10 @@
 
 #include "ImageShared.h"
 #include "controls/MouseEvents.h"
+#include "platform/Bitmap.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -20,6 +22,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class TAnchors;
 class TBevel;
 class TBitmap;
@@ -71,6 +74,9 @@ public:
     QAction* M_Paste = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
+    // Why the last action was refused, shown for a few seconds over the foot of the layer
+    // list; hidden otherwise.
+    QLabel* NoteLabel = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -100,6 +106,9 @@ public:
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.
     void OpenCommandLine(const QStringList& arguments);
+
+    // Shows text in NoteLabel, which hides itself again after a few seconds.
+    void ShowNote(const QString& text);
 
     // Layer panel.
     void UpdateLayerList();
@@ -134,11 +143,14 @@ private:
     void ImportPicture(const QString& fileName);
 
     TAnchors* FAnchors = nullptr;
+    QTimer* FNoteTimer = nullptr;
 };
 
 // Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read
 // by the platform's reader, pixels of exactly clKeyColor becoming black, and a file that is
 // no valid BMP raises; any other format is read by ReadPicture, whose transparent pixels
-// become clKeyColor. False when target is null, the file does not exist or ReadPicture
-// cannot read it.
-bool LoadPictureFile(TBitmap* target, const QString& fileName);
+// become clKeyColor. A BMP whose pixel rows are cut short keeps only its top-left part of
+// at most keep's size (the canvas's, for an import), its missing rows black. False when
+// target is null, the file does not exist or ReadPicture cannot read it.
+bool LoadPictureFile(TBitmap* target, const QString& fileName,
+                     QSize keep = QSize(MaxBitmapSide, MaxBitmapSide));

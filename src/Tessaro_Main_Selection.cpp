@@ -56,11 +56,16 @@ void TMain::PartDrop(TObject*) {
     target.Right = target.Left + FloatPart->width();
     target.Bottom = target.Top + FloatPart->height();
     TLayerStack& document = LayerList->Document();
+    // A piece whose cut is still the newest step is moved, not copied: the cut and the drop
+    // become one step, so that no undo shows the layer with the hole and without the piece.
+    const std::uint64_t hole = FloatPartHole;
+    const bool moved = hole != 0 && hole == document.History().StateId();
     document.BeginEdit();
     // Like every tool, the drop changes only what the canvas shows.
     const TRect shown = IntersectRect(target, LayerList->ClientRect());
     document.SaveForUndo(*layer, shown);
     FloatPart->PasteTo(layer->GetCanvas(), target, shown);
     ReleaseFloatPart(TRelease::FromItsOwnEvent);
-    document.EndEdit();
+    if (document.EndEdit() && moved)
+        document.History().JoinNewest(hole);
 }

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QLabel>
 #include <algorithm>
 #include <utility>
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int BrushWidth = 5;
 constexpr int EraserWidth = 20;
+
+const QString HiddenLayerNote = QStringLiteral("숨겨진 레이어에는 그릴 수 없습니다");
 
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -95,6 +98,14 @@ void TMain::ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shi
     TImageLayer* const current = CurrentLayer();
     if (current == nullptr)
         return;
+    // What a drawing tool does to a hidden layer cannot be seen, so it is not done, and the
+    // user is told why. The selection tools and the eyedropper still work.
+    if (ToolType >= tkPen && ToolType <= tkEraser && !current->Visible()) {
+        ShowNote(HiddenLayerNote);
+        return;
+    }
+    // A gesture that goes ahead answers the note.
+    NoteLabel->hide();
     Drawing = true;
     FigureBox = {};
     // The whole gesture, from here to the release, is one step of the history.

@@ -2,6 +2,12 @@
 
 #include <QPainter>
 
+// A separator takes no clicks: the one right of the canvas overlaps the canvas panel's last
+// column, and a press there belongs to the canvas below it.
+TBevel::TBevel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void TBevel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int x = width() - 2;

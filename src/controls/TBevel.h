@@ -6,7 +6,7 @@
 class TBevel : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit TBevel(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,31 @@
 #include "platform/SystemMemory.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// Two steps as one: the first is undone last and redone first.
+class TJoinedStep : public THistoryStep {
+public:
+    TJoinedStep(std::unique_ptr<THistoryStep> first, std::unique_ptr<THistoryStep> second)
+        : FFirst(std::move(first)), FSecond(std::move(second)) {}
+    void Undo() override {
+        FSecond->Undo();
+        FFirst->Undo();
+    }
+    void Redo() override {
+        FFirst->Redo();
+        FSecond->Redo();
+    }
+    std::size_t Bytes() const override { return FFirst->Bytes() + FSecond->Bytes(); }
+
+private:
+    std::unique_ptr<THistoryStep> FFirst;
+    std::unique_ptr<THistoryStep> FSecond;
+};
+
+} // namespace
 
 std::size_t THistory::DefaultBudget() {
     constexpr std::uint64_t Cap = std::uint64_t(1) << 30;
@@ -66,6 +91,19 @@ void THistory::Clear() {
     FSteps.clear();
     FApplied = 0;
     FBytes = 0;
+}
+
+bool THistory::JoinNewest(std::uint64_t earlier) {
+    const std::size_t n = FSteps.size();
+    if (n < 2 || FApplied != n || FSteps[n - 2].Id != earlier)
+        return false;
+    TEntry second = std::move(FSteps[n - 1]);
+    FSteps.pop_back();
+    TEntry& first = FSteps.back();
+    first.Step = std::make_unique<TJoinedStep>(std::move(first.Step), std::move(second.Step));
+    first.Id = second.Id;
+    FApplied = FSteps.size();
+    return true;
 }
 
 std::uint64_t THistory::StateId() const {

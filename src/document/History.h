@@ -37,6 +37,10 @@ public:
     bool Redo();
     // Forgets every step: the present state becomes the start of the history.
     void Clear();
+    // Makes the newest step and the one before it a single step that undoes and redoes both,
+    // when both are applied and the earlier one led to the state named earlier (StateId).
+    // False, and nothing joined, otherwise. The joined step keeps the newest step's state.
+    bool JoinNewest(std::uint64_t earlier);
 
     // Names the state the document is in: it changes with every push, undo and redo and
     // comes back when the same state is reached again by undo or redo.

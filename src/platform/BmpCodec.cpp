@@ -503,7 +503,7 @@ TBmpExtent SkipBmp(TStream& stream) {
     const std::uint64_t needed =
         std::uint64_t(RowStride(std::size_t(h.Width), h.BitCount)) * std::uint64_t(h.Height);
     stream.SetPosition(layout.DataStart + std::int64_t(layout.DataSize));
-    return {int(h.Width), int(h.Height), !runLength && layout.DataSize >= needed};
+    return {int(h.Width), int(h.Height), !runLength && layout.DataSize >= needed, runLength};
 }
 
 void ReadBmpInto(TStream& stream, TBitmap& target, int width, int height) {

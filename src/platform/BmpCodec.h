@@ -18,6 +18,8 @@ struct TBmpExtent {
     // short. Run-length data may stand for any number of pixels, so it never counts as
     // complete.
     bool Complete = true;
+    // The data is run-length coded (RLE8, RLE4).
+    bool RunLength = false;
 };
 
 // Reads the headers and moves past the picture exactly as ReadBmp would, decoding nothing.

@@ -1,6 +1,6 @@
 // Pictures whose headers declare far more than they hold, imported through the menu: one
-// the memory budget cannot hold is refused before it is decoded, and one it can hold costs
-// what its pixels need.
+// whose pixel rows are cut short costs no more than a canvas-sized picture, and a complete
+// one the memory budget cannot hold is refused before it is decoded.
 
 #include "WidgetDriver.h"
 
@@ -12,6 +12,7 @@
 #include "platform/SystemMemory.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -45,50 +46,71 @@ protected:
 
 } // namespace
 
+// A picture whose pixel rows are cut short keeps what falls inside the canvas, its missing
+// rows black, at the test's budget and at the machine's own; a complete picture the budget
+// cannot hold is refused.
 TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
     struct TCase {
         const char* Name;
         TBytes Bytes;
-        // The message, or none when the picture floats as a black piece of Size.
+        // The memory budget; 0 for the machine's own.
+        std::uint64_t Budget;
+        // The message, or none when the picture floats as a black piece of Size (an empty
+        // Size: the canvas's).
         QString Message;
         QSize Size;
-        std::uint64_t Allowed;
     };
+    TBytes complete = BmpHeader(2600, 2600, 24);
+    complete.resize(complete.size() + std::size_t(7800) * 2600);
     const TCase cases[] = {
-        {"16384 x 16384 without pixels, as bitfields",
+        {"16384 x 16384 without pixels, as bitfields", DeclaredBmp(16384, 16384), Budget, {}, {}},
+        {"16384 x 16384 without pixels, 24-bit", BmpHeader(16384, 16384, 24), Budget, {}, {}},
+        {"16384 x 16384 without pixels, at the machine's budget",
          DeclaredBmp(16384, 16384),
-         "Out of memory",
+         0,
          {},
-         0},
-        {"16384 x 16384 without pixels, 24-bit",
+         {}},
+        {"16384 x 16384 without pixels, 24-bit, at the machine's budget",
          BmpHeader(16384, 16384, 24),
-         "Out of memory",
+         0,
          {},
-         0},
-        {"1000 x 1000 without pixels", DeclaredBmp(1000, 1000), {}, {1000, 1000}, 10 * 1000 * 1000},
+         {}},
+        {"1000 x 1000 without pixels", DeclaredBmp(1000, 1000), Budget, {}, {}},
+        {"200 x 100 without pixels", DeclaredBmp(200, 100), Budget, {}, {200, 100}},
+        {"2600 x 2600, complete, beyond the budget", complete, Budget, "Out of memory", {}},
     };
     // A piece floats first: a refused import keeps it.
     ASSERT_TRUE(WriteFileBytes(Dir.Path("piece.bmp"), PictureBytes(*MakeProbe(3, 2))));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        SetMemoryBudget(Budget);
         {
             TModalDriver user({TModalAnswer::Type(Path("piece.bmp"))});
             ASSERT_TRUE(user.Run([this] { Import(); }));
         }
         ASSERT_TRUE(WriteFileBytes(Dir.Path("hostile.bmp"), c.Bytes));
+        SetMemoryBudget(c.Budget);
         std::vector<TModalAnswer> answers = {TModalAnswer::Type(Path("hostile.bmp"))};
         if (!c.Message.isEmpty())
             answers.push_back(TModalAnswer::Close());
         TModalDriver user(answers);
+        const QSize size = c.Size.isEmpty() ? LayerList->size() : c.Size;
         const TPeakMemory peak;
+        QElapsedTimer clock;
+        clock.start();
         ASSERT_TRUE(user.Run([this] { Import(); }));
-        EXPECT_LE(peak.Growth(), c.Allowed + Slack) << "MiB: " << peak.Growth() / MiB;
-        // The figure for the record (--gtest_output=xml).
-        testing::Test::RecordProperty(c.Name, std::to_string(peak.Growth() / MiB) + " MiB");
+        const qint64 ms = clock.elapsed();
+        // What the picture itself costs at most: as read, without the key colour, floating.
+        const std::uint64_t allowed =
+            c.Message.isEmpty() ? std::uint64_t(size.width()) * size.height() * 10 : 0;
+        EXPECT_LE(peak.Growth(), allowed + Slack) << "MiB: " << peak.Growth() / MiB;
+        // The figures for the record (--gtest_output=xml).
+        testing::Test::RecordProperty(c.Name, std::to_string(peak.Growth() / MiB) + " MiB, " +
+                                                  std::to_string(ms) + " ms");
         ASSERT_NE(FloatPart, nullptr);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(user.Messages().isEmpty());
-            EXPECT_EQ(FloatPart->size(), c.Size);
+            EXPECT_EQ(FloatPart->size(), size);
             EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), clBlack));
         } else {
             EXPECT_EQ(user.Messages(), QStringList{c.Message});

@@ -30,6 +30,9 @@ constexpr int Far = 100000;
 // The canvas of a fresh window.
 constexpr int StartW = 406;
 constexpr int StartH = 363;
+// The smallest canvas the window can be shrunk to.
+constexpr int MinW = 64;
+constexpr int MinH = 318;
 
 // Every pixel told apart from its neighbours and from the other layers'; some are
 // transparent, so that the layers below show through.
@@ -119,13 +122,13 @@ TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
         std::vector<QSize> canvases;
     };
     const std::vector<Case> cases = {
-        {"shrunk and regrown", {{256, 243}, {StartW, StartH}}},
-        {"narrowed to a sliver and widened", {{30, StartH}, {StartW, StartH}}},
-        {"flattened and heightened", {{StartW, 20}, {StartW, StartH}}},
+        {"shrunk and regrown", {{256, 343}, {StartW, StartH}}},
+        {"narrowed to the narrowest and widened", {{MinW, StartH}, {StartW, StartH}}},
+        {"flattened and heightened", {{StartW, MinH}, {StartW, StartH}}},
         {"shrunk, grown on one side, shrunk on the other",
-         {{256, 243}, {StartW + 100, 300}, {200, 40}, {StartW, StartH}}},
+         {{256, 343}, {StartW + 100, 340}, {200, MinH}, {StartW, StartH}}},
         {"grown, shrunk below the start and grown again",
-         {{StartW + 90, StartH + 50}, {150, 100}, {StartW + 90, StartH + 50}}},
+         {{StartW + 90, StartH + 50}, {150, MinH + 2}, {StartW + 90, StartH + 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +250,7 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         const int w = StartW - 120;
-        const int h = StartH - 100;
+        const int h = MinH + 5;
         ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
         const TPixelRule before = c.layer(w, h);
         PaintLayer(0, before);
@@ -272,7 +275,7 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
 // picture beyond it stays as it was.
 TEST_F(PictureSizeTest, APieceDroppedPartlyOffASmallCanvasPastesOnlyWhatItShows) {
     const int w = StartW - 120;
-    const int h = StartH - 100;
+    const int h = MinH + 5;
     ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
     PaintLayer(0, Painted(0));
     Choose(&TMain::RectSelectBtn);
@@ -302,7 +305,7 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
         std::vector<PanelOp> ops;
         QSize picture;
     };
-    const QSize small(200, 150);
+    const QSize small(200, MinH + 12);
     const QSize large(StartW + 100, StartH + 80);
     using Op = PanelOp;
     const std::vector<Case> cases = {
@@ -450,7 +453,7 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
         EXPECT_TRUE(ReadFileBytes(Dir.Path("out.ilf")) == resaved) << "the saved layer file";
 
         // The export, at the start canvas and at a small one; shrinking changes no record.
-        for (QSize canvas : {QSize(StartW, StartH), QSize(150, 90)}) {
+        for (QSize canvas : {QSize(StartW, StartH), QSize(150, MinH + 2)}) {
             SCOPED_TRACE(testing::Message() << canvas.width() << " x " << canvas.height());
             ASSERT_NO_FATAL_FAILURE(CanvasTo(canvas.width(), canvas.height()));
             ASSERT_NO_FATAL_FAILURE(

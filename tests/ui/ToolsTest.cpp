@@ -278,26 +278,21 @@ TEST_F(ToolsTest, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayer
     ExpectIdle();
 }
 
-TEST_F(ToolsTest, DrawingOnAHiddenLayerShowsOnlyWhileTheButtonIsHeld) {
+// A hidden layer takes no strokes: neither the press nor the moves show anything, and the
+// eraser's press does not empty the layer.
+TEST_F(ToolsTest, DrawingOnAHiddenLayerIsRefused) {
     Main->SetColor(Ink);
+    FillArea(Layer(0).GetCanvas(), {0, 0, 50, 50}, Paint);
     Layer(0).SetVisible(0);
-    Choose(&TMain::PenBtn);
-    Mouse.Press(LayerList, {10, 10});
-    Mouse.Move(LayerList, {30, 10});
-    EXPECT_EQ(LayerList->Canvas().Pixels(15, 10), Ink);
-    Mouse.Release(LayerList, {30, 10});
-    EXPECT_EQ(LayerList->Canvas().Pixels(15, 10), Checker(15, 10));
-    ExpectLayer(0, [](int x, int y) { return Either(y == 10 && x >= 10 && x <= 29, Ink); });
-
-    // The eraser's copy shows the hidden layer's pixels until the release.
-    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
-    Choose(&TMain::SpeedButton7);
-    Mouse.Press(LayerList, {100, 100});
-    EXPECT_EQ(LayerList->Canvas().Pixels(200, 200), Paint);
-    EXPECT_EQ(LayerList->Canvas().Pixels(100, 100), Checker(100, 100));
-    Mouse.Release(LayerList, {100, 100});
-    EXPECT_EQ(LayerList->Canvas().Pixels(200, 200), Checker(200, 200));
-    ExpectIdle();
+    for (ToolButton tool : {&TMain::PenBtn, &TMain::SpeedButton7}) {
+        Choose(tool);
+        Mouse.Press(LayerList, {10, 10});
+        Mouse.Move(LayerList, {30, 10});
+        EXPECT_EQ(LayerList->Canvas().Pixels(15, 10), Checker(15, 10));
+        Mouse.Release(LayerList, {30, 10});
+        ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 0, 0, 50, 50), Paint); });
+        ExpectIdle();
+    }
 }
 
 TEST_F(ToolsTest, EyedropperPicksWhatTheCanvasShowsAndFollowsThePointer) {

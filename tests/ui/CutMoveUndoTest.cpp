@@ -1,0 +1,108 @@
+// A selection lifted and dragged to a new place is one step of the history, with or without
+// "오리기": one undo brings back the layer as it was before the lift, one redo the moved
+// piece, and no undo shows the hole without the piece.
+
+#include "WidgetDriver.h"
+
+#include "ImagePart.h"
+#include "PixelAssert.h"
+#include "controls/TCheckListBox.h"
+#include "controls/TSpeedButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+
+namespace {
+
+class CutMoveUndoTest : public MainWindowTest {
+protected:
+    // Real input through the window system, at points of the canvas.
+    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
+    void Drag(const std::vector<QPoint>& points) {
+        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
+        for (QPoint p : points)
+            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
+        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
+    }
+
+    void Key(Qt::Key key) {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        Main->LayerListBox->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+    }
+
+    // Layer 0 holds a picture that tells every pixel apart, written into its bitmap and
+    // shown with one repaint.
+    static void PaintLayer() {
+        TBitmap& bitmap = LayerList->GetLayer(0)->Bitmap();
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                bitmap.PutPixel(x, y, RGB(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
+        LayerList->Repaint();
+    }
+};
+
+} // namespace
+
+TEST_F(CutMoveUndoTest, LiftAndDropAreOneStep) {
+    struct TCase {
+        const char* Name;
+        bool Cut;
+        TSpeedButton* TMain::*Tool;
+        std::vector<QPoint> Selection;
+    };
+    const TCase cases[] = {
+        {"cut rectangle", true, &TMain::RectSelectBtn, {{20, 30}, {90, 80}}},
+        {"cut free-form outline", true, &TMain::SpeedButton6, {{20, 30}, {90, 30}, {60, 90}}},
+        {"copied rectangle", false, &TMain::RectSelectBtn, {{20, 30}, {90, 80}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        PaintLayer();
+        if (Main->AutoCutCheckBox->isChecked() != c.Cut)
+            QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
+        QTest::mouseClick(Main.get()->*c.Tool, Qt::LeftButton);
+        const TEditorState before = EditorState(*Main);
+        Drag(c.Selection);
+        ASSERT_NE(FloatPart, nullptr);
+        // Grabbed inside the piece and moved down and to the right.
+        Drag({{40, 40}, {100, 90}, {150, 140}});
+        ASSERT_EQ(FloatPart, nullptr);
+        const TEditorState after = EditorState(*Main);
+        ASSERT_FALSE(after == before);
+
+        for (int round = 0; round < 2; ++round) {
+            int paints = LayerList->PaintCount();
+            Key(Qt::Key_Z);
+            EXPECT_TRUE(EditorState(*Main) == before) << "one undo goes back to before the lift";
+            EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+            EXPECT_FALSE(Main->M_Undo->isEnabled()) << "nothing older was done";
+            paints = LayerList->PaintCount();
+            Key(Qt::Key_Y);
+            EXPECT_TRUE(EditorState(*Main) == after) << "one redo moves the piece again";
+            EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+            EXPECT_FALSE(Main->M_Redo->isEnabled());
+        }
+    }
+}
+
+// Once a step came between the cut and the drop, the drop is a step of its own, and undoing
+// it leaves that step and the cut as they were.
+TEST_F(CutMoveUndoTest, AStepBetweenCutAndDropKeepsThemApart) {
+    PaintLayer();
+    QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
+    Drag({{20, 30}, {90, 80}});
+    ASSERT_NE(FloatPart, nullptr);
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    ASSERT_EQ(LayerList->Count(), 2);
+    const TEditorState added = EditorState(*Main);
+    Drag({{40, 40}, {150, 140}});
+    ASSERT_EQ(FloatPart, nullptr);
+    ASSERT_FALSE(EditorState(*Main) == added);
+    Key(Qt::Key_Z);
+    EXPECT_TRUE(EditorState(*Main) == added);
+}
