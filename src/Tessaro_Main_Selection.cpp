@@ -1,4 +1,5 @@
-// The floating selection: lifting pixels into the floating piece and dropping it.
+// The floating selection: lifting pixels into the floating piece and dropping it, by a drag
+// or before a save.
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
@@ -39,6 +40,27 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
     UpdateEditMenu();
 }
 
+namespace {
+
+// Pastes the floating piece onto layer where it floats and releases it, as one step of the
+// history. Like every tool, the drop changes only what the canvas shows.
+void PasteFloatPart(TImageLayer& layer, TRelease when) {
+    TRect target;
+    target.Left = FloatPart->x() - LayerList->x();
+    target.Top = FloatPart->y() - LayerList->y();
+    target.Right = target.Left + FloatPart->width();
+    target.Bottom = target.Top + FloatPart->height();
+    TLayerStack& document = LayerList->Document();
+    document.BeginEdit();
+    const TRect shown = IntersectRect(target, LayerList->ClientRect());
+    document.SaveForUndo(layer, shown);
+    FloatPart->PasteTo(layer.GetCanvas(), target, shown);
+    ReleaseFloatPart(when);
+    document.EndEdit();
+}
+
+} // namespace
+
 // Only ever the piece's OnDrop, raised as the last step of its left release.
 //
 // Without a current layer (GetLayer(ItemIndex()) is nullptr, e.g. after the top layer was
@@ -47,20 +69,16 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
 void TMain::PartDrop(TObject*) {
     if (!isVisible() || FloatPart == nullptr)
         return;
+    if (TImageLayer* layer = LayerList->GetLayer(LayerList->ItemIndex()))
+        PasteFloatPart(*layer, TRelease::FromItsOwnEvent);
+}
+
+bool TMain::DropFloatPart() {
+    if (FloatPart == nullptr)
+        return true;
     TImageLayer* layer = LayerList->GetLayer(LayerList->ItemIndex());
     if (layer == nullptr)
-        return;
-    TRect target;
-    target.Left = FloatPart->x() - LayerList->x();
-    target.Top = FloatPart->y() - LayerList->y();
-    target.Right = target.Left + FloatPart->width();
-    target.Bottom = target.Top + FloatPart->height();
-    TLayerStack& document = LayerList->Document();
-    document.BeginEdit();
-    // Like every tool, the drop changes only what the canvas shows.
-    const TRect shown = IntersectRect(target, LayerList->ClientRect());
-    document.SaveForUndo(*layer, shown);
-    FloatPart->PasteTo(layer->GetCanvas(), target, shown);
-    ReleaseFloatPart(TRelease::FromItsOwnEvent);
-    document.EndEdit();
+        return false;
+    PasteFloatPart(*layer, TRelease::Now);
+    return true;
 }

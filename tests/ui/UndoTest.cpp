@@ -230,7 +230,8 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                   false, true},
                  {"loaded",
                   [](UndoTest& t) {
-                      TModalDriver user({TModalAnswer::Type(t.Path("saved.ilf"))});
+                      TModalDriver user({TModalAnswer::Press("저장 안 함"),
+                                         TModalAnswer::Type(t.Path("saved.ilf"))});
                       EXPECT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
                       EXPECT_FALSE(LayerList->Document().Modified());
                   },
@@ -543,7 +544,8 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
          [=](UndoTest& t) {
              t.Save("first.ilf");
              stroke(t);
-             TModalDriver user({TModalAnswer::Type(t.Path("first.ilf"))});
+             TModalDriver user(
+                 {TModalAnswer::Press("저장 안 함"), TModalAnswer::Type(t.Path("first.ilf"))});
              ASSERT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
          },
          {},
@@ -592,6 +594,8 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
                 answer.Name = Path("out.ilf");
         const TBytes layers = Layers();
         const TEditorState state = State();
+        // As the question came up: a save renames the window.
+        const QString title = Main->windowTitle();
         bool closed = false;
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([&] { closed = Main->close(); }));
@@ -601,7 +605,7 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
             ASSERT_FALSE(user.Seen().empty());
             const TSeenModal& question = user.Seen()[0];
             EXPECT_EQ(question.Kind, "QMessageBox");
-            EXPECT_EQ(question.Title, Main->windowTitle());
+            EXPECT_EQ(question.Title, title);
             EXPECT_EQ(question.Text, SaveQuestion);
             QStringList buttons = question.Buttons;
             buttons.sort();
