@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -111,18 +113,97 @@ bool ReadPicture(const QString& fileName, TBitmap& target) {
     return true;
 }
 
-bool IsPngName(const QString& fileName) {
-    return fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+namespace {
+
+// One format an export writes. Qt's writers go by their format name; BMP has none here, as
+// the platform writes it.
+struct TPictureWriter {
+    const char* Suffixes; // the extensions that choose it, ';' between them, lower case
+    const char* QtFormat; // nullptr for BMP
+    const char* Name;     // as the user knows it
+    const char* Filter;   // the file dialog's description
+    int Quality;          // Qt's quality setting, -1 for the writer's own default
+};
+
+// JPEG at 90 keeps drawn edges clean; WebP at 100 is Qt's lossless WebP, the pixels exact.
+constexpr TPictureWriter PictureWriters[] = {
+    {"bmp", nullptr, "BMP", "Bitmap image", -1},
+    {"png", "png", "PNG", "PNG image", -1},
+    {"jpg;jpeg", "jpeg", "JPEG", "JPEG image", 90},
+    {"webp", "webp", "WebP", "WebP image", 100},
+};
+
+QStringList Suffixes(const TPictureWriter& writer) {
+    return QString::fromLatin1(writer.Suffixes).split(QLatin1Char(';'));
 }
 
-void WritePng(const TBitmap& picture, const QString& fileName) {
+// The writers whose format can be written here: BMP always, the others when Qt has a writer.
+std::vector<const TPictureWriter*> AvailableWriters() {
+    const QList<QByteArray> qtFormats = QImageWriter::supportedImageFormats();
+    std::vector<const TPictureWriter*> writers;
+    for (const TPictureWriter& writer : PictureWriters)
+        if (writer.QtFormat == nullptr || qtFormats.contains(QByteArray(writer.QtFormat)))
+            writers.push_back(&writer);
+    return writers;
+}
+
+const TPictureWriter* WriterFor(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const TPictureWriter* writer : AvailableWriters())
+        if (Suffixes(*writer).contains(suffix))
+            return writer;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList WritablePictureFilters() {
+    QStringList filters;
+    for (const TPictureWriter* writer : AvailableWriters()) {
+        QStringList patterns = Suffixes(*writer);
+        for (QString& pattern : patterns)
+            pattern.prepend(QStringLiteral("*."));
+        filters << QString::fromLatin1(writer->Filter) + QStringLiteral(" (") +
+                       patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+bool CanWritePicture(const QString& fileName) {
+    return WriterFor(fileName) != nullptr;
+}
+
+QString UnwritablePictureMessage(const QString& fileName) {
+    QStringList formats;
+    for (const TPictureWriter* writer : AvailableWriters()) {
+        QStringList suffixes = Suffixes(*writer);
+        for (QString& suffix : suffixes)
+            suffix.prepend(QLatin1Char('.'));
+        formats << QString::fromLatin1(writer->Name) + QLatin1Char('(') +
+                       suffixes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QFileInfo(fileName).fileName() +
+           QStringLiteral(" 파일은 저장할 수 없는 형식입니다. 그림은 ") +
+           formats.join(QStringLiteral(", ")) + QStringLiteral(" 형식으로 저장할 수 있습니다.");
+}
+
+void WritePicture(const TBitmap& picture, const QString& fileName) {
+    const TPictureWriter* writer = WriterFor(fileName);
+    if (writer == nullptr)
+        throw EWriteError();
+    const std::string name = QFile::encodeName(fileName).toStdString();
+    if (writer->QtFormat == nullptr) {
+        ReplaceFile(name, false, [&picture](TStream& stream) { picture.SaveToStream(stream); });
+        return;
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(OpaqueImage(picture)))
+    QImageWriter qtWriter(&buffer, writer->QtFormat);
+    qtWriter.setQuality(writer->Quality);
+    if (!qtWriter.write(OpaqueImage(picture)))
         throw EWriteError();
-    ReplaceFile(QFile::encodeName(fileName).toStdString(), false, [&bytes](TStream& stream) {
+    ReplaceFile(name, false, [&bytes](TStream& stream) {
         stream.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
     });
 }

@@ -32,8 +32,17 @@ bool CanImport(const QSize& size, QImage::Format format);
 // is decoded.
 bool ReadPicture(const QString& fileName, TBitmap& target);
 
-// Whether the screen export of fileName is written as PNG: its name ends in ".png".
-bool IsPngName(const QString& fileName);
-// Writes picture as an opaque PNG file, replacing fileName as ReplaceFile does (no backup);
-// a failure raises.
-void WritePng(const TBitmap& picture, const QString& fileName);
+// The picture formats an export writes, chosen by the name's extension (any case): BMP by
+// the platform's writer, PNG, JPEG (.jpg, .jpeg) and WebP by Qt's writers where their
+// plugin is there. Each as "description (*.ext ...)" for a file dialog, BMP first.
+QStringList WritablePictureFilters();
+// Whether an export can write fileName: its extension names one of those formats.
+bool CanWritePicture(const QString& fileName);
+// The message an export gives for a name whose extension no writer knows: the name and the
+// formats that can be written.
+QString UnwritablePictureMessage(const QString& fileName);
+// Writes picture, opaque, in the format of fileName's extension, replacing fileName as
+// ReplaceFile does (no backup): BMP as the 32-bit file the screen export always wrote, JPEG
+// at quality 90, WebP lossless. A failure raises; a name CanWritePicture refuses raises
+// EWriteError with nothing written.
+void WritePicture(const TBitmap& picture, const QString& fileName);

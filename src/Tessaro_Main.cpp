@@ -133,6 +133,13 @@ void TMain::CreateActions() {
     M_SaveImage = new QAction(QStringLiteral("화면 저장"), this);
     connect(M_SaveImage, &QAction::triggered, this, [this] { M_SaveImageClick(M_SaveImage); });
 
+    N2 = new QAction(this);
+    N2->setSeparator(true);
+
+    M_SaveAs = new QAction(QStringLiteral("다른 이름으로 저장..."), this);
+    M_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(M_SaveAs, &QAction::triggered, this, [this] { M_SaveAsClick(M_SaveAs); });
+
     M_Undo = new QAction(QStringLiteral("실행 취소"), this);
     M_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(M_Undo, &QAction::triggered, this, [this] { M_UndoClick(M_Undo); });
@@ -151,18 +158,19 @@ void TMain::CreateActions() {
     connect(M_Paste, &QAction::triggered, this, [this] { M_PasteClick(M_Paste); });
 
     // The shortcuts work whichever control has the focus.
-    for (QAction* action : {M_Load, M_Save, M_Undo, M_Redo, M_Copy, M_Paste})
+    for (QAction* action : {M_Load, M_Save, M_SaveAs, M_Undo, M_Redo, M_Copy, M_Paste})
         action->setShortcutContext(Qt::WindowShortcut);
 }
 
 void TMain::CreateMenus() {
     MainMenu = menuBar();
     M_File = MainMenu->addMenu(QStringLiteral("파일"));
-    M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage});
+    M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage, N2, M_SaveAs});
+    M_Recent = M_File->addMenu(QStringLiteral("최근 파일"));
     M_Edit = MainMenu->addMenu(QStringLiteral("편집"));
     M_Edit->addActions({M_Undo, M_Redo, M_Copy, M_Paste});
     // The window owns the actions, so the shortcuts need no open menu.
-    addActions({M_Load, M_Save, M_Undo, M_Redo, M_Copy, M_Paste});
+    addActions({M_Load, M_Save, M_SaveAs, M_Undo, M_Redo, M_Copy, M_Paste});
 }
 
 TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag) {
@@ -278,8 +286,8 @@ void TMain::CreateControls() {
     OpenDlg->setFileMode(QFileDialog::AnyFile);
     SaveDlg = new QFileDialog(this);
     SaveDlg->setOption(QFileDialog::DontUseNativeDialog);
+    // Replacing an existing file is asked in the dialog, with Qt's own (Korean) question.
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
     // Both dialogs list folders such as /proc and /dev without reading what they list. The
     // provider outlives the dialogs, whose file lister may ask it until it has stopped.
     static TFileIconProvider icons;
@@ -318,6 +326,7 @@ void TMain::FormCreate(QObject*) {
 
     UpdateLayerList();
     UpdateEditMenu();
+    UpdateRecentMenu();
     LayerListBox->SetItemIndex(0);
     ToolType = tkRectSelect;
     ColorPanel->SetColor(CurrentColor);

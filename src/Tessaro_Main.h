@@ -67,6 +67,10 @@ public:
     QAction* N1 = nullptr;
     QAction* M_LoadImage = nullptr;
     QAction* M_SaveImage = nullptr;
+    // Below the design's four File items: Ctrl+Shift+S and the files opened or saved lately.
+    QAction* N2 = nullptr;
+    QAction* M_SaveAs = nullptr;
+    QMenu* M_Recent = nullptr;
     QMenu* M_Edit = nullptr;
     QAction* M_Undo = nullptr;
     QAction* M_Redo = nullptr;
@@ -92,12 +96,33 @@ public:
     void M_SaveImageClick(QObject* Sender);
     void M_LoadClick(QObject* Sender);
     void M_SaveClick(QObject* Sender);
+    void M_SaveAsClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
     void M_CopyClick(QObject* Sender);
     void M_PasteClick(QObject* Sender);
-    // Enables Undo and Redo by what there is to undo and redo.
+    // Enables Undo and Redo by what there is to undo and redo, and brings the window's
+    // title up to date (UpdateCaption).
     void UpdateEditMenu();
+
+    // The current file: the layer file last loaded or saved, which "저장하기" writes without
+    // a dialog; empty while there is none.
+    const QString& FileName() const { return FFileName; }
+    // Whether there is work that loading or closing would lose: the layers changed since the
+    // last load or save, or a piece floats.
+    bool HasUnsavedWork() const;
+    // Asks "변경된 내용을 저장하시겠습니까?" when there is unsaved work, before a command
+    // that would lose it. True when the command may go on: there was nothing to lose, the
+    // work was saved ("저장", as "저장하기" saves), or the user let it go ("저장 안 함").
+    // False after "취소" or a save that did not happen.
+    bool AskToSave();
+    // The title: the current file's name, or "제목 없음" for unsaved work without one, a
+    // '*' while there is unsaved work, then " - Tessaro"; "Tessaro" alone for an untouched
+    // picture without a file.
+    void UpdateCaption();
+    // The files "최근 파일" lists, newest first: the last eight layer files loaded or saved
+    // and pictures imported, kept in the user's settings.
+    QStringList RecentFiles() const;
 
     // Files from outside the window. A name ending in ".ilf" is loaded as the layer file,
     // any other file imported as a picture, each as its File menu command does after the
@@ -141,9 +166,26 @@ private:
     // The File menu's loads after their dialog.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
+    // Writes the layer file: the floating piece dropped first (DropFloatPart), then the
+    // file becomes the current one.
+    void SaveLayerFile(const QString& fileName);
+    // Makes fileName the current file: both dialogs start at it, it heads the recent files
+    // and the title shows it.
+    void SetFileName(const QString& fileName);
+    // Drops the floating piece onto the current layer where it floats, as one step of the
+    // history, as a drag ending there does. False, the piece left floating, without a
+    // current layer; true when no piece floats.
+    bool DropFloatPart();
+    // The recent files: one put first (at most eight kept), and the submenu rebuilt.
+    void AddRecentFile(const QString& fileName);
+    void UpdateRecentMenu();
+    // A recent file chosen in the submenu: opened as OpenFile does, after the question when
+    // it is a layer file; a file that is gone is reported and leaves the list.
+    void OpenRecentFile(const QString& fileName);
 
     TAnchors* FAnchors = nullptr;
     QTimer* FNoteTimer = nullptr;
+    QString FFileName;
 };
 
 // Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read

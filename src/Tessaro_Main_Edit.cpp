@@ -1,6 +1,6 @@
 // The Edit menu's undo and redo, copy and paste through the system clipboard, and what keeps
-// work from being lost by a slip: the close question and the layer list held still during a
-// gesture.
+// work from being lost by a slip: the save question before a load or a close, the title's
+// mark of unsaved work and the layer list held still during a gesture.
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -76,31 +77,53 @@ void TMain::UpdateEditMenu() {
     const TLayerStack& document = LayerList->Document();
     M_Undo->setEnabled(document.CanUndo() || FloatPart != nullptr);
     M_Redo->setEnabled(document.CanRedo());
+    UpdateCaption();
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
-    if (LayerList == nullptr || !LayerList->Document().Modified()) {
-        event->accept();
-        return;
-    }
+bool TMain::HasUnsavedWork() const {
+    return FloatPart != nullptr || (LayerList != nullptr && LayerList->Document().Modified());
+}
+
+void TMain::UpdateCaption() {
+    const bool unsaved = HasUnsavedWork();
+    QString name = QFileInfo(FFileName).fileName();
+    if (name.isEmpty() && unsaved)
+        name = QStringLiteral("제목 없음");
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaro")
+                                  : name + (unsaved ? QStringLiteral("*") : QString()) +
+                                        QStringLiteral(" - Tessaro"));
+}
+
+// One question for every command that would lose work: loading a layer file and closing.
+// A save that raises leaves the command undone, the error going on to the error box.
+bool TMain::AskToSave() {
+    // A stroke still being drawn is work too: its gesture ends first and becomes a step.
+    if (LayerList != nullptr)
+        LayerList->CancelMouseMode();
+    if (!HasUnsavedWork())
+        return true;
     QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("변경된 내용을 저장하시겠습니까?"), QMessageBox::NoButton, this);
     QPushButton* save = box.addButton(QStringLiteral("저장"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("저장 안 함"), QMessageBox::DestructiveRole);
+    QPushButton* discard =
+        box.addButton(QStringLiteral("저장 안 함"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();
-    // Kept open unless the answer lets it go; a save that fails raises with it still open.
+    if (box.clickedButton() == discard)
+        return true;
+    if (box.clickedButton() != save)
+        return false;
+    M_SaveClick(M_Save);
+    return !HasUnsavedWork();
+}
+
+// Kept open unless the answer lets it go; a save that fails raises with it still open.
+void TMain::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (box.clickedButton() == cancel)
-        return;
-    if (box.clickedButton() == save) {
-        M_SaveClick(M_Save);
-        if (LayerList->Document().Modified())
-            return;
-    }
-    event->accept();
+    if (AskToSave())
+        event->accept();
 }
 
 // What a gesture takes from a layer goes back to that layer: while the mouse draws, the

@@ -1,5 +1,5 @@
-// The File menu: layer files, picture import and screen export; and files opened from
-// outside the window, from the command line or dropped on it.
+// The File menu: layer files and the current file, picture import and screen export; and
+// files opened from outside the window, from the command line or dropped on it.
 
 #include "Tessaro_Main.h"
 
@@ -18,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -45,9 +46,20 @@ const TFileCommand LoadLayerFileCommand{QStringLiteral("레이어 파일 불러�
 const TFileCommand SaveLayerFileCommand{QStringLiteral("레이어 파일 저장하기"),
                                         QStringLiteral("ilf"),
                                         QStringLiteral("Image layer file(*.ilf)|*.ilf")};
-const TFileCommand SaveScreenCommand{
-    QStringLiteral("그림 저장하기"), QStringLiteral("bmp"),
-    QStringLiteral("Bitmap image (*.bmp)|*.bmp|PNG image (*.png)|*.png")};
+const TFileCommand SaveLayerFileAsCommand{QStringLiteral("다른 이름으로 저장"),
+                                          QStringLiteral("ilf"),
+                                          QStringLiteral("Image layer file(*.ilf)|*.ilf")};
+
+// Every format an export writes, BMP first; those of Qt's plugins are found at run time.
+TFileCommand SaveScreenCommand() {
+    QStringList parts;
+    for (const QString& filter : WritablePictureFilters()) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        parts << filter
+              << filter.mid(open + 1).chopped(1).split(QLatin1Char(' ')).join(QLatin1Char(';'));
+    }
+    return {QStringLiteral("그림 저장하기"), QStringLiteral("bmp"), parts.join(QLatin1Char('|'))};
+}
 
 // Every picture that can be read first, BMP alone second. The formats are the image
 // plugins found at run time, so the filter is made when the command runs.
@@ -61,6 +73,10 @@ TFileCommand LoadPictureCommand() {
 }
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+
+bool IsLayerFileName(const QString& fileName) {
+    return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
+}
 
 // The dialog property holding the name last confirmed in it, offered again by whichever
 // command runs the dialog next.
@@ -95,9 +111,22 @@ QString FilterSuffix(const QString& filter) {
     return pattern.mid(2);
 }
 
+// Whether name ends in one of the filter's patterns.
+bool MatchesFilter(const QString& name, const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        for (const QString& pattern : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (QDir::match(pattern.trimmed(), QFileInfo(name).fileName()))
+                return true;
+    return false;
+}
+
 // Stores the command's settings in the dialog and runs it; the confirmed name, or nothing
-// when the user cancels.
-std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command) {
+// when the user cancels. The dialog offers offered, or without one the name last confirmed
+// in it; a save dialog offers it with the command's extension when the command's filter
+// does not take it ("a.ilf" becomes "a.bmp" for a picture).
+std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command,
+                               const QString& offered = {}) {
     dialog->setWindowTitle(command.Title);
     dialog->setDefaultSuffix(command.DefaultExt);
     dialog->setNameFilters(NameFilters(command.Filter));
@@ -109,7 +138,12 @@ std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command)
         });
     const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
     // After the filters: a new filter may rewrite the name shown in a save dialog.
-    const QString last = dialog->property(LastFileName).toString();
+    QString last = offered.isEmpty() ? dialog->property(LastFileName).toString() : offered;
+    if (!last.isEmpty() && dialog->acceptMode() == QFileDialog::AcceptSave &&
+        !MatchesFilter(last, command.Filter)) {
+        const QFileInfo info(last);
+        last = info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + command.DefaultExt);
+    }
     if (!last.isEmpty())
         dialog->selectFile(last);
     const int result = dialog->exec();
@@ -141,6 +175,8 @@ qint64 ScreenFileBytes(const TLayerStack& stack) {
 } // namespace
 
 void TMain::M_LoadClick(QObject*) {
+    if (!AskToSave())
+        return;
     const std::optional<QString> name = Execute(OpenDlg, LoadLayerFileCommand);
     if (!name)
         return;
@@ -149,21 +185,50 @@ void TMain::M_LoadClick(QObject*) {
 }
 
 // A gesture under way ends first, as if the mouse grab had been taken away: its stroke is
-// committed as one step, which a file that cannot be loaded leaves in place and a loaded one
-// replaces with the rest of the history.
+// committed as one step, which a file that cannot be loaded leaves in place. A loaded file
+// replaces the picture, its history and whatever floated over it, and becomes the current
+// file; one that cannot be loaded leaves all of them.
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
-    if (!LayerList->LoadFromFile(fileName))
+    if (LayerList->LoadFromFile(fileName)) {
+        ReleaseFloatPart();
+        SetFileName(fileName);
+    } else {
         TApplication::ShowMessage(fileName + CannotLoad);
+    }
     UpdateLayerList();
+    UpdateEditMenu();
 }
 
+// To the current file without a dialog; without one the dialog asks for the name.
 void TMain::M_SaveClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand)) {
-        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
-                               LayerFileBytes(LayerList->Document()));
-        LayerList->SaveToFile(*name);
-    }
+    if (!FFileName.isEmpty())
+        SaveLayerFile(FFileName);
+    else if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
+        SaveLayerFile(*name);
+}
+
+void TMain::M_SaveAsClick(QObject*) {
+    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand, FFileName))
+        SaveLayerFile(*name);
+}
+
+void TMain::SaveLayerFile(const QString& fileName) {
+    DropFloatPart();
+    const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
+                           LayerFileBytes(LayerList->Document()));
+    LayerList->SaveToFile(fileName);
+    SetFileName(fileName);
+}
+
+// Every dialog then starts at the file, the layer file dialogs offering it and the picture
+// dialog its name with the picture's extension.
+void TMain::SetFileName(const QString& fileName) {
+    FFileName = QFileInfo(fileName).absoluteFilePath();
+    OpenDlg->setProperty(LastFileName, FFileName);
+    SaveDlg->setProperty(LastFileName, FFileName);
+    AddRecentFile(FFileName);
+    UpdateCaption();
 }
 
 // A picture that cannot be read ends the command after the message: a piece that is
@@ -183,27 +248,34 @@ void TMain::ImportPicture(const QString& fileName) {
         return;
     }
     LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
+    AddRecentFile(QFileInfo(fileName).absoluteFilePath());
 }
 
-// BMP as the 32-bit file it always was; a name ending in ".png" (which choosing the PNG
-// type gives a name typed without extension) gets the same picture as PNG.
+// The flattened screen in the format its name's extension names (WritePicture); a name no
+// writer knows is told so, and nothing is written.
 void TMain::M_SaveImageClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveScreenCommand)) {
-        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
-                               ScreenFileBytes(LayerList->Document()));
-        if (IsPngName(*name))
-            WritePng(*LayerList->Document().FlatPicture(), *name);
-        else
-            LayerList->SaveImageToFile(*name);
+    const std::optional<QString> name = Execute(SaveDlg, SaveScreenCommand());
+    if (!name)
+        return;
+    if (!CanWritePicture(*name)) {
+        TApplication::ShowMessage(UnwritablePictureMessage(*name));
+        return;
     }
+    const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
+                           ScreenFileBytes(LayerList->Document()));
+    WritePicture(*LayerList->Document().FlatPicture(), *name);
 }
 
-// A layer file by its extension, anything else as a picture. The command line runs this
-// before the event loop, so errors are caught here and shown as the event loop shows them.
+// A layer file by its extension, after the question when there is work to lose; anything
+// else as a picture. The command line runs this before the event loop, so errors are caught
+// here and shown as the event loop shows them.
 void TMain::OpenFile(const QString& fileName) {
     try {
+        const bool layerFile = IsLayerFileName(fileName);
+        if (layerFile && !AskToSave())
+            return;
         const TBusyCursor busy(this, TBusyCursor::bwLoad, fileName, QFileInfo(fileName).size());
-        if (fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive))
+        if (layerFile)
             LoadLayerFile(fileName);
         else
             ImportPicture(fileName);

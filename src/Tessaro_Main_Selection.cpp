@@ -1,4 +1,5 @@
-// The floating selection: lifting pixels into the floating piece and dropping it.
+// The floating selection: lifting pixels into the floating piece and dropping it, by a drag
+// or before a save.
 
 #include "ImageLayerList.h"
 #include "ImagePart.h"
@@ -39,17 +40,11 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
     UpdateEditMenu();
 }
 
-// Only ever the piece's OnDrop, raised as the last step of its left release.
-//
-// Without a current layer (GetLayer(ItemIndex()) is nullptr, e.g. after the top layer was
-// deleted) the piece is neither pasted into nothing nor lost: it stays floating where it
-// was dropped, so the user can pick a layer and drop it again.
-void TMain::PartDrop(TObject*) {
-    if (!isVisible() || FloatPart == nullptr)
-        return;
-    TImageLayer* layer = LayerList->GetLayer(LayerList->ItemIndex());
-    if (layer == nullptr)
-        return;
+namespace {
+
+// Pastes the floating piece onto layer where it floats and releases it, as one step of the
+// history. Like every tool, the drop changes only what the canvas shows.
+void PasteFloatPart(TImageLayer& layer, TRelease when) {
     TRect target;
     target.Left = FloatPart->x() - LayerList->x();
     target.Top = FloatPart->y() - LayerList->y();
@@ -61,11 +56,34 @@ void TMain::PartDrop(TObject*) {
     const std::uint64_t hole = FloatPartHole;
     const bool moved = hole != 0 && hole == document.History().StateId();
     document.BeginEdit();
-    // Like every tool, the drop changes only what the canvas shows.
     const TRect shown = IntersectRect(target, LayerList->ClientRect());
-    document.SaveForUndo(*layer, shown);
-    FloatPart->PasteTo(layer->GetCanvas(), target, shown);
-    ReleaseFloatPart(TRelease::FromItsOwnEvent);
+    document.SaveForUndo(layer, shown);
+    FloatPart->PasteTo(layer.GetCanvas(), target, shown);
+    ReleaseFloatPart(when);
     if (document.EndEdit() && moved)
         document.History().JoinNewest(hole);
+}
+
+} // namespace
+
+// Only ever the piece's OnDrop, raised as the last step of its left release.
+//
+// Without a current layer (GetLayer(ItemIndex()) is nullptr, e.g. after the top layer was
+// deleted) the piece is neither pasted into nothing nor lost: it stays floating where it
+// was dropped, so the user can pick a layer and drop it again.
+void TMain::PartDrop(TObject*) {
+    if (!isVisible() || FloatPart == nullptr)
+        return;
+    if (TImageLayer* layer = LayerList->GetLayer(LayerList->ItemIndex()))
+        PasteFloatPart(*layer, TRelease::FromItsOwnEvent);
+}
+
+bool TMain::DropFloatPart() {
+    if (FloatPart == nullptr)
+        return true;
+    TImageLayer* layer = LayerList->GetLayer(LayerList->ItemIndex());
+    if (layer == nullptr)
+        return false;
+    PasteFloatPart(*layer, TRelease::Now);
+    return true;
 }

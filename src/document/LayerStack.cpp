@@ -667,6 +667,9 @@ void TLayerStack::LoadFromStream(TStream& stream) {
     for (auto& layer : layers)
         Adopt(*layer);
     FLayers.swap(layers);
+    // The tools need a current layer: an index that names none takes the top one.
+    if (GetLayer(FItemIndex) == nullptr && Count() > 0)
+        FItemIndex = Count() - 1;
     // An edit open across the load (a gesture under way) has nothing left to undo.
     FEdit.reset();
     FGrowRefused = false;

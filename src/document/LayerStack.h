@@ -90,10 +90,11 @@ public:
     // The same onto a stream.
     void SaveToStream(TStream& stream) const;
     // Replaces the stack by the file's layers once the whole file has been read; ItemIndex
-    // stays and the history starts anew. The picture takes the size of the largest record or the
-    // canvas, whichever is larger; smaller records grow to it with clKeyColor at the right and
-    // bottom. False when no file has that name (or it is a folder); a damaged file raises and
-    // leaves the stack as it was.
+    // stays while it names a layer, otherwise the top layer becomes current (with no layers
+    // it stays as it was), and the history starts anew. The picture takes the size of the
+    // largest record or the canvas, whichever is larger; smaller records grow to it with
+    // clKeyColor at the right and bottom. False when no file has that name (or it is a
+    // folder); a damaged file raises and leaves the stack as it was.
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);

@@ -16,6 +16,12 @@ public:
     EInvalidGraphic() : EPlatformError("Bitmap image is not valid") {}
 };
 
+// A layer file whose layer count is below zero ("Layer file is not valid").
+class EInvalidLayerFile : public EPlatformError {
+public:
+    EInvalidLayerFile() : EPlatformError("Layer file is not valid") {}
+};
+
 // A stream ended before a block that had to be there ("Stream read error").
 class EReadError : public EPlatformError {
 public:

@@ -16,6 +16,9 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
     std::uint8_t countBytes[CountSize];
     stream.ReadBuffer(countBytes, sizeof countBytes);
     const auto count = std::int32_t(GetLE32(countBytes));
+    // A count below zero is damage, not an empty picture.
+    if (count < 0)
+        throw EInvalidLayerFile();
     const std::int64_t firstRecord = stream.Position();
 
     // First the headers alone: every record is there and readable, and the layers they make

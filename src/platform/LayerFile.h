@@ -33,12 +33,12 @@ struct TLayerSource {
 // anchored at the top-left: at least width x height, grown to the largest picture whose
 // pixels the file holds in full (a record cut short or run-length coded does not grow it;
 // one without pixels, 0 wide or high, counts as 0 x 0); what a picture does not cover is
-// clKeyColor and what lies outside is not read. A count of 0 or below gives no layers. A
-// record whose visibility byte ends the stream has an empty picture. The record headers
-// are read first, without decoding: raises EReadError when a record of the count is
-// missing or cut short, EInvalidGraphic for a picture the BMP reader refuses and
-// EOutOfMemory when the layers would hold more than MemoryBudget(), before any picture is
-// decoded; nothing is returned then.
+// clKeyColor and what lies outside is not read. A count of 0 gives no layers. A record
+// whose visibility byte ends the stream has an empty picture. The record headers are read
+// first, without decoding: raises EInvalidLayerFile for a count below 0, EReadError when a
+// record of the count is missing or cut short, EInvalidGraphic for a picture the BMP
+// reader refuses and EOutOfMemory when the layers would hold more than MemoryBudget(),
+// before any picture is decoded; nothing is returned then.
 std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height);
 
 // Writes the count and one record per layer, in order. Raises EWriteError when the stream

@@ -115,8 +115,9 @@ TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
     EXPECT_EQ(stream.Remaining(), 0);
 }
 
-TEST_F(LayerFileTest, CountOfZeroOrBelowLoadsAnEmptyStackAndKeepsTheIndex) {
-    for (const std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+// A count below zero is damage (LayerCountTest.cpp).
+TEST_F(LayerFileTest, CountOfZeroLoadsAnEmptyStackAndKeepsTheIndex) {
+    for (const std::int32_t count : {0}) {
         SCOPED_TRACE(count);
         MakeStack(3, 2);
         Stack->AddLayer();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real editor in an X server of its own (Xvfb), driven with xdotool as a
 # user would. Draws a filled rectangle, saves the layer file and the screen through the
-# dialogs, draws over it, loads the layer file back with F3, saves the screen again and
-# compares the two pictures byte for byte.
+# dialogs, draws over it, loads the layer file back with F3 (answering "저장 안 함" to the
+# question it asks first), saves the screen again and compares the two pictures byte for
+# byte.
 #
 # Usage: file_roundtrip.sh path/to/tessaro (see session.sh).
 source "$(dirname "$0")/session.sh"
@@ -20,7 +21,8 @@ rectangle 100 60 250 200
 save_screen "$work/over"
 wait_for_file "$work/over.bmp"
 
-load_layer_file "$work/drawing.ilf"
+# The second rectangle is unsaved: F3 asks first, and "저장 안 함" lets it go.
+load_layer_file_discarding "$work/drawing.ilf"
 sleep 0.5
 save_screen "$work/second"
 wait_for_file "$work/second.bmp"

@@ -34,6 +34,8 @@ fi
 app=$2
 work=$3
 export QT_QPA_PLATFORM=xcb
+# The editor's settings (its recent files) stay in the temporary folder, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -44,7 +46,9 @@ fail() {
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tessaro$' | head -n1) ||
+# The title is "Tessaro", or the file's name (or "제목 없음") and " - Tessaro" once there is
+# one or a piece floats.
+main=$(timeout 60 xdotool search --sync --onlyvisible --name '^(.* - )?Tessaro$' | head -n1) ||
     fail "the main window did not appear"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -119,6 +123,33 @@ load_layer_file() {
     answer '레이어 파일 불러오기' "$1"
 }
 
+# Waits for the question asked before unsaved work is lost ("변경된 내용을 저장하시겠습니까?")
+# and answers "저장 안 함": the focus starts on "저장", Tab moves it on to "저장 안 함".
+dont_save() {
+    local box=""
+    for _ in $(seq 50); do
+        box=$(menu_window) && break
+        sleep 0.1
+    done
+    [[ -n "$box" ]] || fail "the save question did not appear"
+    xdotool windowfocus --sync "$box"
+    sleep 0.3
+    xdotool key Tab space
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$box" || return 0
+        sleep 0.1
+    done
+    fail "the save question stayed open"
+}
+
+# F3 over unsaved work: the question, answered "저장 안 함", then the dialog.
+load_layer_file_discarding() {
+    focus_main
+    xdotool key F3
+    dont_save
+    answer '레이어 파일 불러오기' "$1"
+}
+
 # The File menu's open list: a window of the editor's besides the main one.
 menu_window() {
     local w
@@ -128,9 +159,9 @@ menu_window() {
     return 1
 }
 
-# "화면 저장" is the last item of the File menu and has no shortcut: open the menu, wait for
-# its list and click the list's bottom item. A click that only closed what a dialog left
-# open (the file name box's completion list) is repeated.
+# "화면 저장" is the fourth item of the File menu and has no shortcut: open the menu, wait for
+# its list and step down to the item with the arrow keys (the separator is skipped). A click
+# that only closed what a dialog left open (the file name box's completion list) is repeated.
 save_screen() {
     local list="" _ attempt
     for attempt in 1 2 3; do
@@ -143,7 +174,6 @@ save_screen() {
     done
     [[ -n "$list" ]] || fail "the File menu did not open"
     sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$list")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) click 1
+    xdotool key Down Down Down Down Return
     answer '그림 저장하기' "$1"
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+// Set on a window while its answer is under way; a window closed by its answer loses it.
+constexpr char AnswerPending[] = "TModalDriverAnswerPending";
+
 void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
           Qt::MouseButtons held) {
     const QPointF local(at);
@@ -179,7 +182,7 @@ testing::AssertionResult TModalDriver::Run(const std::function<void()>& action) 
 void TModalDriver::Poll() {
     if (FPolling)
         return;
-    if (FAnswered && !FAnswered->isVisible())
+    if (FAnswered && (!FAnswered->isVisible() || !FAnswered->property(AnswerPending).toBool()))
         FAnswered = nullptr;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
@@ -188,6 +191,11 @@ void TModalDriver::Poll() {
     // A user acts once the window has the focus: a file dialog only then takes the typed name
     // over the file its list selects.
     if (modal != FAnswered && !modal->isActiveWindow()) {
+        // A window handed back from a question above it gets the focus back, as a user's
+        // click into it would give it.
+        for (const TSeenModal& seen : FSeen)
+            if (seen.Window == modal)
+                modal->activateWindow();
         if (FDeadline.hasExpired()) {
             FProblems << QStringLiteral("a %1 came up but never became active; closed it")
                              .arg(modal->metaObject()->className());
@@ -211,8 +219,11 @@ void TModalDriver::Poll() {
         } else {
             Answer(modal, answer);
             FDeadline.setRemainingTime(FPatience);
-            if (modal->isVisible())
-                FAnswered = modal;
+            // A window answered from above another (a file dialog's question whether to
+            // replace a file) hands the one below back to the user: it takes the next answer.
+            FAnswered = modal->isVisible() ? modal : nullptr;
+            if (FAnswered)
+                FAnswered->setProperty(AnswerPending, true);
         }
     }
     FPolling = false;
@@ -235,7 +246,21 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
         }
         edit->setFocus();
         edit->setText(answer.Name);
-        QTest::keyClick(edit, Qt::Key_Return);
+        // Return once this answer is given: a question the dialog asks before it closes
+        // (whether to replace the file) then comes up where the driver can answer it.
+        QMetaObject::invokeMethod(
+            edit,
+            [edit = QPointer<QLineEdit>(edit)] {
+                if (!edit)
+                    return;
+                const QPointer<QWidget> window = edit->window();
+                QTest::keyClick(edit, Qt::Key_Return);
+                // Closed by it: the answer is over, even if the command shows the same
+                // dialog again before the driver looks.
+                if (window && !window->isVisible())
+                    window->setProperty(AnswerPending, false);
+            },
+            Qt::QueuedConnection);
         return;
     }
     case TModalAnswer::CloseMessage:

@@ -55,7 +55,9 @@ struct TModalAnswer {
     bool Accept = true;
     QString Filter{};
 
-    // A file dialog: the name typed into its file name box, then Return.
+    // A file dialog: the name typed into its file name box, then Return. A question the
+    // dialog asks before it closes (whether to replace the file) takes the next answer; when
+    // that keeps the dialog open, the dialog takes the one after it.
     static TModalAnswer Type(const QString& name) { return {FileName, name}; }
     // A file dialog: the file type filter chosen in its type box with the arrow keys, then
     // name typed and Return.

@@ -236,17 +236,20 @@ TEST_F(BusyTest, AVeryLargeLayerFileIsNamedWhileItLoadsAndSaves) {
     EXPECT_EQ(LayerList->Document().PictureRect().Width(), side);
     EXPECT_EQ(LayerList->Document().PictureRect().Height(), side);
     {
+        // "다른 이름으로 저장": "저장하기" would write big.ilf itself, the current file.
         TModalDriver user({TModalAnswer::Type(Path("copy.ilf"))});
-        ASSERT_TRUE(user.Run([this] { Main->M_SaveClick(Main->M_Save); }));
+        ASSERT_TRUE(user.Run([this] { Main->M_SaveAsClick(Main->M_SaveAs); }));
     }
     ASSERT_EQ(watch.Shown.size(), 2u);
     const QString texts[] = {QStringLiteral("big.ilf 파일을 불러오는 중입니다..."),
                              QStringLiteral("copy.ilf 파일을 저장하는 중입니다...")};
+    // The window's title as each began, before the file it names became the current one.
+    const QString titles[] = {QStringLiteral("Tessaro"), QStringLiteral("big.ilf - Tessaro")};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(watch.Shown[i].Kind, "QProgressDialog");
         EXPECT_EQ(watch.Shown[i].Text, texts[i]);
-        EXPECT_EQ(watch.Shown[i].Title, Main->windowTitle());
+        EXPECT_EQ(watch.Shown[i].Title, titles[i]);
         EXPECT_EQ(watch.Shown[i].Cursor, Qt::WaitCursor);
     }
     EXPECT_TRUE(Main->findChildren<QProgressDialog*>().isEmpty());

@@ -23,6 +23,9 @@
 namespace {
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+// The question F3 asks first over unsaved work, and the answer that lets the work go.
+const QString SaveQuestion = QStringLiteral("변경된 내용을 저장하시겠습니까?");
+const TModalAnswer DontSave = TModalAnswer::Press(QStringLiteral("저장 안 함"));
 
 // Answers for a run of commands: each name typed into the next file dialog.
 std::vector<TModalAnswer> Typed(std::initializer_list<QString> names) {
@@ -81,17 +84,22 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         {Main->M_SaveImage,
          Main->SaveDlg,
          QStringLiteral("그림 저장하기"),
-         {bmp, QStringLiteral("PNG image (*.png)")},
+         {bmp, QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
+          QStringLiteral("WebP image (*.webp)")},
          "bmp"},
     };
     DrawRectangle({5, 5}, {20, 20});
     const TEditorState before = State();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        TModalDriver user({TModalAnswer::Dismiss()});
+        // A load over the drawing asks first, then shows its dialog.
+        std::vector<TModalAnswer> answers{TModalAnswer::Dismiss()};
+        if (c.action == Main->M_Load)
+            answers.insert(answers.begin(), DontSave);
+        TModalDriver user(answers);
         ASSERT_TRUE(user.Run([&] { c.action->trigger(); }));
-        ASSERT_EQ(user.Seen().size(), 1u);
-        const TSeenModal& seen = user.Seen()[0];
+        ASSERT_EQ(user.Seen().size(), answers.size());
+        const TSeenModal& seen = user.Seen().back();
         EXPECT_EQ(seen.Window.data(), c.dialog);
         EXPECT_EQ(seen.Title, c.title);
         EXPECT_EQ(seen.Filters, c.filters);
@@ -116,7 +124,8 @@ TEST_F(FileCommandsTest, NameTypedWithoutExtensionGetsTheDefaultOne) {
     EXPECT_EQ(Files(), (QStringList{"drawing.ilf", "screen.bmp"}));
 }
 
-// A dialog offers the name last confirmed in it, also to the other command that uses it.
+// A dialog offers the name last confirmed in it, also to the other command that uses it; a
+// save dialog with its own extension.
 TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
     WriteAll("b.bmp", PictureBytes(*MakePicture(2, 2, Solid(clWhite))));
     {
@@ -126,18 +135,19 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
             Main->M_SaveImage->trigger();
         }));
         ASSERT_EQ(user.Seen().size(), 2u);
-        EXPECT_EQ(user.Seen()[1].Offered, "a.ilf");
+        EXPECT_EQ(user.Seen()[1].Offered, "a.bmp");
         EXPECT_EQ(user.Seen()[1].Folder, QDir(QString::fromStdString(Dir.Root())).absolutePath());
     }
     {
-        TModalDriver user({TModalAnswer::Type(Path("b.bmp")), TModalAnswer::Dismiss()});
+        // The imported piece floats: F3 asks first.
+        TModalDriver user({TModalAnswer::Type(Path("b.bmp")), DontSave, TModalAnswer::Dismiss()});
         ASSERT_TRUE(user.Run([&] {
             Main->M_LoadImage->trigger();
             WindowKey(Qt::Key_F3);
         }));
-        ASSERT_EQ(user.Seen().size(), 2u);
-        EXPECT_EQ(user.Seen()[1].Offered, "b.bmp");
-        EXPECT_EQ(user.Seen()[1].Filters, QStringList{"Image layer file(*.ilf)"});
+        ASSERT_EQ(user.Seen().size(), 3u);
+        EXPECT_EQ(user.Seen()[2].Offered, "b.bmp");
+        EXPECT_EQ(user.Seen()[2].Filters, QStringList{"Image layer file(*.ilf)"});
     }
 }
 
@@ -157,9 +167,9 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     Main->UpdateLayerList();
     ASSERT_FALSE(State() == saved);
     {
-        TModalDriver user(Typed({Path("r.ilf")}));
+        TModalDriver user({DontSave, TModalAnswer::Type(Path("r.ilf"))});
         EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
-        EXPECT_TRUE(user.Messages().isEmpty());
+        EXPECT_EQ(user.Messages(), QStringList{SaveQuestion});
     }
     EXPECT_EQ(LayerList->Count(), 2);
     EXPECT_TRUE(State() == saved);
@@ -168,9 +178,9 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
 TEST_F(FileCommandsTest, MissingLayerFileIsReportedWithItsFullPath) {
     DrawRectangle({5, 5}, {20, 20});
     const TEditorState before = State();
-    TModalDriver user({TModalAnswer::Type(Path("none.ilf")), TModalAnswer::Close()});
+    TModalDriver user({DontSave, TModalAnswer::Type(Path("none.ilf")), TModalAnswer::Close()});
     EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
-    EXPECT_EQ(user.Messages(), QStringList{Path("none.ilf") + CannotLoad});
+    EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, Path("none.ilf") + CannotLoad}));
     EXPECT_TRUE(State() == before);
 }
 
@@ -198,9 +208,9 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll("bad.ilf", c.bytes);
-        TModalDriver user({TModalAnswer::Type(Path("bad.ilf")), TModalAnswer::Close()});
+        TModalDriver user({DontSave, TModalAnswer::Type(Path("bad.ilf")), TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
-        EXPECT_EQ(user.Messages(), QStringList{c.text});
+        EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, c.text}));
         EXPECT_TRUE(State() == before);
     }
 }

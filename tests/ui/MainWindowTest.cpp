@@ -123,10 +123,12 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerShowsTheErrorBoxAndTheWindowLivesOn)
     Mouse.Release(LayerList, {5, 5});
 }
 
+// The design's four commands first, in their order; the items added since come below them
+// (SaveAsTest.cpp).
 TEST_F(MainWindowTest, MenuHoldsTheFourCommandsAndASeparator) {
     EXPECT_EQ(Main->M_File->title(), "파일");
     const QList<QAction*> items = Main->M_File->actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0]->text(), "불러오기");
     EXPECT_EQ(items[1]->text(), "저장하기");
     EXPECT_TRUE(items[2]->isSeparator());

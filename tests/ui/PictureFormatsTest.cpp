@@ -247,14 +247,24 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
     const auto loadLayers = [this](bool refusal) {
         TMemoryStream before;
         LayerList->Document().SaveToStream(before);
-        std::vector<TModalAnswer> answers{TModalAnswer::Type(Path("large.ilf"))};
-        if (refusal)
+        // A piece left floating by an earlier row is unsaved work: the load asks first.
+        const bool unsaved = Main->HasUnsavedWork();
+        std::vector<TModalAnswer> answers;
+        QStringList messages;
+        if (unsaved) {
+            answers.push_back(TModalAnswer::Press(QStringLiteral("저장 안 함")));
+            messages.push_back(QStringLiteral("변경된 내용을 저장하시겠습니까?"));
+        }
+        answers.push_back(TModalAnswer::Type(Path("large.ilf")));
+        if (refusal) {
             answers.push_back(TModalAnswer::Close());
+            messages.push_back(QStringLiteral("Out of memory"));
+        }
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([this] {
             QMetaObject::invokeMethod(Main->M_Load, &QAction::trigger, Qt::QueuedConnection);
         }));
-        EXPECT_EQ(user.Messages(), refusal ? QStringList{"Out of memory"} : QStringList{});
+        EXPECT_EQ(user.Messages(), messages);
         TMemoryStream after;
         LayerList->Document().SaveToStream(after);
         return after.Bytes() == before.Bytes();

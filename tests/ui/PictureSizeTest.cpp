@@ -449,20 +449,24 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
         }
         ExpectShown();
 
-        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("out.ilf"))}, &TMain::M_Save));
+        QFile::remove(Path("out.ilf"));
+        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("out.ilf"))}, &TMain::M_SaveAs));
         EXPECT_TRUE(ReadFileBytes(Dir.Path("out.ilf")) == resaved) << "the saved layer file";
 
         // The export, at the start canvas and at a small one; shrinking changes no record.
         for (QSize canvas : {QSize(StartW, StartH), QSize(150, MinH + 2)}) {
             SCOPED_TRACE(testing::Message() << canvas.width() << " x " << canvas.height());
             ASSERT_NO_FATAL_FAILURE(CanvasTo(canvas.width(), canvas.height()));
+            // Removed first: the dialog would ask before replacing it.
+            QFile::remove(Path("screen.bmp"));
             ASSERT_NO_FATAL_FAILURE(
                 Run({TModalAnswer::Type(Path("screen.bmp"))}, &TMain::M_SaveImage));
             EXPECT_TRUE(ReadFileBytes(Dir.Path("screen.bmp")) ==
                         ExportOf(canvas.width(), canvas.height(), layers))
                 << "the exported screen";
         }
-        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("again.ilf"))}, &TMain::M_Save));
+        QFile::remove(Path("again.ilf"));
+        ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("again.ilf"))}, &TMain::M_SaveAs));
         EXPECT_TRUE(ReadFileBytes(Dir.Path("again.ilf")) == resaved)
             << "the layer file saved from the small canvas";
     }

@@ -207,7 +207,8 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                   false, true},
                  {"loaded",
                   [](UndoTest& t) {
-                      TModalDriver user({TModalAnswer::Type(t.Path("saved.ilf"))});
+                      TModalDriver user({TModalAnswer::Press("저장 안 함"),
+                                         TModalAnswer::Type(t.Path("saved.ilf"))});
                       EXPECT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
                       EXPECT_FALSE(LayerList->Document().Modified());
                   },
@@ -521,15 +522,20 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
         Choose(&TMain::PenBtn);
         Mouse.Press(LayerList, {10, 20});
         Mouse.Move(LayerList, {40, 20});
-        TModalDriver user(c.message.isEmpty() ? std::vector<TModalAnswer>{}
-                                              : std::vector<TModalAnswer>{TModalAnswer::Close()});
+        // The stroke is unsaved work, so the question comes first.
+        std::vector<TModalAnswer> answers{TModalAnswer::Press(QStringLiteral("저장 안 함"))};
+        if (!c.message.isEmpty())
+            answers.push_back(TModalAnswer::Close());
+        TModalDriver user(answers);
         EXPECT_TRUE(user.Run([&] { Main->OpenFile(file); }));
         EXPECT_FALSE(Drawing);
         EXPECT_FALSE(LayerList->WorkLayer().Visible());
         Mouse.Move(LayerList, {60, 40});
         Mouse.Release(LayerList, {60, 40});
+        ASSERT_FALSE(user.Messages().isEmpty());
+        EXPECT_EQ(user.Messages().front(), QStringLiteral("변경된 내용을 저장하시겠습니까?"));
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(user.Messages().isEmpty());
+            EXPECT_EQ(user.Messages().size(), 1);
             EXPECT_EQ(LayerList->Count(), 1);
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
                 return x < 30 && y < 20 ? Probe(x, y) : clKeyColor;
@@ -538,7 +544,7 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
             EXPECT_FALSE(LayerList->Document().Modified());
         } else {
             const QString expected = c.file ? c.message : file + c.message;
-            EXPECT_EQ(user.Messages(), QStringList{expected});
+            EXPECT_EQ(user.Messages().mid(1), QStringList{expected});
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
             EXPECT_TRUE(LayerList->Document().Modified());
             EXPECT_TRUE(Main->M_Undo->isEnabled());
@@ -592,7 +598,8 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
          [=](UndoTest& t) {
              t.Save("first.ilf");
              stroke(t);
-             TModalDriver user({TModalAnswer::Type(t.Path("first.ilf"))});
+             TModalDriver user(
+                 {TModalAnswer::Press("저장 안 함"), TModalAnswer::Type(t.Path("first.ilf"))});
              ASSERT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
          },
          {},
@@ -641,6 +648,8 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
                 answer.Name = Path("out.ilf");
         const TBytes layers = Layers();
         const TEditorState state = State();
+        // As the question came up: a save renames the window.
+        const QString title = Main->windowTitle();
         bool closed = false;
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([&] { closed = Main->close(); }));
@@ -650,7 +659,7 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
             ASSERT_FALSE(user.Seen().empty());
             const TSeenModal& question = user.Seen()[0];
             EXPECT_EQ(question.Kind, "QMessageBox");
-            EXPECT_EQ(question.Title, Main->windowTitle());
+            EXPECT_EQ(question.Title, title);
             EXPECT_EQ(question.Text, SaveQuestion);
             QStringList buttons = question.Buttons;
             buttons.sort();
