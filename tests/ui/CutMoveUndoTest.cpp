@@ -18,22 +18,6 @@ namespace {
 
 class CutMoveUndoTest : public MainWindowTest {
 protected:
-    // Real input through the window system, at points of the canvas.
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void Drag(const std::vector<QPoint>& points) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
-        for (QPoint p : points)
-            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
-    }
-
-    void Key(Qt::Key key) {
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
-        Main->LayerListBox->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
-    }
-
     // Layer 0 holds a picture that tells every pixel apart, written into its bitmap and
     // shown with one repaint.
     static void PaintLayer() {
@@ -67,22 +51,22 @@ TEST_F(CutMoveUndoTest, LiftAndDropAreOneStep) {
             QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
         QTest::mouseClick(Main.get()->*c.Tool, Qt::LeftButton);
         const TEditorState before = EditorState(*Main);
-        Drag(c.Selection);
+        WinDrag(c.Selection);
         ASSERT_NE(FloatPart, nullptr);
         // Grabbed inside the piece and moved down and to the right.
-        Drag({{40, 40}, {100, 90}, {150, 140}});
+        WinDrag({{40, 40}, {100, 90}, {150, 140}});
         ASSERT_EQ(FloatPart, nullptr);
         const TEditorState after = EditorState(*Main);
         ASSERT_FALSE(after == before);
 
         for (int round = 0; round < 2; ++round) {
             int paints = LayerList->PaintCount();
-            Key(Qt::Key_Z);
+            ListKey(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == before) << "one undo goes back to before the lift";
             EXPECT_EQ(LayerList->PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Undo->isEnabled()) << "nothing older was done";
             paints = LayerList->PaintCount();
-            Key(Qt::Key_Y);
+            ListKey(Qt::Key_Y, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == after) << "one redo moves the piece again";
             EXPECT_EQ(LayerList->PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Redo->isEnabled());
@@ -95,14 +79,14 @@ TEST_F(CutMoveUndoTest, LiftAndDropAreOneStep) {
 TEST_F(CutMoveUndoTest, AStepBetweenCutAndDropKeepsThemApart) {
     PaintLayer();
     QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
-    Drag({{20, 30}, {90, 80}});
+    WinDrag({{20, 30}, {90, 80}});
     ASSERT_NE(FloatPart, nullptr);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     ASSERT_EQ(LayerList->Count(), 2);
     const TEditorState added = EditorState(*Main);
-    Drag({{40, 40}, {150, 140}});
+    WinDrag({{40, 40}, {150, 140}});
     ASSERT_EQ(FloatPart, nullptr);
     ASSERT_FALSE(EditorState(*Main) == added);
-    Key(Qt::Key_Z);
+    ListKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(EditorState(*Main) == added);
 }

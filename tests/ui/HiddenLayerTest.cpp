@@ -22,22 +22,6 @@ const QString Refusal = QStringLiteral("숨겨진 레이어에는 그릴 수 없
 
 class HiddenLayerTest : public MainWindowTest {
 protected:
-    // The real list: the click on the box of the row, as a user unticks it.
-    void ClickBox(int row) {
-        QApplication::processEvents();
-        const QRect r = Main->LayerListBox->visualItemRect(Main->LayerListBox->item(row));
-        QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + r.height() / 2 + 2, r.center().y()));
-    }
-
-    QPoint OnWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
-    void Drag(const std::vector<QPoint>& points) {
-        QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.front()));
-        for (QPoint p : points)
-            QTest::mouseMove(Main->windowHandle(), OnWindow(p));
-        QTest::mouseRelease(Main->windowHandle(), Qt::LeftButton, {}, OnWindow(points.back()));
-    }
-
     // Two layers, the bottom one full of Under; the top one, current, unticked in the list.
     void HideTopLayer() {
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
@@ -64,7 +48,7 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
         const TEditorState before = EditorState(*Main);
         const bool couldUndo = Main->M_Undo->isEnabled();
         EXPECT_FALSE(Main->NoteLabel->isVisible());
-        Drag({{110, 110}, {150, 130}, {200, 180}});
+        WinDrag({{110, 110}, {150, 130}, {200, 180}});
         EXPECT_TRUE(EditorState(*Main) == before);
         EXPECT_EQ(Main->M_Undo->isEnabled(), couldUndo) << "no step was added";
         EXPECT_FALSE(Drawing);
@@ -75,7 +59,7 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
         // Shown again, the same press draws and the note goes.
         ClickBox(0);
         ASSERT_TRUE(LayerList->GetLayer(1)->Visible());
-        Drag({{110, 110}, {150, 130}, {200, 180}});
+        WinDrag({{110, 110}, {150, 130}, {200, 180}});
         EXPECT_FALSE(EditorState(*Main) == before);
         EXPECT_FALSE(Main->NoteLabel->isVisible());
     }
@@ -85,13 +69,13 @@ TEST_F(HiddenLayerTest, AFloatingPieceStaysWhenThePressIsRefused) {
     ASSERT_NO_FATAL_FAILURE(HideTopLayer());
     LayerList->SetItemIndex(0);
     Main->UpdateLayerList();
-    Drag({{20, 30}, {90, 80}});
+    WinDrag({{20, 30}, {90, 80}});
     ASSERT_NE(FloatPart, nullptr);
     ClickBox(1);
     ASSERT_EQ(LayerList->ItemIndex(), 0);
     ASSERT_FALSE(LayerList->GetLayer(0)->Visible());
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
-    Drag({{200, 200}, {250, 250}});
+    WinDrag({{200, 200}, {250, 250}});
     EXPECT_NE(FloatPart, nullptr) << "the refused press kept the piece";
     EXPECT_EQ(Main->NoteLabel->text(), Refusal);
 }
@@ -101,10 +85,10 @@ TEST_F(HiddenLayerTest, SelectionAndEyedropperStillWork) {
     LayerList->GetLayer(1)->GetCanvas().SetPixels(10, 10, Ink);
     QTest::mouseClick(Main->SpeedButton1, Qt::LeftButton);
     Main->SetColor(clWhite);
-    Drag({{50, 50}});
+    WinDrag({{50, 50}});
     EXPECT_EQ(CurrentColor, Under) << "the eyedropper reads what the canvas shows";
     QTest::mouseClick(Main->RectSelectBtn, Qt::LeftButton);
-    Drag({{5, 5}, {20, 20}});
+    WinDrag({{5, 5}, {20, 20}});
     ASSERT_NE(FloatPart, nullptr);
     EXPECT_EQ(FloatPart->Bitmap().GetPixel(5, 5), Ink);
     EXPECT_FALSE(Main->NoteLabel->isVisible());
