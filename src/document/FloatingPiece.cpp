@@ -1,0 +1,123 @@
+#include "document/FloatingPiece.h"
+
+#include "document/History.h"
+#include "document/ImageLayer.h"
+#include "document/LayerStack.h"
+#include "platform/Region.h"
+
+#include <climits>
+
+// How a free-form piece is cut out:
+// - Slanted outline edges: a pixel belongs to the shape when its centre (x + 0.5, y + 0.5)
+//   is inside by the even-odd rule (TPolygonRegion); a centre exactly on a slanted edge
+//   counts as right of it. With integer vertices this gives the axis-parallel rule (left
+//   and top edges in, right and bottom edges out), so the extra last column and row of the
+//   bounding box are never in the shape.
+// - Pixels of the bounding box outside the source canvas (an outline reaching beyond the
+//   layer) are lifted as clKeyColor: nothing is taken from outside the canvas.
+
+TFloatingPiece::TFloatingPiece() : FBitmap(std::make_unique<TBitmap>()) {
+    FBitmap->SetPixelFormat(pf24bit);
+    // Every pixel a resize adds to the piece's bitmap is see-through.
+    FBitmap->Canvas().Brush.SetColor(clKeyColor);
+    FBitmap->SetWidth(0);
+    FBitmap->SetHeight(0);
+    FBitmap->Transparent = true;
+    FBitmap->TransparentColor = clKeyColor;
+}
+
+TFloatingPiece::~TFloatingPiece() = default;
+
+TRect TFloatingPiece::BoundsRect() const {
+    return {FPosition.X, FPosition.Y, FPosition.X + Width(), FPosition.Y + Height()};
+}
+
+bool TFloatingPiece::HoleIsNewest(const THistory& history) const {
+    return FHole != 0 && FHole == history.StateId();
+}
+
+// ---- Grabbing and pasting ---------------------------------------------------------------
+
+void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
+    const int w = int(rect.Right - std::int64_t(rect.Left));
+    const int h = int(rect.Bottom - std::int64_t(rect.Top));
+    FBitmap->SetWidth(w);
+    FBitmap->SetHeight(h);
+    // Pixels the source does not cover (outside its canvas) stay clKeyColor.
+    TCanvas& canvas = FBitmap->Canvas();
+    canvas.Brush.SetColor(clKeyColor);
+    canvas.Brush.SetStyle(bsSolid);
+    canvas.FillRect(FBitmap->BoundsRect());
+    canvas.CopyRect({0, 0, w, h}, source, rect);
+}
+
+void TFloatingPiece::GrabRect(TCanvas& source, TRect rect, bool cut) {
+    FHole = 0;
+    CopyFrom(source, rect);
+    FPoints.clear();
+    if (cut) {
+        source.Pen.Color = clKeyColor;
+        source.Pen.Style = psSolid;
+        // One pixel wide, so that the border lies on the rectangle's own edge pixels.
+        source.Pen.Width = 1;
+        source.Brush.SetColor(clKeyColor);
+        source.Brush.SetStyle(bsSolid);
+        source.Rectangle(rect);
+    }
+}
+
+void TFloatingPiece::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut) {
+    FHole = 0;
+    TRect box{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
+    for (const TPoint& p : points) {
+        if (p.X < box.Left)
+            box.Left = p.X;
+        if (p.X > box.Right)
+            box.Right = p.X;
+        if (p.Y < box.Top)
+            box.Top = p.Y;
+        if (p.Y > box.Bottom)
+            box.Bottom = p.Y;
+    }
+    box.Right += 1;
+    box.Bottom += 1;
+    CopyFrom(source, box);
+    for (TPoint& p : points) {
+        p.X -= box.Left;
+        p.Y -= box.Top;
+    }
+    MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
+    FPoints = std::move(points);
+}
+
+void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect) const {
+    PasteTo(dest, rect, rect);
+}
+
+void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect, const TRect& within) const {
+    const TRect part = IntersectRect(rect, within);
+    const TRect from{part.Left - rect.Left, part.Top - rect.Top, part.Right - rect.Left,
+                     part.Bottom - rect.Top};
+    const TBrushStyle saved = dest.Brush.Style();
+    dest.Brush.SetStyle(bsClear);
+    dest.BrushCopy(part, *FBitmap, part.IsEmpty() ? TRect{} : from, clKeyColor);
+    dest.Brush.SetStyle(saved);
+}
+
+// ---- Dropping ---------------------------------------------------------------------------
+
+void TFloatingPiece::Drop(TLayerStack& document, TImageLayer& layer, const TRect& canvas,
+                          const std::function<void()>& released) {
+    const TRect target = BoundsRect();
+    // Read now: released may take the piece with it.
+    const std::uint64_t hole = FHole;
+    const bool moved = HoleIsNewest(document.History());
+    document.BeginEdit();
+    const TRect shown = IntersectRect(target, canvas);
+    document.SaveForUndo(layer, shown);
+    PasteTo(layer.GetCanvas(), target, shown);
+    if (released)
+        released();
+    if (document.EndEdit() && moved)
+        document.History().JoinNewest(hole);
+}
