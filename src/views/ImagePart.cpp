@@ -1,117 +1,64 @@
 #include "views/ImagePart.h"
 
 #include "platform/Errors.h"
-#include "platform/Region.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <climits>
 
 // The piece is a plain child widget: Qt gives it no native window unless asked
 // (WA_NativeWindow), paints it after its parent, over the parent's composite, and routes
 // the parent's mouse input inside its rectangle to it. The press's implicit mouse grab
 // keeps the drag's moves and release coming to the piece wherever the pointer goes.
 //
-// How the piece draws:
-// - Slanted outline edges: a pixel belongs to the shape when its centre (x + 0.5, y + 0.5)
-//   is inside by the even-odd rule (TPolygonRegion); a centre exactly on a slanted edge
-//   counts as right of it. With integer vertices this gives the axis-parallel rule (left
-//   and top edges in, right and bottom edges out), so the extra last column and row of the
-//   bounding box are never in the shape.
-// - Dot pattern: TCanvas's psDot pen, one pixel on, one off. The rectangular outline is
-//   dotted by the parity of x + y (pixel (0, 0) on), which alternates all the way round
-//   the border; the free-form outline starts with a dot at its first point and continues
-//   the alternation from each segment into the next.
-// - Pixels of the bounding box outside the source canvas (a free-form outline reaching
-//   beyond the layer) are lifted as clKeyColor: nothing is taken from outside the canvas.
+// The outline's dot pattern: TCanvas's psDot pen, one pixel on, one off. The rectangular
+// outline is dotted by the parity of x + y (pixel (0, 0) on), which alternates all the way
+// round the border; the free-form outline starts with a dot at its first point and continues
+// the alternation from each segment into the next.
 
-TImagePart::TImagePart(QWidget* owner) : QWidget(owner), FBitmap(std::make_unique<TBitmap>()) {
+TImagePart::TImagePart(QWidget* owner)
+    : QWidget(owner), FPiece(std::make_unique<TFloatingPiece>()) {
     // A new control has no size yet (Qt would give a child 100 x 30).
     resize(0, 0);
     setCursor(Qt::PointingHandCursor);
-    FBitmap->SetPixelFormat(pf24bit);
-    // Every pixel a resize adds to the piece's bitmap is see-through.
-    FBitmap->Canvas().Brush.SetColor(clKeyColor);
-    FBitmap->SetWidth(width());
-    FBitmap->SetHeight(height());
-    FBitmap->Transparent = true;
-    FBitmap->TransparentColor = clKeyColor;
 }
 
-TImagePart::~TImagePart() {
-    FBitmap.reset();
-    FPoints.clear();
-}
+TImagePart::~TImagePart() = default;
 
 // ---- Grabbing and pasting ---------------------------------------------------------------
 
-void TImagePart::CopyFrom(TCanvas& source, const TRect& rect) {
-    const int w = int(rect.Right - std::int64_t(rect.Left));
-    const int h = int(rect.Bottom - std::int64_t(rect.Top));
-    FBitmap->SetWidth(w);
-    FBitmap->SetHeight(h);
-    // Pixels the source does not cover (outside its canvas) stay clKeyColor.
-    TCanvas& canvas = FBitmap->Canvas();
-    canvas.Brush.SetColor(clKeyColor);
-    canvas.Brush.SetStyle(bsSolid);
-    canvas.FillRect(FBitmap->BoundsRect());
-    canvas.CopyRect({0, 0, w, h}, source, rect);
-    resize(w, h);
+void TImagePart::FitPiece() {
+    resize(FPiece->Width(), FPiece->Height());
     update();
 }
 
 void TImagePart::GrabRect(TCanvas& source, TRect rect, bool cut) {
-    CopyFrom(source, rect);
-    FPoints.clear();
-    if (cut) {
-        source.Pen.Color = clKeyColor;
-        source.Pen.Style = psSolid;
-        // One pixel wide, so that the border lies on the rectangle's own edge pixels.
-        source.Pen.Width = 1;
-        source.Brush.SetColor(clKeyColor);
-        source.Brush.SetStyle(bsSolid);
-        source.Rectangle(rect);
-    }
+    FPiece->GrabRect(source, rect, cut);
+    FitPiece();
 }
 
 void TImagePart::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut) {
-    TRect box{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
-    for (const TPoint& p : points) {
-        if (p.X < box.Left)
-            box.Left = p.X;
-        if (p.X > box.Right)
-            box.Right = p.X;
-        if (p.Y < box.Top)
-            box.Top = p.Y;
-        if (p.Y > box.Bottom)
-            box.Bottom = p.Y;
-    }
-    box.Right += 1;
-    box.Bottom += 1;
-    CopyFrom(source, box);
-    for (TPoint& p : points) {
-        p.X -= box.Left;
-        p.Y -= box.Top;
-    }
-    MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
-    FPoints = std::move(points);
-    update();
+    FPiece->GrabPolygon(source, std::move(points), cut);
+    FitPiece();
 }
 
-void TImagePart::PasteTo(TCanvas& dest, TRect rect) {
-    PasteTo(dest, rect, rect);
+void TImagePart::PasteTo(TCanvas& dest, TRect rect) const {
+    FPiece->PasteTo(dest, rect);
 }
 
-void TImagePart::PasteTo(TCanvas& dest, TRect rect, const TRect& within) {
-    const TRect part = IntersectRect(rect, within);
-    const TRect from{part.Left - rect.Left, part.Top - rect.Top, part.Right - rect.Left,
-                     part.Bottom - rect.Top};
-    const TBrushStyle saved = dest.Brush.Style();
-    dest.Brush.SetStyle(bsClear);
-    dest.BrushCopy(part, *FBitmap, part.IsEmpty() ? TRect{} : from, clKeyColor);
-    dest.Brush.SetStyle(saved);
+void TImagePart::PasteTo(TCanvas& dest, TRect rect, const TRect& within) const {
+    FPiece->PasteTo(dest, rect, within);
+}
+
+void TImagePart::SetCanvasOrigin(TPoint origin) {
+    FCanvasOrigin = origin;
+    FPiece->MoveTo({x() - origin.X, y() - origin.Y});
+}
+
+void TImagePart::MoveTo(int left, int top) {
+    move(left, top);
+    FPiece->MoveTo({left - FCanvasOrigin.X, top - FCanvasOrigin.Y});
 }
 
 // ---- Painting -------------------------------------------------------------------------
@@ -138,15 +85,15 @@ QImage TImagePart::Picture(const QRect& area) const {
     const int dy = -area.y();
     TCanvas& canvas = surface.Canvas();
     canvas.FillRect(surface.BoundsRect());
-    canvas.Draw(dx, dy, *FBitmap);
+    canvas.Draw(dx, dy, FPiece->Bitmap());
     canvas.Pen.Color = clWhite;
     canvas.Pen.Style = psDot;
     canvas.Pen.Width = 1;
     canvas.Brush.SetStyle(bsClear);
-    if (FPoints.empty()) {
+    if (Points().empty()) {
         canvas.Rectangle(dx, dy, dx + width(), dy + height());
     } else {
-        std::vector<TPoint> outline = FPoints;
+        std::vector<TPoint> outline = Points();
         for (TPoint& point : outline)
             point = {point.X + dx, point.Y + dy};
         canvas.Polyline(outline);
@@ -203,7 +150,7 @@ void TImagePart::mouseMoveEvent(QMouseEvent* event) {
         const QPoint at = event->position().toPoint();
         const int dx = at.x() - FDragOrigin.X;
         const int dy = at.y() - FDragOrigin.Y;
-        move(x() + dx, y() + dy);
+        MoveTo(x() + dx, y() + dy);
     }
     QWidget::mouseMoveEvent(event);
     event->accept();

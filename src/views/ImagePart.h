@@ -1,9 +1,11 @@
 #pragma once
-// TImagePart: the floating piece. A child control of the canvas without a native window
-// that holds a rectangle of lifted pixels, shows them over the composite with clKeyColor
-// see-through and a white dotted outline, follows the left-button drag and reports the
-// drop through OnDrop. It knows nothing of layers or the main window.
+// TImagePart: the view and drag handle of the floating piece. A child control of the canvas
+// without a native window that owns a TFloatingPiece, shows its pixels over the composite
+// with clKeyColor see-through and a white dotted outline, follows the left-button drag,
+// keeping the piece's place in the picture in step, and reports the drop through OnDrop. It
+// knows nothing of layers or the main window.
 
+#include "document/FloatingPiece.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Types.h"
@@ -19,24 +21,28 @@ public:
     explicit TImagePart(QWidget* owner = nullptr);
     ~TImagePart() override;
 
-    // A rectangular piece holding source's pixels in rect (Right >= Left, Bottom >= Top);
-    // with cut the rectangle then becomes clKeyColor on the source in one operation.
+    // The piece's grabs (see TFloatingPiece), the control taking the piece's size.
     void GrabRect(TCanvas& source, TRect rect, bool cut);
-    // A free-form piece: the even-odd polygon through points (at least one), bounded by
-    // their box grown by one to the right and below. Pixels outside the shape are
-    // clKeyColor; with cut the shape's pixels become clKeyColor on the source.
     void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
     // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out.
-    void PasteTo(TCanvas& dest, TRect rect);
+    void PasteTo(TCanvas& dest, TRect rect) const;
     // The same for the part of rect inside within only.
-    void PasteTo(TCanvas& dest, TRect rect, const TRect& within);
+    void PasteTo(TCanvas& dest, TRect rect, const TRect& within) const;
+
+    // The canvas's position, which the lifting code adds to a place in the picture to place
+    // the control: the piece's place in the picture is the control's position minus it.
+    void SetCanvasOrigin(TPoint origin);
+    // Moves the control to (left, top) of its parent and the piece with it.
+    void MoveTo(int left, int top);
 
     // Raised as the very last step of a left release that ended a drag; the handler may
     // delete the piece.
     TNotifyEvent OnDrop;
 
-    const TBitmap& Bitmap() const { return *FBitmap; }
-    const std::vector<TPoint>& Points() const { return FPoints; }
+    TFloatingPiece& Piece() { return *FPiece; }
+    const TFloatingPiece& Piece() const { return *FPiece; }
+    const TBitmap& Bitmap() const { return FPiece->Bitmap(); }
+    const std::vector<TPoint>& Points() const { return FPiece->Points(); }
     bool Dragging() const { return FDragging; }
 
 protected:
@@ -49,13 +55,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void CopyFrom(TCanvas& source, const TRect& rect);
+    // Gives the control the piece's size.
+    void FitPiece();
     // Ends a drag and raises OnDrop; the caller touches nothing of the piece afterwards.
     void EndDrag();
     QImage Picture(const QRect& area) const;
 
-    std::unique_ptr<TBitmap> FBitmap;
-    std::vector<TPoint> FPoints;
+    std::unique_ptr<TFloatingPiece> FPiece;
+    TPoint FCanvasOrigin;
     bool FDragging = false;
     TPoint FDragOrigin;
 };

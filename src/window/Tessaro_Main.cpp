@@ -34,7 +34,6 @@ TPoint StartPoint;
 std::vector<TPoint> LassoPoints;
 TColor CurrentColor = clBlack;
 TRect FigureBox;
-std::uint64_t FloatPartHole = 0;
 
 void ResetMainUnitState() {
     AppDir.clear();
@@ -47,11 +46,9 @@ void ResetMainUnitState() {
     LassoPoints.clear();
     CurrentColor = clBlack;
     FigureBox = {};
-    FloatPartHole = 0;
 }
 
 void ReleaseFloatPart(TRelease when) {
-    FloatPartHole = 0;
     TImagePart* piece = std::exchange(FloatPart, nullptr);
     if (piece == nullptr)
         return;

@@ -21,7 +21,6 @@ extern TPoint StartPoint;               // start of the gesture, or the last pen
 extern std::vector<TPoint> LassoPoints; // outline of the free-form selection being drawn
 extern TColor CurrentColor;             // the drawing colour, never clKeyColor
 extern TRect FigureBox;                 // where the rubber-band figure lies on the work layer
-extern std::uint64_t FloatPartHole;     // history state right after a cut lift made the piece
 
 // Puts every global back to its value at program start.
 void ResetMainUnitState();

@@ -27,7 +27,7 @@ void TMain::M_UndoClick(QObject*) {
         return;
     TLayerStack& document = LayerList->Document();
     if (FloatPart != nullptr) {
-        const bool hole = FloatPartHole != 0 && FloatPartHole == document.History().StateId();
+        const bool hole = FloatPart->Piece().HoleIsNewest(document.History());
         ReleaseFloatPart();
         if (!hole) {
             UpdateEditMenu();
@@ -50,7 +50,7 @@ void TMain::M_RedoClick(QObject*) {
 void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
-    const QImage image = FloatPart != nullptr ? KeyedImage(FloatPart->Bitmap())
+    const QImage image = FloatPart != nullptr ? KeyedImage(FloatPart->Piece().Bitmap())
                                               : OpaqueImage(*LayerList->Document().FlatPicture());
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);

@@ -13,13 +13,13 @@ namespace {
 void PlaceFloatPart(TMain* main, int left, int top) {
     if (FloatPart == nullptr)
         FloatPart = new TImagePart(LayerList);
-    FloatPartHole = 0;
     // Qt hides a widget whose parent changes, so the parent is set only when it differs.
     if (FloatPart->parentWidget() != LayerList)
         FloatPart->setParent(LayerList);
     FloatPart->setVisible(true);
     FloatPart->OnDrop = [main](TObject* sender) { main->PartDrop(sender); };
-    FloatPart->move(left, top);
+    FloatPart->SetCanvasOrigin({LayerList->x(), LayerList->y()});
+    FloatPart->MoveTo(left, top);
 }
 
 } // namespace
@@ -45,23 +45,8 @@ namespace {
 // Pastes the floating piece onto layer where it floats and releases it, as one step of the
 // history. Like every tool, the drop changes only what the canvas shows.
 void PasteFloatPart(TImageLayer& layer, TRelease when) {
-    TRect target;
-    target.Left = FloatPart->x() - LayerList->x();
-    target.Top = FloatPart->y() - LayerList->y();
-    target.Right = target.Left + FloatPart->width();
-    target.Bottom = target.Top + FloatPart->height();
-    TLayerStack& document = LayerList->Document();
-    // A piece whose cut is still the newest step is moved, not copied: the cut and the drop
-    // become one step, so that no undo shows the layer with the hole and without the piece.
-    const std::uint64_t hole = FloatPartHole;
-    const bool moved = hole != 0 && hole == document.History().StateId();
-    document.BeginEdit();
-    const TRect shown = IntersectRect(target, LayerList->ClientRect());
-    document.SaveForUndo(layer, shown);
-    FloatPart->PasteTo(layer.GetCanvas(), target, shown);
-    ReleaseFloatPart(when);
-    if (document.EndEdit() && moved)
-        document.History().JoinNewest(hole);
+    FloatPart->Piece().Drop(LayerList->Document(), layer, LayerList->ClientRect(),
+                            [when] { ReleaseFloatPart(when); });
 }
 
 } // namespace

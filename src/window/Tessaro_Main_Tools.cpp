@@ -224,7 +224,7 @@ void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState, int X, int Y) {
     LayerList->SetAutoRepaint(true);
     // Undo while the piece floats also fills the hole its lift cut.
     if (document.EndEdit() && FloatPart != nullptr && ToolType < tkPen)
-        FloatPartHole = document.History().StateId();
+        FloatPart->Piece().SetHole(document.History().StateId());
 }
 
 // The release of a selection tool: the rectangle, or the closed outline, is lifted from the
