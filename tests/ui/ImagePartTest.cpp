@@ -558,6 +558,24 @@ TEST_F(ImagePartDragTest, WithoutOnDropAReleaseOnlyEndsTheDrag) {
     EXPECT_EQ(Part->pos(), QPoint(21, 12));
 }
 
+// The piece's place in the picture is the control's position less the canvas's, at every
+// step of the drag, so the drop finds it where the control was let go.
+TEST_F(ImagePartDragTest, ThePiecesPlaceInThePictureFollowsTheControl) {
+    Part->SetCanvasOrigin({3, 4});
+    EXPECT_EQ(Part->Piece().Position(), (TPoint{17, 6}));
+    Part->MoveTo(30, 20);
+    EXPECT_EQ(Part->pos(), QPoint(30, 20));
+    EXPECT_EQ(Part->Piece().Position(), (TPoint{27, 16}));
+    QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(32, 21));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(40, 18));
+    EXPECT_EQ(Part->Piece().Position(), (TPoint{35, 13}));
+    QTest::mouseMove(Parent->windowHandle(), QPoint(2, 1));
+    EXPECT_EQ(Part->Piece().Position(), (TPoint{-3, -4}));
+    QTest::mouseRelease(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(2, 1));
+    EXPECT_EQ(DropPos, QPoint(0, 0));
+    EXPECT_EQ(Part->Piece().BoundsRect(), (TRect{-3, -4, 7, 4}));
+}
+
 TEST_F(ImagePartDragTest, MouseInputOnThePieceDoesNotReachTheParent) {
     struct Spy : QObject {
         int events = 0;
