@@ -24,10 +24,6 @@ public:
     TToolEngine(const TToolEngine&) = delete;
     TToolEngine& operator=(const TToolEngine&) = delete;
 
-    // The tool of a tool number; a number above tkPicker has the base tool, which draws
-    // nothing.
-    TTool& Tool(std::uint8_t number);
-
     enum class TPress {
         Started,
         // No current layer: nothing could be read, cleared or committed. Nothing changes.
@@ -56,12 +52,14 @@ public:
     // True from a press that started a gesture until its release. By reference, so that the
     // window's unit state can name it.
     const bool& Drawing() const { return FDrawing; }
-    const TToolGesture& Gesture() const { return FGesture; }
 
     // Back to the state at start, without touching any document: no gesture, no outline.
     void Reset();
 
 private:
+    // The tool of a tool number; a number above tkPicker has the base tool, which draws
+    // nothing.
+    TTool& Tool(std::uint8_t number);
     void Attach(TLayerStack& stack, TToolHost& host);
     TPoint Clamped(TPoint point) const;
 
