@@ -43,20 +43,25 @@ inline bool SizeCanvas(TMain& window, int width, int height) {
     return LayerList->width() == width && LayerList->height() == height;
 }
 
-// Shows window and gives it a width x height canvas with `layers` visible layers, each
-// holding an opaque band, the current one in the middle of the stack.
+// Gives a stack with a width x height canvas `layers` visible layers, each holding an opaque
+// band, the current one in the middle of the stack.
+inline void PaintBands(TLayerStack& stack, int width, int height, int layers) {
+    while (stack.Count() < layers)
+        stack.AddLayer();
+    for (int i = 0; i < layers; ++i) {
+        TCanvas& canvas = stack.GetLayer(i)->GetCanvas();
+        canvas.Brush.SetColor(RGB(std::uint8_t(i * 30), 90, 180));
+        canvas.FillRect({0, i * (height / layers), width, (i + 2) * (height / layers)});
+    }
+    stack.SetItemIndex(layers / 2);
+}
+
+// Shows window and gives it a width x height canvas with the layers PaintBands makes.
 inline bool PrepareEditor(TMain& window, int width, int height, int layers) {
     window.show();
     if (!SizeCanvas(window, width, height))
         return false;
-    while (LayerList->Count() < layers)
-        LayerList->AddLayer();
-    for (int i = 0; i < layers; ++i) {
-        TCanvas& canvas = LayerList->GetLayer(i)->GetCanvas();
-        canvas.Brush.SetColor(RGB(std::uint8_t(i * 30), 90, 180));
-        canvas.FillRect({0, i * (height / layers), width, (i + 2) * (height / layers)});
-    }
-    LayerList->SetItemIndex(layers / 2);
+    PaintBands(LayerList->Document(), width, height, layers);
     window.UpdateLayerList();
     return true;
 }

@@ -1,10 +1,12 @@
-// The tool engine on the shown editor: a 200-move stroke through ImageMouseMove with the
-// brush and with the rectangle tool, and window resize steps, each set against the dense
-// composite (StackContent.h) of the same size measured in the same run.
+// The tool engine: a 200-move stroke with the brush and with the rectangle tool on a layer
+// stack without a window, a long free-form outline and window resize steps on the shown
+// editor, each set against the dense composite (StackContent.h) of the same size measured in
+// the same run.
 
 #include "BenchSupport.h"
 #include "StackContent.h"
 #include "controls/TSpeedButton.h"
+#include "tools/ToolEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -25,38 +27,59 @@ bool PrepareEditor(benchmark::State& state, TMain*& editor) {
     return true;
 }
 
-// The dense composite of the editor's canvas size, reported beside the figure.
-void ReportAgainstComposite(benchmark::State& state, const char* name, double microseconds) {
-    const double composite = DenseCompositeMicroseconds(LayerList->width(), LayerList->height());
+// The dense composite of a width x height canvas, reported beside the figure.
+void ReportAgainstComposite(benchmark::State& state, const char* name, double microseconds,
+                            int width, int height) {
+    const double composite = DenseCompositeMicroseconds(width, height);
     state.counters[name] = microseconds;
     state.counters["dense_composite_us"] = composite;
     state.counters["ratio"] = microseconds / composite;
 }
 
-void StrokeBench(benchmark::State& state, TSpeedButton* TMain::*tool) {
-    TMain* editor = nullptr;
-    if (!PrepareEditor(state, editor))
+// The window's side as a stroke needs it: the whole canvas shown, nothing lifted or picked.
+class TStrokeHost final : public TToolHost {
+public:
+    explicit TStrokeHost(const TLayerStack& stack) : FStack(stack) {}
+    TRect ClientRect() const override { return FStack.ClientRect(); }
+    TColor Color() const override { return clBlack; }
+    bool Cut() const override { return false; }
+    void GestureStarted() override {}
+    void LiftRect(TImageLayer&, const TRect&, bool) override {}
+    void LiftPolygon(TImageLayer&, const std::vector<TPoint>&, const TRect&, bool) override {}
+    void PickColor(TColor) override {}
+
+private:
+    const TLayerStack& FStack;
+};
+
+// Arguments: canvas width, height, number of visible layers.
+void StrokeBench(benchmark::State& state, std::uint8_t tool) {
+    const int w = int(state.range(0));
+    const int h = int(state.range(1));
+    TLayerStack stack;
+    stack.Resize(w, h);
+    if (stack.Width() != w || stack.Height() != h) {
+        state.SkipWithError("the canvas did not reach the asked size");
         return;
-    TMain& main = *editor;
-    main.PenBtnClick(main.*tool);
+    }
+    PaintBands(stack, w, h, int(state.range(2)));
+    TStrokeHost host(stack);
+    TToolEngine engine;
     std::vector<double> moves;
     for (auto _ : state) {
-        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, 100, 100);
-        int x = 100;
-        int y = 100;
+        engine.Press(stack, host, tool, {100, 100});
+        TPoint point;
         for (int i = 1; i <= Moves; ++i) {
-            x = 100 + 8 * i;
-            y = 100 + 4 * i;
-            moves.push_back(
-                MicrosecondsOf([&] { main.ImageMouseMove(LayerList, Qt::NoModifier, x, y); }));
+            point = {100 + 8 * i, 100 + 4 * i};
+            moves.push_back(MicrosecondsOf([&] { engine.Move(stack, host, point); }));
         }
-        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, x, y);
+        engine.Release(stack, host, point);
     }
-    ReportAgainstComposite(state, "move_us", Median(moves));
+    ReportAgainstComposite(state, "move_us", Median(moves), w, h);
 }
 
 void BM_BrushStrokePerMove(benchmark::State& state) {
-    StrokeBench(state, &TMain::SpeedButton2);
+    StrokeBench(state, tkBrush);
 }
 BENCHMARK(BM_BrushStrokePerMove)
     ->Args({1920, 1080, 8})
@@ -65,7 +88,7 @@ BENCHMARK(BM_BrushStrokePerMove)
     ->Iterations(1);
 
 void BM_RectangleDragPerMove(benchmark::State& state) {
-    StrokeBench(state, &TMain::SpeedButton3);
+    StrokeBench(state, tkRectangle);
 }
 BENCHMARK(BM_RectangleDragPerMove)
     ->Args({1920, 1080, 8})
@@ -129,7 +152,7 @@ void BM_WindowResizeStep(benchmark::State& state) {
         steps.push_back(MicrosecondsOf([&] { SizeCanvas(*editor, w - d, h - d); }));
     }
     SizeCanvas(*editor, w, h);
-    ReportAgainstComposite(state, "step_us", Median(steps));
+    ReportAgainstComposite(state, "step_us", Median(steps), w, h);
 }
 BENCHMARK(BM_WindowResizeStep)
     ->Args({1920, 1080, 16})

@@ -7,6 +7,7 @@
 #include "controls/TColorPanel.h"
 #include "controls/TFileIconProvider.h"
 #include "controls/TSpeedButton.h"
+#include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_MainState.h"
@@ -29,11 +30,9 @@ QString RscDir;
 TImageLayerList* LayerList = nullptr;
 TImagePart* FloatPart = nullptr;
 std::uint8_t ToolType = 0;
-bool Drawing = false;
-TPoint StartPoint;
-std::vector<TPoint> LassoPoints;
+TToolEngine ToolEngine;
+const bool& Drawing = ToolEngine.Drawing();
 TColor CurrentColor = clBlack;
-TRect FigureBox;
 
 void ResetMainUnitState() {
     AppDir.clear();
@@ -41,11 +40,8 @@ void ResetMainUnitState() {
     LayerList = nullptr;
     FloatPart = nullptr;
     ToolType = 0;
-    Drawing = false;
-    StartPoint = {};
-    LassoPoints.clear();
+    ToolEngine.Reset();
     CurrentColor = clBlack;
-    FigureBox = {};
 }
 
 void ReleaseFloatPart(TRelease when) {
@@ -336,5 +332,5 @@ void TMain::FormDestroy(QObject*) {
         LayerList->Document().OnGrowRefused = nullptr;
     }
     FreeAndNil(LayerList);
-    LassoPoints.clear();
+    ToolEngine.Reset();
 }

@@ -29,7 +29,6 @@ class TBevel;
 class TBitmap;
 class TCanvas;
 class TCheckListBox;
-class TImageLayer;
 class TColorPanel;
 class TSpeedButton;
 
@@ -163,7 +162,6 @@ private:
     void CreateControls();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
-    void Lift(TImageLayer& current, int X, int Y);
     // The File menu's loads after their dialog.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);

@@ -6,21 +6,19 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 class TImageLayerList;
 class TImagePart;
+class TToolEngine;
 
-extern QString AppDir;                  // the program's folder, ending in a separator
-extern QString RscDir;                  // AppDir + "Rsc/": the file dialogs' first folder
-extern TImageLayerList* LayerList;      // the one layer stack control
-extern TImagePart* FloatPart;           // the floating piece, or nullptr
-extern std::uint8_t ToolType;           // the current tool number
-extern bool Drawing;                    // a left-button gesture on the canvas is under way
-extern TPoint StartPoint;               // start of the gesture, or the last pen point
-extern std::vector<TPoint> LassoPoints; // outline of the free-form selection being drawn
-extern TColor CurrentColor;             // the drawing colour, never clKeyColor
-extern TRect FigureBox;                 // where the rubber-band figure lies on the work layer
+extern QString AppDir;             // the program's folder, ending in a separator
+extern QString RscDir;             // AppDir + "Rsc/": the file dialogs' first folder
+extern TImageLayerList* LayerList; // the one layer stack control
+extern TImagePart* FloatPart;      // the floating piece, or nullptr
+extern std::uint8_t ToolType;      // the current tool number
+extern TToolEngine ToolEngine;     // the gestures on the canvas and their state
+extern const bool& Drawing;        // ToolEngine.Drawing(): a gesture is under way
+extern TColor CurrentColor;        // the drawing colour, never clKeyColor
 
 // Puts every global back to its value at program start.
 void ResetMainUnitState();

@@ -1,0 +1,11 @@
+#include "tools/EraserTool.h"
+
+void TEraserTool::Press(TToolGesture& gesture, TPoint, TImageLayer& current) {
+    SetWidth(gesture);
+    TLayerStack& stack = *gesture.Stack;
+    TCanvas& canvas = stack.WorkLayer().GetCanvas();
+    current.DrawTo(canvas, gesture.ClientRect, gesture.ClientRect);
+    stack.SaveForUndo(current, gesture.ClientRect);
+    current.ClearRect(gesture.ClientRect);
+    SetPenAndBrush(canvas, clKeyColor, psSolid, clKeyColor, bsSolid);
+}

@@ -1,0 +1,14 @@
+#include "tools/FillTool.h"
+
+void TFillTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current) {
+    current.DrawTo(gesture.Stack->WorkLayer().GetCanvas(), gesture.ClientRect, gesture.ClientRect);
+    TTool::Press(gesture, point, current);
+}
+
+// Only what the canvas shows takes part: the hidden part of the work layer holds none of the
+// layer's pixels.
+void TFillTool::Move(TToolGesture& gesture, TPoint point) {
+    TCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
+    canvas.FloodFill(point.X, point.Y, canvas.Pixels(point.X, point.Y), fsSurface,
+                     gesture.ClientRect);
+}

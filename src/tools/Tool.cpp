@@ -1,0 +1,20 @@
+#include "tools/Tool.h"
+
+void TTool::Press(TToolGesture& gesture, TPoint, TImageLayer&) {
+    const TColor color = gesture.Host->Color();
+    SetPenAndBrush(gesture.Stack->WorkLayer().GetCanvas(), color, psSolid, color, bsSolid);
+}
+
+void TTool::Move(TToolGesture&, TPoint) {}
+
+void TTool::Release(TToolGesture&, TPoint, TImageLayer&) {}
+
+void TTool::Cancel(TToolGesture&) {}
+
+void TTool::SetPenAndBrush(TCanvas& canvas, TColor penColor, TPenStyle penStyle, TColor brushColor,
+                           TBrushStyle brushStyle) {
+    canvas.Pen.Color = penColor;
+    canvas.Pen.Style = penStyle;
+    canvas.Brush.SetColor(brushColor);
+    canvas.Brush.SetStyle(brushStyle);
+}

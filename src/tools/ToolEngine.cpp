@@ -1,0 +1,103 @@
+#include "tools/ToolEngine.h"
+
+#include "tools/EraserTool.h"
+#include "tools/FigureTool.h"
+#include "tools/FillTool.h"
+#include "tools/PickerTool.h"
+#include "tools/SelectionTool.h"
+#include "tools/StrokeTool.h"
+
+#include <algorithm>
+
+TToolEngine::TToolEngine()
+    : FTools{std::make_unique<TRectSelectTool>(),
+             std::make_unique<TFreeSelectTool>(),
+             std::make_unique<TStrokeTool>(1),
+             std::make_unique<TStrokeTool>(BrushWidth),
+             std::make_unique<TFillTool>(),
+             std::make_unique<TRectangleTool>(),
+             std::make_unique<TEllipseTool>(),
+             std::make_unique<TLineTool>(),
+             std::make_unique<TEraserTool>(EraserWidth),
+             std::make_unique<TPickerTool>()} {}
+
+TToolEngine::~TToolEngine() = default;
+
+TTool& TToolEngine::Tool(std::uint8_t number) {
+    return number < FTools.size() ? *FTools[number] : FNoTool;
+}
+
+TToolEngine::TPress TToolEngine::Press(TLayerStack& stack, TToolHost& host, std::uint8_t tool,
+                                       TPoint point) {
+    TImageLayer* const current = stack.GetLayer(stack.ItemIndex());
+    if (current == nullptr)
+        return TPress::NoLayer;
+    TTool& chosen = Tool(tool);
+    if (chosen.DrawsOnLayer() && !current->Visible())
+        return TPress::HiddenLayer;
+    FTool = &chosen;
+    FDrawing = true;
+    FGesture.FigureBox = {};
+    stack.BeginEdit();
+    Attach(stack, host);
+    host.GestureStarted();
+    FGesture.StartPoint = point;
+    stack.WorkLayer().SetVisible(true);
+    chosen.Press(FGesture, point, *current);
+    Move(stack, host, point);
+    return TPress::Started;
+}
+
+void TToolEngine::Move(TLayerStack& stack, TToolHost& host, TPoint point) {
+    if (!FDrawing)
+        return;
+    Attach(stack, host);
+    FTool->Move(FGesture, Clamped(point));
+}
+
+TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& host, TPoint point) {
+    if (!FDrawing)
+        return {};
+    Attach(stack, host);
+    point = Clamped(point);
+    // Looked up again: the press made sure of a current layer, but a layer file loaded
+    // meanwhile may have replaced the layers.
+    TImageLayer* const current = stack.GetLayer(stack.ItemIndex());
+    // A lift repaints once by itself, before the rubber band goes.
+    if (current != nullptr)
+        FTool->Release(FGesture, point, *current);
+    else
+        FTool->Cancel(FGesture);
+    // The commit and the hiding and clearing of the work layer show as one repaint.
+    stack.SetAutoRepaint(false);
+    TImageLayer& work = stack.WorkLayer();
+    const TRect& shown = FGesture.ClientRect;
+    if (current != nullptr && !FTool->LiftsSelection()) {
+        stack.SaveForUndo(*current, IntersectRect(stack.WorkDrawn(), shown));
+        work.DrawTo(current->GetCanvas(), shown, shown);
+    }
+    work.SetVisible(false);
+    work.Clear();
+    FDrawing = false;
+    stack.SetAutoRepaint(true);
+    return {stack.EndEdit(), FTool->LiftsSelection()};
+}
+
+void TToolEngine::Reset() {
+    FTool = nullptr;
+    FDrawing = false;
+    FGesture = {};
+}
+
+void TToolEngine::Attach(TLayerStack& stack, TToolHost& host) {
+    FGesture.Stack = &stack;
+    FGesture.Host = &host;
+    FGesture.ClientRect = host.ClientRect();
+}
+
+// Inclusive upper bounds: the point may lie one past the last column or row.
+TPoint TToolEngine::Clamped(TPoint point) const {
+    const TRect& shown = FGesture.ClientRect;
+    return {std::clamp(point.X, shown.Left, shown.Right),
+            std::clamp(point.Y, shown.Top, shown.Bottom)};
+}

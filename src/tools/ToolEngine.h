@@ -1,0 +1,71 @@
+#pragma once
+// TToolEngine: turns one left-button drag on the canvas (a gesture) into a tool's effect on
+// the layer document. It holds the ten tools, indexed by their tool number, and the frame of
+// every gesture: the drawing flag, the gesture's state, one history step from the press to
+// the release, the refusal on a hidden or missing layer, the clamp of the points to the
+// shown canvas, and the commit of the work layer to the layer current at the release.
+//
+// The window hands in the document and itself (TToolHost) with each mouse event.
+
+#include "tools/Tool.h"
+#include "tools/ToolKind.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TToolEngine {
+public:
+    static constexpr int BrushWidth = 5;
+    static constexpr int EraserWidth = 20;
+
+    TToolEngine();
+    ~TToolEngine();
+    TToolEngine(const TToolEngine&) = delete;
+    TToolEngine& operator=(const TToolEngine&) = delete;
+
+    enum class TPress {
+        Started,
+        // No current layer: nothing could be read, cleared or committed. Nothing changes.
+        NoLayer,
+        // A drawing tool on a hidden current layer. Nothing changes; the window says why.
+        HiddenLayer,
+    };
+    // A left press at point with the tool of that number. A gesture that goes ahead opens its
+    // history step, calls host.GestureStarted(), shows the work layer, lets the tool prepare
+    // it, and handles the press as the first move.
+    TPress Press(TLayerStack& stack, TToolHost& host, std::uint8_t tool, TPoint point);
+    // A move during a gesture; nothing otherwise. Points past the shown canvas are clamped
+    // to 0..width and 0..height: one past the last column or row is still possible.
+    void Move(TLayerStack& stack, TToolHost& host, TPoint point);
+
+    struct TGestureEnd {
+        bool NewStep = false; // the gesture's history step was recorded
+        bool Lifted = false;  // the tool lifts a selection
+    };
+    // The release of any button ends a gesture: the point is clamped as for a move, the
+    // tool lifts or the work layer is committed to the layer current now (nothing happens
+    // to the layers when there is none), and the work layer is hidden and cleared, all shown
+    // as one repaint after a lift's own. Nothing outside a gesture.
+    TGestureEnd Release(TLayerStack& stack, TToolHost& host, TPoint point);
+
+    // True from a press that started a gesture until its release. By reference, so that the
+    // window's unit state can name it.
+    const bool& Drawing() const { return FDrawing; }
+
+    // Back to the state at start, without touching any document: no gesture, no outline.
+    void Reset();
+
+private:
+    // The tool of a tool number; a number above tkPicker has the base tool, which draws
+    // nothing.
+    TTool& Tool(std::uint8_t number);
+    void Attach(TLayerStack& stack, TToolHost& host);
+    TPoint Clamped(TPoint point) const;
+
+    std::array<std::unique_ptr<TTool>, tkPicker + 1> FTools;
+    TTool FNoTool;
+    TTool* FTool = nullptr;
+    bool FDrawing = false;
+    TToolGesture FGesture;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// TToolHost: what the tools need from the window that drives them and cannot find in the
+// document: the part of the canvas it shows, the drawing options it holds, and where a
+// lifted selection and a picked colour go. The window implements it; tests record it.
+
+#include "platform/Types.h"
+
+#include <vector>
+
+class TImageLayer;
+
+class TToolHost {
+public:
+    virtual ~TToolHost() = default;
+
+    // The canvas as the window shows it, (0, 0, width, height). Only this part takes part
+    // in a gesture, and every point after the press is clamped to its size.
+    virtual TRect ClientRect() const = 0;
+    // The drawing colour, never clKeyColor.
+    virtual TColor Color() const = 0;
+    // Whether a lift cuts the selected pixels out of the layer.
+    virtual bool Cut() const = 0;
+
+    // A press has started a gesture: its history step is open, nothing is drawn yet.
+    virtual void GestureStarted() = 0;
+    // The selected rectangle, or the closed outline (its points in canvas coordinates) with
+    // its bounding box, to be lifted off layer into the floating piece. With cut the pixels
+    // have been kept for undo and are to be cut out.
+    virtual void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) = 0;
+    virtual void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points,
+                             const TRect& box, bool cut) = 0;
+    // The eyedropper read color from the shown canvas.
+    virtual void PickColor(TColor color) = 0;
+};
