@@ -5,6 +5,7 @@
 #include "controls/TSpeedButton.h"
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
