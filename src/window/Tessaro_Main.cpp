@@ -9,6 +9,7 @@
 #include "controls/TSpeedButton.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QButtonGroup>
