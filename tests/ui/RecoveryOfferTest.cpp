@@ -171,7 +171,7 @@ TEST_F(RecoveryOfferTest, DamagedFileIsToldOfAndPutAside) {
 }
 
 // The own file is written only while there is work to lose, and goes with it: after
-// undoing back to the start, and when the window closes.
+// undoing back to the start, and when the window closes without saving.
 TEST_F(RecoveryOfferTest, NoWorkLeavesNoFile) {
     Main->StartRecovery();
     const QString own = Main->Recovery()->FileName();
@@ -186,6 +186,10 @@ TEST_F(RecoveryOfferTest, NoWorkLeavesNoFile) {
     Main->Recovery()->WriteNow();
     ASSERT_TRUE(Main->Recovery()->Wait());
     EXPECT_TRUE(QFile::exists(own));
+    // Closed with "저장 안 함", as the program ends after its window closed.
+    TModalDriver user({TModalAnswer::Press(DiscardAnswer)});
+    ASSERT_TRUE(user.Run([this] { Main->close(); }));
+    EXPECT_FALSE(Main->isVisible());
     Main.reset();
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << RecoveryFiles().join(' ').toStdString();
 }
