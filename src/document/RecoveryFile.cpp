@@ -99,7 +99,7 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
     return state;
 }
 
-void WriteRecoveryFile(TStream& stream, const TRecoveryState& state) {
+void WriteRecoveryFile(TStream& stream, TRecoveryState& state) {
     stream.WriteBuffer(Magic.data(), Magic.size());
     PutU32(stream, RecoveryFileVersion);
     PutU32(stream, std::uint32_t(state.FileName.size()));
@@ -109,11 +109,13 @@ void WriteRecoveryFile(TStream& stream, const TRecoveryState& state) {
     stream.WriteBuffer(&state.Mode, 1);
     PutI32(stream, state.ItemIndex);
 
-    std::vector<TLayerSource> layers;
-    layers.reserve(state.Layers.size());
-    for (const TLayerRecord& layer : state.Layers)
-        layers.push_back({layer.Visible, layer.Bitmap.get()});
-    WriteLayerFile(stream, layers);
+    // The layer file's form, one layer at a time.
+    PutU32(stream, std::uint32_t(state.Layers.size()));
+    for (TLayerRecord& layer : state.Layers) {
+        stream.WriteBuffer(&layer.Visible, 1);
+        layer.Bitmap->SaveToStream(stream);
+        layer.Bitmap.reset();
+    }
 
     const std::uint8_t hasPiece = state.Piece ? 1 : 0;
     stream.WriteBuffer(&hasPiece, 1);

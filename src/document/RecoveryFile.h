@@ -66,8 +66,9 @@ struct TRecoveryState {
 TRecoveryState SnapshotDocument(const TLayerStack& stack);
 
 // Writes state as one recovery file at the stream's position; EWriteError when the stream
-// does not take every byte.
-void WriteRecoveryFile(TStream& stream, const TRecoveryState& state);
+// does not take every byte. Each layer's pixels are let go of once written, so that drawing
+// on a layer that is already in the file copies nothing while the rest is written.
+void WriteRecoveryFile(TStream& stream, TRecoveryState& state);
 
 // Reads a whole recovery file. Every size is checked before anything is allocated for it:
 // names, layers and piece against the stream's remaining bytes and MemoryBudget() together.

@@ -44,7 +44,7 @@ TRecoveryState SampleState(bool withPiece) {
     return state;
 }
 
-TBytes Written(const TRecoveryState& state) {
+TBytes Written(TRecoveryState state) {
     TMemoryStream stream;
     WriteRecoveryFile(stream, state);
     return stream.Bytes();
@@ -59,7 +59,7 @@ TEST(RecoveryFile, ReadsBackEveryLayerTheIndexTheNameAndThePiece) {
     for (const bool withPiece : {false, true}) {
         SCOPED_TRACE(withPiece ? "with a piece" : "without a piece");
         const TRecoveryState written = SampleState(withPiece);
-        const TRecoveryState read = Read(Written(written));
+        const TRecoveryState read = Read(Written(SampleState(withPiece)));
         EXPECT_EQ(read.FileName, written.FileName);
         EXPECT_EQ(read.Width, 7);
         EXPECT_EQ(read.Height, 5);
@@ -108,6 +108,19 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
     EXPECT_TRUE(PixelsAre(*state.Layers[1].Bitmap, clKeyColor));
 }
 
+// Each layer's pixels are let go of once written, and its layer no longer shares them.
+TEST(RecoveryFile, WritingLetsGoOfEachLayer) {
+    TLayerStack stack;
+    stack.Resize(6, 4);
+    stack.AddLayer();
+    TRecoveryState state = SnapshotDocument(stack);
+    EXPECT_TRUE(stack.GetLayer(1)->Bitmap().SharesPixels());
+    TMemoryStream stream;
+    WriteRecoveryFile(stream, state);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(stack.GetLayer(i)->Bitmap().SharesPixels()) << i;
+}
+
 // Offsets in a file written from SampleState without a name.
 constexpr std::size_t VersionAt = 4;
 constexpr std::size_t NameLengthAt = 8;
@@ -137,10 +150,10 @@ TEST_P(RecoveryFileDamage, IsRefusedWithItsError) {
     const TDamage& damage = GetParam();
     TRecoveryState state = SampleState(damage.WithPiece);
     state.FileName.clear();
-    TBytes bytes = Written(state);
+    TBytes bytes = Written(std::move(state));
     TRecoveryState plain = SampleState(false);
     plain.FileName.clear();
-    const std::size_t pieceAt = Written(plain).size() - 1;
+    const std::size_t pieceAt = Written(std::move(plain)).size() - 1;
     damage.Apply(bytes, pieceAt);
     const TMemoryBudget budget(damage.Budget);
     auto read = [&] { Read(bytes); };
