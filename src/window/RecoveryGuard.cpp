@@ -69,10 +69,7 @@ TRecoveryGuard::TRecoveryGuard(TMain& main)
       FLock(LockName(FFileName)) {
     FLock.setStaleLockTime(0);
     FTimer.setInterval(IntervalMs());
-    connect(&FTimer, &QTimer::timeout, this, [this] {
-        if (FMain.HasUnsavedWork())
-            WriteNow();
-    });
+    connect(&FTimer, &QTimer::timeout, this, &TRecoveryGuard::Tick);
 }
 
 TRecoveryGuard::~TRecoveryGuard() {
@@ -169,9 +166,33 @@ void TRecoveryGuard::Restore(const QString& path, TRecoveryState& state) {
     FWritten = QFile::rename(path, FFileName);
 }
 
+TRecoveryGuard::TWorkKey TRecoveryGuard::WorkKey() const {
+    TWorkKey key{FChanges, LayerList->Document().History().StateId(), LayerList->ItemIndex()};
+    if (FloatPart != nullptr) {
+        key.Piece = FloatPart;
+        key.PieceLeft = FloatPart->x();
+        key.PieceTop = FloatPart->y();
+        key.PieceWidth = FloatPart->width();
+        key.PieceHeight = FloatPart->height();
+    }
+    return key;
+}
+
 void TRecoveryGuard::WorkChanged(bool unsaved) {
+    ++FChanges;
     if (!unsaved)
         Discard();
+}
+
+// The window never waits here: a write still under way is left to end by the next tick.
+void TRecoveryGuard::Tick() {
+    if (!FMain.HasUnsavedWork())
+        return;
+    if (FWrite.valid() && FWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    if (Wait() && FWrittenKeyValid && FWrittenKey == WorkKey())
+        return;
+    WriteNow();
 }
 
 void TRecoveryGuard::WriteNow() {
@@ -181,6 +202,8 @@ void TRecoveryGuard::WriteNow() {
         Wait();
     }
     try {
+        FWrittenKey = WorkKey();
+        FWrittenKeyValid = true;
         auto state = std::make_shared<TRecoveryState>(Snapshot(FMain.FileName()));
         FWrite = std::async(std::launch::async, [state, name = LocalName(FFileName)] {
             ReplaceFile(name, false,
@@ -211,6 +234,7 @@ void TRecoveryGuard::Discard() {
     if (FWritten)
         QFile::remove(FFileName);
     FWritten = false;
+    FWrittenKeyValid = false;
 }
 
 // ---- The window's side ------------------------------------------------------------------

@@ -11,11 +11,11 @@
 // without a word to the user. No unsaved work (after a save or a load) and a clean exit
 // remove the file.
 
-#include <QDateTime>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <future>
 #include <memory>
 
@@ -47,12 +47,25 @@ public:
     // recovery file goes (after a write under way has ended).
     void WorkChanged(bool unsaved);
     // Takes a snapshot now and writes it on the worker thread, unless a write is still under
-    // way; what the timer does at every tick while there is unsaved work.
+    // way.
     void WriteNow();
     // Waits for a write under way; true when the last write ended well.
     bool Wait();
 
 private:
+    // What tells one state of the work from another without looking at pixels: the changes
+    // told by WorkChanged, the history's state, the current index and the piece's place.
+    struct TWorkKey {
+        std::uint64_t Changes = 0;
+        std::uint64_t HistoryState = 0;
+        int ItemIndex = 0;
+        const void* Piece = nullptr;
+        int PieceLeft = 0, PieceTop = 0, PieceWidth = 0, PieceHeight = 0;
+        friend bool operator==(const TWorkKey&, const TWorkKey&) = default;
+    };
+    TWorkKey WorkKey() const;
+    // What the timer does: a write when there is unsaved work the file does not hold.
+    void Tick();
     // Asks about the recovery file path; true when it was restored.
     bool Offer(const QString& path);
     void Restore(const QString& path, TRecoveryState& state);
@@ -66,4 +79,8 @@ private:
     // Whether FFileName may exist: written, or a write is under way.
     bool FWritten = false;
     bool FLastWriteFailed = false;
+    std::uint64_t FChanges = 0;
+    // The state the last write took, and whether the file holds it.
+    TWorkKey FWrittenKey;
+    bool FWrittenKeyValid = false;
 };

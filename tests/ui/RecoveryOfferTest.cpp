@@ -194,4 +194,28 @@ TEST_F(RecoveryOfferTest, NoWorkLeavesNoFile) {
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << RecoveryFiles().join(' ').toStdString();
 }
 
+// The timer writes work the file does not hold yet, and leaves work it holds alone: a file
+// taken away comes back only after a change, here of the current layer alone.
+TEST_F(RecoveryOfferTest, TimerWritesOnlyWorkTheFileDoesNotHold) {
+    qputenv("TESSARO_RECOVERY_INTERVAL_MS", "20");
+    Main->StartRecovery();
+    qunsetenv("TESSARO_RECOVERY_INTERVAL_MS");
+    const QString own = Main->Recovery()->FileName();
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(own));
+
+    DrawRectangle({10, 10}, {60, 40});
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }));
+    ASSERT_TRUE(Main->Recovery()->Wait());
+    ASSERT_TRUE(QFile::remove(own));
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(own));
+
+    ASSERT_EQ(LayerList->ItemIndex(), 0);
+    ClickRow(0);
+    ASSERT_EQ(LayerList->ItemIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }));
+}
+
 } // namespace
