@@ -9,6 +9,7 @@
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 namespace {
 
 const QString Suffix = QStringLiteral(".tsr");
+const QString LockSuffix = QStringLiteral(".lock");
 const QString DamagedSuffix = QStringLiteral(".damaged");
 const QString Untitled = QStringLiteral("제목 없음");
 
@@ -29,7 +31,7 @@ std::string LocalName(const QString& path) {
 }
 
 QString LockName(const QString& path) {
-    return path.chopped(Suffix.size()) + QStringLiteral(".lock");
+    return path.chopped(Suffix.size()) + LockSuffix;
 }
 
 // A file that cannot be read is told of and renamed, so that it is not offered again.
@@ -97,6 +99,16 @@ void TRecoveryGuard::Start() {
             continue;
         if (Offer(file.absoluteFilePath()))
             break;
+    }
+    // Locks left by editors that ended after their work was saved: taken, and so removed.
+    for (const QFileInfo& lock :
+         QDir(Folder()).entryInfoList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
+        const QString work = lock.absoluteFilePath().chopped(LockSuffix.size()) + Suffix;
+        if (work != FFileName && !QFile::exists(work)) {
+            QLockFile left(lock.absoluteFilePath());
+            left.setStaleLockTime(0);
+            left.tryLock(0);
+        }
     }
     FTimer.start();
 }

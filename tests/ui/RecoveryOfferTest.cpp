@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 
 namespace {
 
@@ -168,6 +169,22 @@ TEST_F(RecoveryOfferTest, DamagedFileIsToldOfAndPutAside) {
 
     // Not offered again at the next start.
     ASSERT_TRUE(StartAnswering({}));
+}
+
+// A lock left by an editor that ended after its work was saved goes at the next start; one
+// of a running editor stays.
+TEST_F(RecoveryOfferTest, LocksOfEditorsThatEndedAreRemoved) {
+    QDir().mkpath(TRecoveryGuard::Folder());
+    const QString ended = TRecoveryGuard::Folder() + QStringLiteral("/ended.lock");
+    const QByteArray dead = "2147483646\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+                            QSysInfo::machineHostName().toUtf8() + "\n";
+    ASSERT_TRUE(WriteFileBytes(ended.toStdString(), TBytes(dead.begin(), dead.end())));
+    QLockFile running(TRecoveryGuard::Folder() + QStringLiteral("/running.lock"));
+    ASSERT_TRUE(running.tryLock(0));
+
+    ASSERT_TRUE(StartAnswering({}));
+    EXPECT_FALSE(QFile::exists(ended));
+    EXPECT_TRUE(QFile::exists(TRecoveryGuard::Folder() + QStringLiteral("/running.lock")));
 }
 
 // The own file is written only while there is work to lose, and goes with it: after
