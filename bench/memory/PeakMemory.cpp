@@ -1,24 +1,69 @@
 // Peak memory of the editor holding 16 visible layers of 1920 x 1080: the window is grown
 // to that canvas, the layers are added and drawn on, a brush stroke is made, and the
-// process's peak resident size is set against the layers' raw bytes.
+// process's peak resident size is set against the layers' raw bytes. Then a recovery file
+// is written on another thread after the window's thread has drawn on every layer since the
+// snapshot, so that every layer has copied its pixels away from it: the peak during that
+// write, over the resident size before it, is set against the layers' raw bytes once more.
 
 #include "BenchSupport.h"
 #include "controls/TSpeedButton.h"
+#include "document/RecoveryFile.h"
+#include "platform/FileReplace.h"
+#include "platform/Stream.h"
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 // The process's peak resident set size in bytes, from /proc.
-long long PeakResidentBytes() {
+long long StatusBytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(field.size())) * 1024;
     return -1;
+}
+
+long long PeakResidentBytes() {
+    return StatusBytes("VmHWM:");
+}
+
+// Starts the peak resident size anew at the resident size now; false where the system
+// does not allow it.
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+// The recovery write of the editor's document at its worst: every layer drawn on after the
+// snapshot and before the write, so that each one has copied its pixels away from it. The
+// peak resident size until the write has ended, over the resident size before, or -1.
+double RecoveryWriteBytes(TMain& main, int layers) {
+    const QTemporaryDir folder;
+    const std::string file = folder.filePath(QStringLiteral("work.tsr")).toStdString();
+    if (!ResetPeak())
+        return -1;
+    const double before = double(StatusBytes("VmRSS:"));
+    TRecoveryState snapshot = SnapshotDocument(LayerList->Document());
+    main.PenBtnClick(main.SpeedButton2);
+    for (int i = 0; i < layers; ++i) {
+        LayerList->SetItemIndex(i);
+        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, 20, 20 + 4 * i);
+        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 300, 20 + 4 * i);
+    }
+    std::thread writer([&snapshot, &file] {
+        ReplaceFile(file, false,
+                    [&snapshot](TStream& stream) { WriteRecoveryFile(stream, snapshot); });
+    });
+    writer.join();
+    return double(PeakResidentBytes()) - before;
 }
 
 } // namespace
@@ -48,5 +93,17 @@ int main(int argc, char** argv) {
     std::printf("peak resident size %8.1f MB\n", peak / 1e6);
     std::printf("bound 1.25 x raw + 64 MB = %.1f MB; peak / bound = %.2f\n", bound / 1e6,
                 peak / bound);
+
+    const double write = RecoveryWriteBytes(*main, Layers);
+    const double writeBound = raw + 64.0 * 1024 * 1024;
+    if (write < 0) {
+        std::printf("recovery write: the peak cannot be reset here\n");
+        return 0;
+    }
+    std::printf("recovery write, every layer drawn on since the snapshot: %.1f MB over the size "
+                "before\n",
+                write / 1e6);
+    std::printf("bound raw + 64 MB = %.1f MB; peak / bound = %.2f\n", writeBound / 1e6,
+                write / writeBound);
     return 0;
 }

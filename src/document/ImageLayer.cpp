@@ -165,7 +165,7 @@ TRect TImageLayer::Bound() const {
     const std::size_t width = std::size_t(FBitmap->Width());
     TRect bound;
     for (int y = 0; y < FBitmap->Height(); ++y) {
-        const std::uint8_t* row = FBitmap->ScanLine(y);
+        const std::uint8_t* row = Bitmap().ScanLine(y);
         const std::size_t first = FindPixel24(row, width, key, false);
         if (first == width)
             continue;
@@ -198,7 +198,7 @@ bool TImageLayer::TileOpaque(int column, int row) const {
     const std::size_t count = std::size_t(rect.Width());
     tile = TTile::Opaque;
     for (int y = rect.Top; y < rect.Bottom && tile == TTile::Opaque; ++y)
-        if (FindPixel24(FBitmap->ScanLine(y) + std::size_t(rect.Left) * 3, count, key, true) <
+        if (FindPixel24(Bitmap().ScanLine(y) + std::size_t(rect.Left) * 3, count, key, true) <
             count)
             tile = TTile::Open;
     return tile == TTile::Opaque;

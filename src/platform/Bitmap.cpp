@@ -16,7 +16,8 @@ void CheckBitmapSize(std::int64_t width, std::int64_t height) {
         throw EInvalidGraphic();
 }
 
-TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(*this)) {}
+TBitmap::TBitmap()
+    : FPixels(std::make_shared<TPixelBuffer>()), FCanvas(std::make_unique<TCanvas>(*this)) {}
 
 TBitmap::~TBitmap() = default;
 
@@ -40,26 +41,32 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
 
     // Rows of no pixels have no memory to move (and may have no buffer at all).
     const int movedRows = sharedW > 0 ? sharedH : 0;
-    if (format == FPixelFormat && bytes <= FPixels.capacity()) {
+    // Memory shared with a snapshot is never reshaped in place: the new pixels are built
+    // beside it, as for a new size.
+    if (format == FPixelFormat && !SharesPixels() && bytes <= FPixels->capacity()) {
         const std::size_t rowBytes = std::size_t(sharedW) * bpp;
+        TPixelBuffer& own = *FPixels;
         if (stride <= FStride) {
             for (int y = 0; y < movedRows; ++y)
-                std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
-            FPixels.resize(bytes, 0);
+                std::memmove(own.data() + y * stride, own.data() + y * FStride, rowBytes);
+            own.resize(bytes, 0);
         } else {
-            FPixels.resize(bytes, 0);
+            own.resize(bytes, 0);
             for (int y = movedRows - 1; y >= 0; --y)
-                std::memmove(FPixels.data() + y * stride, ScanLine(y), rowBytes);
+                std::memmove(own.data() + y * stride, own.data() + y * FStride, rowBytes);
         }
     } else {
         if (TOutOfMemoryFault::Fails())
             throw EOutOfMemory();
-        TPixelBuffer pixels;
+        std::shared_ptr<TPixelBuffer> buffer;
         try {
-            pixels.resize(bytes);
+            buffer = std::make_shared<TPixelBuffer>();
+            buffer->resize(bytes);
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }
+        TPixelBuffer& pixels = *buffer;
+        const TBitmap& old = *this;
         // Every pixel byte is copied or filled below; only the row padding is cleared here.
         const std::size_t used = std::size_t(width) * bpp;
         for (int y = 0; stride > used && y < height; ++y)
@@ -67,7 +74,7 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
         for (int y = 0; y < movedRows; ++y) {
             std::uint8_t* to = pixels.data() + y * stride;
             if (format == FPixelFormat) {
-                std::memcpy(to, ScanLine(y), std::size_t(sharedW) * bpp);
+                std::memcpy(to, old.ScanLine(y), std::size_t(sharedW) * bpp);
             } else {
                 for (int x = 0; x < sharedW; ++x) {
                     const TColor c = GetPixel(x, y);
@@ -80,7 +87,7 @@ void TBitmap::Reshape(int width, int height, TPixelFormat format) {
                 }
             }
         }
-        FPixels.swap(pixels);
+        FPixels = std::move(buffer);
     }
     FWidth = width;
     FHeight = height;
@@ -153,12 +160,32 @@ void TBitmap::Assign(int width, int height, TPixelFormat format, TPixelBuffer pi
     const std::size_t stride = RowStride(width, format == pf24bit ? 24 : 32);
     if (pixels.size() != stride * std::size_t(height))
         throw EInvalidGraphic();
+    FPixels = std::make_shared<TPixelBuffer>(std::move(pixels));
     FWidth = width;
     FHeight = height;
     FPixelFormat = format;
     FStride = stride;
-    FPixels = std::move(pixels);
     Changed(BoundsRect());
+}
+
+std::unique_ptr<TBitmap> TBitmap::Share() const {
+    auto snapshot = std::make_unique<TBitmap>();
+    snapshot->FWidth = FWidth;
+    snapshot->FHeight = FHeight;
+    snapshot->FPixelFormat = FPixelFormat;
+    snapshot->FStride = FStride;
+    snapshot->FPixels = FPixels;
+    return snapshot;
+}
+
+void TBitmap::Detach() {
+    if (TOutOfMemoryFault::Fails())
+        throw EOutOfMemory();
+    try {
+        FPixels = std::make_shared<TPixelBuffer>(*FPixels);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {

@@ -4,10 +4,16 @@
 // Pixels are stored top row first; each row starts on a 4-byte boundary. pf24bit stores
 // 3 bytes per pixel (blue, green, red); pf32bit stores 4 (blue, green, red, 0xFF), which is
 // the layout a QImage::Format_RGB32 can wrap without a copy.
+//
+// The pixel memory may be shared with snapshots (Share). Every way of writing pixels goes
+// through the non-const ScanLine, PutPixel, a size or format change or Assign, and each of
+// them first gives the bitmap a copy of its own while another bitmap shares the memory; so
+// read-only code should reach pixels through a const bitmap.
 
 #include "platform/PixelBuffer.h"
 #include "platform/Types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,8 +61,17 @@ public:
     // Raw access for whole-row operations.
     int BytesPerPixel() const { return FPixelFormat == pf24bit ? 3 : 4; }
     std::size_t Stride() const { return FStride; }
-    std::uint8_t* ScanLine(int y) { return FPixels.data() + std::size_t(y) * FStride; }
-    const std::uint8_t* ScanLine(int y) const { return FPixels.data() + std::size_t(y) * FStride; }
+    // The row to write; the bitmap first takes its own copy of shared pixels (EOutOfMemory
+    // when that copy cannot be had).
+    std::uint8_t* ScanLine(int y) { return OwnPixels() + std::size_t(y) * FStride; }
+    const std::uint8_t* ScanLine(int y) const { return FPixels->data() + std::size_t(y) * FStride; }
+
+    // A new bitmap of the same size, format and pixels that shares the pixel memory with this
+    // one until either of them is written: costs no pixel copy. The snapshot may be read and
+    // freed on another thread while this bitmap goes on being written on its own.
+    std::unique_ptr<TBitmap> Share() const;
+    // Whether another bitmap shares the pixel memory now.
+    bool SharesPixels() const { return FPixels.use_count() > 1; }
 
     // One pixel, without notification; the caller keeps (x, y) inside the picture.
     TColor GetPixel(int x, int y) const;
@@ -78,6 +93,15 @@ public:
     void Assign(int width, int height, TPixelFormat format, TPixelBuffer pixels);
 
 private:
+    std::uint8_t* OwnPixels() {
+        if (FPixels.use_count() > 1)
+            Detach();
+        // A snapshot freed on another thread read the pixels before it let go of them.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return FPixels->data();
+    }
+    // Replaces shared pixel memory by a copy of its own.
+    void Detach();
     void Reshape(int width, int height, TPixelFormat format);
     void PutPixelTo(std::uint8_t* p, TColor color) const;
 
@@ -85,7 +109,8 @@ private:
     int FHeight = 0;
     TPixelFormat FPixelFormat = pf24bit;
     std::size_t FStride = 0;
-    TPixelBuffer FPixels;
+    // Never null; shared with snapshots until one of them writes.
+    std::shared_ptr<TPixelBuffer> FPixels;
     std::unique_ptr<TCanvas> FCanvas;
     TRect FLastChange;
 };

@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     app.LoadQtTranslation();
     TMain Main;
     Main.show();
+    Main.StartRecovery();
     Main.OpenCommandLine(QCoreApplication::arguments());
     return app.exec();
 }

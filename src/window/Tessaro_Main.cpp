@@ -10,6 +10,7 @@
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QButtonGroup>

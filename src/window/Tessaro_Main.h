@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -30,6 +31,7 @@ class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
+class TRecoveryGuard;
 class TSpeedButton;
 
 class TMain : public QMainWindow {
@@ -132,6 +134,14 @@ public:
     // opened; with none nothing happens.
     void OpenCommandLine(const QStringList& arguments);
 
+    // Work kept aside against a crash (TRecoveryGuard): offers what an editor that ended
+    // without closing left, then keeps this window's unsaved work in a recovery file.
+    void StartRecovery();
+    TRecoveryGuard* Recovery() const { return FRecovery.get(); }
+    // Restored work is unsaved work of fileName (empty for none) until it is saved or another
+    // file is loaded.
+    void AdoptRecoveredWork(const QString& fileName);
+
     // Shows text in NoteLabel, which hides itself again after a few seconds.
     void ShowNote(const QString& text);
 
@@ -185,6 +195,8 @@ private:
     TAnchors* FAnchors = nullptr;
     QTimer* FNoteTimer = nullptr;
     QString FFileName;
+    std::unique_ptr<TRecoveryGuard> FRecovery;
+    bool FRecovered = false;
 };
 
 // Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read

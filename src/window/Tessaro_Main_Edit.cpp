@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/RecoveryGuard.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
@@ -81,11 +82,14 @@ void TMain::UpdateEditMenu() {
 }
 
 bool TMain::HasUnsavedWork() const {
-    return FloatPart != nullptr || (LayerList != nullptr && LayerList->Document().Modified());
+    return FRecovered || FloatPart != nullptr ||
+           (LayerList != nullptr && LayerList->Document().Modified());
 }
 
 void TMain::UpdateCaption() {
     const bool unsaved = HasUnsavedWork();
+    if (FRecovery)
+        FRecovery->WorkChanged(unsaved);
     QString name = QFileInfo(FFileName).fileName();
     if (name.isEmpty() && unsaved)
         name = QStringLiteral("제목 없음");

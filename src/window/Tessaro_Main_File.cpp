@@ -225,6 +225,7 @@ void TMain::SaveLayerFile(const QString& fileName) {
 // dialog its name with the picture's extension.
 void TMain::SetFileName(const QString& fileName) {
     FFileName = QFileInfo(fileName).absoluteFilePath();
+    FRecovered = false;
     OpenDlg->setProperty(LastFileName, FFileName);
     SaveDlg->setProperty(LastFileName, FFileName);
     AddRecentFile(FFileName);

@@ -34,29 +34,48 @@ fi
 app=$2
 work=$3
 export QT_QPA_PLATFORM=xcb
-# The editor's settings (its recent files) stay in the temporary folder, not the user's.
-export XDG_CONFIG_HOME="$work/config"
+# The editor's settings (its recent files) and its recovery files stay in the temporary
+# folder, not the user's.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    XDG_STATE_HOME="$work/state"
+mkdir -p "$HOME"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-"$app" ${open_file:+"$open_file"} &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+# Every editor started, ended with the session.
+editors=()
+trap 'kill "${editors[@]}" 2>/dev/null || true' EXIT
 
-# The title is "Tessaro", or the file's name (or "제목 없음") and " - Tessaro" once there is
-# one or a piece floats.
-main=$(timeout 60 xdotool search --sync --onlyvisible --name '^(.* - )?Tessaro$' | head -n1) ||
-    fail "the main window did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-# No window manager: the window's geometry is its own, the menu bar sits above the 380
-# pixels high client area, and the canvas starts at (88, 8) of the client area.
-left=$X
-top=$((Y + HEIGHT - 380))
-menu_y=$((Y + (HEIGHT - 380) / 2))
+# Starts an editor (opening open_file when set) and waits for its main window: pid, main and
+# the places below are then this editor's. The title is "Tessaro", or the file's name (or
+# "제목 없음") and " - Tessaro" once there is one or a piece floats. A box the editor shows at
+# start is titled so too; the main window is the one around the 380 pixels high client area.
+start_editor() {
+    local w
+    "$app" ${open_file:+"$open_file"} &
+    pid=$!
+    editors+=("$pid")
+    main=""
+    for _ in $(seq 120); do
+        for w in $(xdotool search --onlyvisible --all --pid "$pid" --name '^(.* - )?Tessaro$' \
+            2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            ((HEIGHT > 380)) && main=$w && break 2
+        done
+        sleep 0.5
+    done
+    [[ -n "$main" ]] || fail "the main window did not appear"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    # No window manager: the window's geometry is its own, the menu bar sits above the 380
+    # pixels high client area, and the canvas starts at (88, 8) of the client area.
+    left=$X
+    top=$((Y + HEIGHT - 380))
+    menu_y=$((Y + (HEIGHT - 380) / 2))
+}
 
 focus_main() { xdotool windowfocus --sync "$main"; }
 
@@ -177,3 +196,5 @@ save_screen() {
     xdotool key Down Down Down Down Return
     answer '그림 저장하기' "$1"
 }
+
+start_editor

@@ -1,0 +1,86 @@
+#pragma once
+// TRecoveryGuard: keeps the window's unsaved work in a recovery file, so that a crash loses
+// at most one interval of it, and offers work left by an editor that ended without closing.
+//
+// The files live in "recovery/" under the user's application data folder (under
+// $XDG_DATA_HOME when set): each running editor writes "<id>.tsr" and holds "<id>.lock"
+// (QLockFile) for as long as it runs, so a file whose lock can be taken belongs to no
+// running editor. While there is unsaved work the document is written every interval: the
+// layers are shared with the snapshot copy-on-write on the window's thread and written on
+// a worker thread through ReplaceFile; a write that fails is tried again at the next tick
+// without a word to the user. No unsaved work (after a save or a load) and a clean exit
+// remove the file.
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <future>
+#include <memory>
+
+class TMain;
+struct TRecoveryState;
+
+// The interval between two writes while there is unsaved work, in milliseconds; the
+// environment variable TESSARO_RECOVERY_INTERVAL_MS replaces it (tests make it short).
+constexpr int DefaultRecoveryIntervalMs = 60 * 1000;
+
+class TRecoveryGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit TRecoveryGuard(TMain& main);
+    // Waits for a write under way, then removes this editor's file and its lock.
+    ~TRecoveryGuard() override;
+
+    // The folder of every editor's recovery files.
+    static QString Folder();
+    // This editor's recovery file.
+    QString FileName() const { return FFileName; }
+
+    // Asks about each recovery file no running editor holds, newest first: "복구" restores it
+    // into the window as unsaved work of its original file (and stops asking), "삭제" removes
+    // it, "나중에" keeps it for the next start. A file that cannot be read is told so and kept
+    // aside with the suffix ".damaged". Then starts writing this editor's own file.
+    void Start();
+    // Told whenever the window's title is brought up to date: without unsaved work the
+    // recovery file goes (after a write under way has ended).
+    void WorkChanged(bool unsaved);
+    // Takes a snapshot now and writes it on the worker thread, unless a write is still under
+    // way.
+    void WriteNow();
+    // Waits for a write under way; true when the last write ended well.
+    bool Wait();
+
+private:
+    // What tells one state of the work from another without looking at pixels: the changes
+    // told by WorkChanged, the history's state, the current index and the piece's place.
+    struct TWorkKey {
+        std::uint64_t Changes = 0;
+        std::uint64_t HistoryState = 0;
+        int ItemIndex = 0;
+        const void* Piece = nullptr;
+        int PieceLeft = 0, PieceTop = 0, PieceWidth = 0, PieceHeight = 0;
+        friend bool operator==(const TWorkKey&, const TWorkKey&) = default;
+    };
+    TWorkKey WorkKey() const;
+    // What the timer does: a write when there is unsaved work the file does not hold.
+    void Tick();
+    // Asks about the recovery file path; true when it was restored.
+    bool Offer(const QString& path);
+    void Restore(const QString& path, TRecoveryState& state);
+    void Discard();
+
+    TMain& FMain;
+    QString FFileName;
+    QLockFile FLock;
+    QTimer FTimer;
+    std::future<void> FWrite;
+    // Whether FFileName may exist: written, or a write is under way.
+    bool FWritten = false;
+    bool FLastWriteFailed = false;
+    std::uint64_t FChanges = 0;
+    // The state the last write took, and whether the file holds it.
+    TWorkKey FWrittenKey;
+    bool FWrittenKeyValid = false;
+};
