@@ -2,9 +2,9 @@
 // Shared set-up for benchmarks that need widgets (the run's main() makes the application
 // object): the shown editor with a canvas of a given size, and timing in thread CPU time.
 
-#include "ImageLayerList.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
+#include "views/ImageLayerList.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -2,11 +2,11 @@
 // Saving flushes the new file to the disk before it replaces the old one, so the plain
 // write is measured both without and with that flush.
 
-#include "ImageLayerList.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
+#include "views/ImageLayerList.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -2,13 +2,17 @@
 # Fails when a lower layer of src/ includes a higher one:
 #   platform/  includes only platform/ headers and no Qt;
 #   document/  includes only platform/ and document/ headers and no Qt;
-#   controls/  includes only platform/ and controls/ headers (Qt is fine there).
+#   tools/     includes only platform/, document/ and tools/ headers and no Qt;
+#   controls/  includes only platform/ and controls/ headers (Qt is fine there);
+#   views/     includes platform/, document/, tools/, controls/ and views/, never window/;
+#   pictures/  includes only platform/, document/ and pictures/ headers (and Qt).
+# window/ wires everything together and may include any of them.
 # Prints each offending line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Which folder of src/ a project include lands in: "platform", "controls", "document", "."
-# for the editor files at the top of src/, or nothing when it is not a project header.
+# Which folder of src/ a project include lands in ("platform", "document", "tools", …),
+# "." for a file at the top of src/, or nothing when it is not a project header.
 # Quoted includes that resolve to no file yet still count by their first path component.
 layer_of() {
     local from_dir=$1 quoted=$2 path=$3 resolved=""
@@ -55,7 +59,7 @@ check_folder() {
             [ -z "$layer" ] && continue
             if [[ $allowed != *" $layer "* ]]; then
                 local where="src/$layer/"
-                [ "$layer" = . ] && where="the editor's files at the top of src/"
+                [ "$layer" = . ] && where="files at the top of src/"
                 report "$file:$line" "$text" "src/$folder may not include $where"
             fi
         done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
@@ -64,10 +68,13 @@ check_folder() {
 
 check_folder platform 0 platform
 check_folder document 0 platform document
+check_folder tools 0 platform document tools
 check_folder controls 1 platform controls
+check_folder views 1 platform document tools controls views
+check_folder pictures 1 platform document pictures
 
 if [ "$failed" -ne 0 ]; then
     echo "Layer check failed: the lines above include a header their layer may not use." >&2
     exit 1
 fi
-echo "Layer check: platform, document and controls include only what they may."
+echo "Layer check: platform, document, tools, controls, views and pictures include only what they may."

@@ -2,9 +2,9 @@
 // Driving the editor's widgets as a user would: mouse input sent to a widget, the modal
 // windows a command opens answered one after another, and a fresh main window per test.
 
-#include "ImageLayerList.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
+#include "views/ImageLayerList.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QDeadlineTimer>
 #include <QPoint>

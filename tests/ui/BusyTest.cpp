@@ -4,10 +4,10 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "Pictures.h"
 #include "TempFolder.h"
 #include "controls/TBusyCursor.h"
+#include "views/ImagePart.h"
 
 #include <QApplication>
 #include <QFileInfo>

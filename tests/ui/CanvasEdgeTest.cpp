@@ -3,9 +3,9 @@
 
 #include "WidgetDriver.h"
 
-#include "ImagePart.h"
 #include "PixelAssert.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
 
 #include <QTest>
 #include <functional>

@@ -4,13 +4,13 @@
 
 #include "WidgetDriver.h"
 
-#include "ImagePart.h"
 #include "MemoryBudget.h"
-#include "PictureConvert.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/PictureConvert.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

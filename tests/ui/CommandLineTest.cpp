@@ -4,10 +4,10 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "WidgetDriver.h"
 
-#include "ImagePart.h"
 #include "PixelAssert.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

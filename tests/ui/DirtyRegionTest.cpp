@@ -3,11 +3,11 @@
 // the picture and on the screen, through the window's own gestures, panel and resizing.
 
 #include "Composition.h"
-#include "ImagePart.h"
 #include "PixelAssert.h"
 #include "WidgetDriver.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 
 #include "FileSession.h"
 
-#include "PictureConvert.h"
-#include "PictureFile.h"
 #include "PixelAssert.h"
+#include "pictures/PictureConvert.h"
+#include "pictures/PictureFile.h"
 
 #include <QImage>
 #include <QImageReader>

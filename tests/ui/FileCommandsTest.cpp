@@ -4,12 +4,12 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
-#include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/PictureFile.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,12 +6,12 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "Pictures.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "PeakMemory.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "platform/SystemMemory.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The view of the layer document: it gives the stack the control's size and puts on the
 // screen what each repaint composed. The document's own rules are tested without a window.
 
-#include "ImageLayerList.h"
+#include "views/ImageLayerList.h"
 
 #include "PixelAssert.h"
 #include "WidgetDriver.h"

@@ -1,6 +1,6 @@
 // The floating piece alone: a plain parent widget, TBitmap sources and destinations.
 
-#include "ImagePart.h"
+#include "views/ImagePart.h"
 
 #include "PixelAssert.h"
 #include "WidgetDriver.h"

@@ -5,16 +5,16 @@
 #include "WidgetDriver.h"
 
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "MemoryBudget.h"
-#include "PictureConvert.h"
-#include "PictureFile.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
 #include "document/LayerStack.h"
+#include "pictures/PictureConvert.h"
+#include "pictures/PictureFile.h"
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -6,13 +6,13 @@
 
 #include "Composition.h"
 #include "FileBytes.h"
-#include "ImagePart.h"
 #include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

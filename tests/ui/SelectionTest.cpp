@@ -2,8 +2,8 @@
 
 #include "WidgetDriver.h"
 
-#include "ImagePart.h"
 #include "PixelAssert.h"
+#include "views/ImagePart.h"
 
 #include <QApplication>
 #include <QPointer>

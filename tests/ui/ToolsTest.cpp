@@ -3,10 +3,10 @@
 
 #include "WidgetDriver.h"
 
-#include "ImagePart.h"
 #include "PixelAssert.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
 
 #include <QCheckBox>
 #include <QTest>

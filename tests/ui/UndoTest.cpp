@@ -7,13 +7,13 @@
 
 #include "Composition.h"
 #include "FileBytes.h"
-#include "ImagePart.h"
-#include "PictureConvert.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/PictureConvert.h"
 #include "platform/Stream.h"
+#include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,5 @@
-#include "Tessaro_Main.h"
+#include "window/Tessaro_Main.h"
 
-#include "ImageLayerList.h"
-#include "ImagePart.h"
-#include "Tessaro_MainState.h"
 #include "controls/TAnchors.h"
 #include "controls/TApplication.h"
 #include "controls/TBevel.h"
@@ -10,6 +7,9 @@
 #include "controls/TColorPanel.h"
 #include "controls/TFileIconProvider.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

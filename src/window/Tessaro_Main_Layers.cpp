@@ -2,11 +2,11 @@
 //
 // Row r of the list shows layer Count-1-r: the top layer is the first row.
 
-#include "ImageLayerList.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImageLayerList.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 namespace {
 

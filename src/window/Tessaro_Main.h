@@ -3,9 +3,10 @@
 // tool engine, the layer panel, the File menu and the floating selection each have their
 // own source file (Tessaro_Main_Tools.cpp, _Layers.cpp, _File.cpp, _Selection.cpp).
 
-#include "ImageShared.h"
 #include "controls/MouseEvents.h"
 #include "platform/Bitmap.h"
+#include "platform/Types.h"
+#include "tools/ToolKind.h"
 
 #include <QMainWindow>
 #include <QSize>

@@ -1,7 +1,7 @@
 // The File menu's "최근 파일": the last eight files opened or saved, newest first, kept in the
 // user's settings so that the next start lists them too.
 
-#include "Tessaro_Main.h"
+#include "window/Tessaro_Main.h"
 
 #include "controls/TApplication.h"
 

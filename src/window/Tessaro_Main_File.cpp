@@ -1,13 +1,11 @@
 // The File menu: layer files and the current file, picture import and screen export; and
 // files opened from outside the window, from the command line or dropped on it.
 
-#include "Tessaro_Main.h"
+#include "window/Tessaro_Main.h"
 
-#include "ImageLayerList.h"
-#include "PictureFile.h"
-#include "Tessaro_MainState.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "pictures/PictureFile.h"
 #include "platform/Blitter.h"
 #include "platform/BmpCodec.h"
 #include "platform/Canvas.h"
@@ -15,6 +13,8 @@
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
+#include "views/ImageLayerList.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

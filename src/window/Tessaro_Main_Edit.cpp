@@ -2,14 +2,14 @@
 // work from being lost by a slip: the save question before a load or a close, the title's
 // mark of unsaved work and the layer list held still during a gesture.
 
-#include "ImageLayerList.h"
-#include "ImagePart.h"
-#include "PictureConvert.h"
-#include "PictureFile.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
 #include "controls/TCheckListBox.h"
+#include "pictures/PictureConvert.h"
+#include "pictures/PictureFile.h"
 #include "platform/Errors.h"
+#include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,9 +4,9 @@
 // see-through and a white dotted outline, follows the left-button drag and reports the
 // drop through OnDrop. It knows nothing of layers or the main window.
 
-#include "ImageShared.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Types.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ImageLayerList.h"
+#include "views/ImageLayerList.h"
 
 #include <QFile>
 #include <QImage>

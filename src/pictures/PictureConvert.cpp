@@ -1,4 +1,4 @@
-#include "PictureConvert.h"
+#include "pictures/PictureConvert.h"
 
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"

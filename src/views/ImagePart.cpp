@@ -1,4 +1,4 @@
-#include "ImagePart.h"
+#include "views/ImagePart.h"
 
 #include "platform/Errors.h"
 #include "platform/Region.h"

@@ -1,6 +1,6 @@
-#include "PictureFile.h"
+#include "pictures/PictureFile.h"
 
-#include "PictureConvert.h"
+#include "pictures/PictureConvert.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"

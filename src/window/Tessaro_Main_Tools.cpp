@@ -4,12 +4,12 @@
 // the current layer; the release commits it to the current layer or, for the two selection
 // tools, lifts the selected pixels into the floating piece.
 
-#include "ImageLayerList.h"
-#include "ImagePart.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
+#include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,10 +1,10 @@
 // The floating selection: lifting pixels into the floating piece and dropping it, by a drag
 // or before a save.
 
-#include "ImageLayerList.h"
-#include "ImagePart.h"
-#include "Tessaro_Main.h"
-#include "Tessaro_MainState.h"
+#include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The program's main block: the application object, the one window, the file the command
 // line names, the message loop.
 
-#include "Tessaro_Main.h"
 #include "controls/TApplication.h"
+#include "window/Tessaro_Main.h"
 
 int main(int argc, char* argv[]) {
     TApplication app(argc, argv);

@@ -1,12 +1,8 @@
 #pragma once
-// Declarations several units share: the tool numbers, and (from the drawing surface's
-// types) the key colour.
-
-#include "platform/Types.h"
+// The tool numbers: the Tag of the tool button pressed last.
 
 #include <cstdint>
 
-// The tool number is the Tag of the tool button pressed last.
 enum TToolKind : std::uint8_t {
     tkRectSelect = 0,
     tkFreeSelect = 1,
