@@ -2,7 +2,6 @@
 
 #include "document/LayerStackFile.h"
 #include "document/LayerSteps.h"
-#include "platform/FileReplace.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -406,11 +405,6 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
     FChanged = ClientRect();
     RepaintChanged();
     HistoryChanged();
-}
-
-void TLayerStack::SaveImageToFile(const std::string& fileName) const {
-    const std::unique_ptr<TBitmap> picture = FlatPicture();
-    ReplaceFile(fileName, false, [&picture](TStream& stream) { picture->SaveToStream(stream); });
 }
 
 std::unique_ptr<TBitmap> TLayerStack::FlatPicture() const {

@@ -92,7 +92,7 @@ public:
     // Visible layers bottom to top, the visible work layer directly above the current one.
     void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const;
 
-    // The layer file and the screen export; file errors are raised.
+    // The layer file (LayerStackFile.h); file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
     void SaveToFile(const std::string& fileName);
     // The same onto a stream.
@@ -106,9 +106,8 @@ public:
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);
-    // The visible layers composited onto white, as a 32-bit BMP of the canvas's size.
-    void SaveImageToFile(const std::string& fileName) const;
-    // That picture: the visible layers composited onto white, 32-bit, the canvas's size.
+    // The flattened screen: the visible layers composited onto white, 32-bit, the canvas's
+    // size. The screen export (pictures/PictureFile.h's WritePicture) writes it.
     std::unique_ptr<TBitmap> FlatPicture() const;
 
     // ---- Undo and redo -----------------------------------------------------------------
