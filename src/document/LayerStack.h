@@ -1,8 +1,8 @@
 #pragma once
 // TLayerStack: the layer document. It owns the ordered layers (index 0 at the bottom), the
-// work layer the tools draw on, the index of the current layer and the checker tile, and
-// composes the visible layers over the checkerboard into a 32-bit picture of the canvas's
-// size. A view shows that picture; the stack tells it which area to show after each change.
+// work layer the tools draw on and the index of the current layer, and composes the visible
+// layers over the checkerboard into a 32-bit picture of the canvas's size. A view shows that
+// picture; the stack tells it which area to show after each change.
 //
 // The canvas is a view onto the top-left part of the picture: the layers all share the
 // picture's size, which is the largest canvas the picture has had (or the largest record of
@@ -11,6 +11,8 @@
 
 #include "document/History.h"
 #include "document/ImageLayer.h"
+#include "document/LayerHost.h"
+#include "document/StackCompositor.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
@@ -19,9 +21,15 @@
 #include <string>
 #include <vector>
 
+class TLayerEdit;
+struct TLoadedLayers;
 class TStream;
 
-class TLayerStack {
+// The stack coordinates: it keeps the layers' order and the current index, grows the picture
+// within the memory budget, tracks what changed and repaints it. Composing is its compositor's
+// (StackCompositor.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
+// and reading and writing the layer file is LayerStackFile.h's.
+class TLayerStack : private TLayerHost {
 public:
     // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
     TLayerStack();
@@ -84,7 +92,7 @@ public:
     // Visible layers bottom to top, the visible work layer directly above the current one.
     void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const;
 
-    // The layer file and the screen export; file errors are raised.
+    // The layer file (LayerStackFile.h); file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
     void SaveToFile(const std::string& fileName);
     // The same onto a stream.
@@ -98,9 +106,8 @@ public:
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);
-    // The visible layers composited onto white, as a 32-bit BMP of the canvas's size.
-    void SaveImageToFile(const std::string& fileName) const;
-    // That picture: the visible layers composited onto white, 32-bit, the canvas's size.
+    // The flattened screen: the visible layers composited onto white, 32-bit, the canvas's
+    // size. The screen export (pictures/PictureFile.h's WritePicture) writes it.
     std::unique_ptr<TBitmap> FlatPicture() const;
 
     // ---- Undo and redo -----------------------------------------------------------------
@@ -138,26 +145,25 @@ public:
     std::function<void(const TRect& area)> OnShow;
 
 private:
-    class TEdit;
-    class TPixelPatch;
-    class TLayerMove;
-    class TVisibilityChange;
+    // TLayerHost, for the undo steps. TakeLayer and PutLayer take a layer out of the stack,
+    // or put one in, without recording it; PutLayer first grows the layer to the picture's
+    // size, and when that raises, layer stays with the caller, unchanged.
+    int LayerCount() const override { return Count(); }
+    TImageLayer& LayerAt(int index) const override { return *FLayers[std::size_t(index)]; }
+    std::unique_ptr<TImageLayer> TakeLayer(int index) override;
+    void PutLayer(int index, std::unique_ptr<TImageLayer>& layer) override;
+    int CurrentIndex() const override { return FItemIndex; }
+    void SetCurrentIndex(int index) override;
+    // The stack as the steps see it.
+    TLayerHost& Host() { return *this; }
 
-    // Takes the layer at index out of the stack, or puts one in, without recording it.
-    // PutLayer first grows the layer to the picture's size; when that raises, layer stays
-    // with the caller, unchanged.
-    std::unique_ptr<TImageLayer> TakeLayer(int index);
-    void PutLayer(int index, std::unique_ptr<TImageLayer>& layer);
     // Applies one history step with the repaints held back, then repaints once.
     bool Step(bool undo);
     void HistoryChanged() const;
 
-    void CreateBackground();
     // Composes and shows the rectangle changed since the last repaint; every repaint,
     // whole or partial, counts once.
     void RepaintChanged();
-    // Brings the parts below and above the work layer up to date where they are stale.
-    void ComposeSplit();
     std::unique_ptr<TImageLayer> NewLayer();
     // Takes a layer whose pixels were copied in directly: its changes reach the stack, and
     // what it knows of its pixels is found again.
@@ -168,8 +174,10 @@ private:
     std::vector<const TImageLayer*> VisibleLayers(int first, int last) const;
     // Gives every layer and the work layer the size width x height without a repaint.
     void ResizePicture(int width, int height);
+    // Replaces the layers by a file's (LoadFromStream after the whole file was read).
+    void PutLoaded(TLoadedLayers loaded);
 
-    std::unique_ptr<TBitmap> FBackground;
+    TStackCompositor FCompositor;
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
     std::unique_ptr<TImageLayer> FWorkLayer;
     int FItemIndex = 0;
@@ -178,22 +186,12 @@ private:
     int FPaintCount = 0;
     // The union of the rectangles changed since the last repaint.
     TRect FChanged;
-    // While the work layer shows, what lies below it (the backdrop and the layers up to the
-    // current one) and what lies above it (clKeyColor where no upper layer covers) are kept
-    // composed, so that a gesture's move composes three pictures instead of every layer.
-    // Any change but the work layer's makes its area of them stale; a change of the layers'
-    // order or of the current index makes all of them stale.
-    TBitmap FBelow;
-    TBitmap FAbove;
-    bool FSplitValid = false;
     // OnGrowRefused was called and no load has happened since.
     bool FGrowRefused = false;
-    // While they are valid, the area where they are stale.
-    TRect FSplitStale;
 
     THistory FHistory;
     std::uint64_t FSavedState = 0;
     int FEditDepth = 0;
-    std::unique_ptr<TEdit> FEdit;
+    std::unique_ptr<TLayerEdit> FEdit;
     TRect FWorkDrawn;
 };

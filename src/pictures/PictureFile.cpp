@@ -2,6 +2,8 @@
 
 #include "pictures/PictureConvert.h"
 #include "platform/Bitmap.h"
+#include "platform/Blitter.h"
+#include "platform/BmpCodec.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
@@ -30,10 +32,16 @@ bool WithinLimits(const QSize& size) {
                std::uint64_t(MaxBitmapPixels);
 }
 
+// The memory rule of every import: whether one of width x height pixels, at perPixel bytes a
+// pixel, fits the budget.
+bool WithinBudget(std::uint64_t width, std::uint64_t height, std::uint64_t perPixel) {
+    return width * height * perPixel <= MemoryBudget();
+}
+
 // Whether the import of a picture of size, at perPixel bytes a pixel, fits the budget.
 bool Affordable(const QSize& size, std::uint64_t perPixel) {
     return WithinLimits(size) &&
-           std::uint64_t(size.width()) * std::uint64_t(size.height()) * perPixel <= MemoryBudget();
+           WithinBudget(std::uint64_t(size.width()), std::uint64_t(size.height()), perPixel);
 }
 
 // Raises EOutOfMemory for a picture of size whose import would pass the budget; false for
@@ -45,6 +53,11 @@ bool Importable(const QSize& size, std::uint64_t perPixel) {
         throw EOutOfMemory();
     return true;
 }
+
+// What a BMP import holds for each pixel: the picture as read (at most 4 bytes a pixel), its
+// copy without the key colour and the floating piece's copy of it (3 bytes a pixel each).
+// The platform's reader decodes straight into its picture, with no conversion beside it.
+constexpr std::uint64_t BmpImportBytesPerPixel = 4 + 3 + 3;
 
 // The reader's limit on one decoded picture, in megabytes: the decoded picture's share of
 // the budget, so that a file declaring less than it holds is stopped while decoding. Qt
@@ -60,6 +73,10 @@ std::uint64_t DecodedBytesPerPixel(QImage::Format format) {
 }
 
 } // namespace
+
+std::string NativeFileName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
 
 QStringList ReadablePictureSuffixes() {
     QStringList suffixes{QStringLiteral("bmp")};
@@ -113,6 +130,40 @@ bool ReadPicture(const QString& fileName, TBitmap& target) {
     return true;
 }
 
+bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep) {
+    if (!target)
+        return false;
+    const std::string name = NativeFileName(fileName);
+    if (!FileExists(name))
+        return false;
+    if (!IsBmpFile(fileName))
+        return ReadPicture(fileName, *target);
+    TFileStream stream(name, fmOpenRead);
+    const TBmpExtent extent = SkipBmp(stream);
+    // Pixel rows cut short cannot claim memory by their header alone: such a picture keeps
+    // only what falls inside keep, its missing rows black. Run-length data is never cut
+    // short, as a few bytes may rightly stand for a large picture.
+    const bool cutShort = !extent.Complete && !extent.RunLength;
+    const int width = cutShort ? std::min(extent.Width, std::max(keep.width(), 0)) : extent.Width;
+    const int height =
+        cutShort ? std::min(extent.Height, std::max(keep.height(), 0)) : extent.Height;
+    // The headers alone first: an import the memory budget cannot hold is refused before
+    // anything is decoded.
+    if (!WithinBudget(std::uint64_t(width), std::uint64_t(height), BmpImportBytesPerPixel))
+        throw EOutOfMemory();
+    stream.SetPosition(0);
+    // Read aside first: a file that is no BMP raises and leaves the target as it was.
+    TBitmap picture;
+    if (cutShort)
+        ReadBmpInto(stream, picture, width, height);
+    else
+        picture.LoadFromStream(stream);
+    // The key colour becomes black, so no part of the picture is transparent once floated
+    // or dropped.
+    CopyReplacingColor(picture, *target, clKeyColor, clBlack);
+    return true;
+}
+
 namespace {
 
 // One format an export writes. Qt's writers go by their format name; BMP has none here, as
@@ -137,6 +188,15 @@ QStringList Suffixes(const TPictureWriter& writer) {
     return QString::fromLatin1(writer.Suffixes).split(QLatin1Char(';'));
 }
 
+// The writer's extensions each after prefix, separator between them: "*.jpg *.jpeg" for a
+// file dialog's filter, ".jpg, .jpeg" for a message.
+QString SuffixList(const TPictureWriter& writer, const QString& prefix, const QString& separator) {
+    QStringList suffixes = Suffixes(writer);
+    for (QString& suffix : suffixes)
+        suffix.prepend(prefix);
+    return suffixes.join(separator);
+}
+
 // The writers whose format can be written here: BMP always, the others when Qt has a writer.
 std::vector<const TPictureWriter*> AvailableWriters() {
     const QList<QByteArray> qtFormats = QImageWriter::supportedImageFormats();
@@ -159,13 +219,10 @@ const TPictureWriter* WriterFor(const QString& fileName) {
 
 QStringList WritablePictureFilters() {
     QStringList filters;
-    for (const TPictureWriter* writer : AvailableWriters()) {
-        QStringList patterns = Suffixes(*writer);
-        for (QString& pattern : patterns)
-            pattern.prepend(QStringLiteral("*."));
+    for (const TPictureWriter* writer : AvailableWriters())
         filters << QString::fromLatin1(writer->Filter) + QStringLiteral(" (") +
-                       patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
+                       SuffixList(*writer, QStringLiteral("*."), QStringLiteral(" ")) +
+                       QLatin1Char(')');
     return filters;
 }
 
@@ -175,13 +232,10 @@ bool CanWritePicture(const QString& fileName) {
 
 QString UnwritablePictureMessage(const QString& fileName) {
     QStringList formats;
-    for (const TPictureWriter* writer : AvailableWriters()) {
-        QStringList suffixes = Suffixes(*writer);
-        for (QString& suffix : suffixes)
-            suffix.prepend(QLatin1Char('.'));
+    for (const TPictureWriter* writer : AvailableWriters())
         formats << QString::fromLatin1(writer->Name) + QLatin1Char('(') +
-                       suffixes.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
+                       SuffixList(*writer, QStringLiteral("."), QStringLiteral(", ")) +
+                       QLatin1Char(')');
     return QFileInfo(fileName).fileName() +
            QStringLiteral(" 파일은 저장할 수 없는 형식입니다. 그림은 ") +
            formats.join(QStringLiteral(", ")) + QStringLiteral(" 형식으로 저장할 수 있습니다.");
@@ -191,7 +245,7 @@ void WritePicture(const TBitmap& picture, const QString& fileName) {
     const TPictureWriter* writer = WriterFor(fileName);
     if (writer == nullptr)
         throw EWriteError();
-    const std::string name = QFile::encodeName(fileName).toStdString();
+    const std::string name = NativeFileName(fileName);
     if (writer->QtFormat == nullptr) {
         ReplaceFile(name, false, [&picture](TStream& stream) { picture.SaveToStream(stream); });
         return;

@@ -1,13 +1,22 @@
 #pragma once
-// Picture files in the formats of Qt's image readers and writers; BMP stays with the
-// platform's own reader and writer.
+// Picture files: every import and every export of a picture, BMP by the platform's own
+// reader and writer, the other formats by Qt's. An import is held to one memory rule: it is
+// refused with EOutOfMemory, before anything is decoded, when the bytes it needs for each
+// pixel (the picture as decoded and the copies the import makes of it) times its pixels pass
+// MemoryBudget().
+
+#include "platform/Bitmap.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 
-class TBitmap;
+// The name the platform's file calls take for a name Qt gives (QFile's encoding of file
+// names); texts built from it read as the user's name.
+std::string NativeFileName(const QString& fileName);
 
 // The lower-case suffixes of every picture format that can be read, BMP included, sorted.
 QStringList ReadablePictureSuffixes();
@@ -24,6 +33,16 @@ std::uint64_t ImportBytesPerPixel(QImage::Format format);
 // Whether a picture of size that Qt decoded into format may be imported: within the bitmap
 // limits, and its import (ImportBytesPerPixel) within MemoryBudget().
 bool CanImport(const QSize& size, QImage::Format format);
+
+// Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read
+// by the platform's reader, pixels of exactly clKeyColor becoming black, and a file that is
+// no valid BMP raises; any other format is read by ReadPicture, whose transparent pixels
+// become clKeyColor. A BMP whose pixel rows are cut short keeps only its top-left part of
+// at most keep's size (the canvas's, for an import), its missing rows black. An import past
+// the memory rule raises EOutOfMemory with target unchanged. False when target is null, the
+// file does not exist or ReadPicture cannot read it.
+bool LoadPictureFile(TBitmap* target, const QString& fileName,
+                     QSize keep = QSize(MaxBitmapSide, MaxBitmapSide));
 
 // Reads fileName with the Qt reader its content asks for into target as an imported picture
 // (ImportImage). False, target unchanged, when no reader knows the content, the picture

@@ -1,19 +1,11 @@
 #include "views/ImageLayerList.h"
 
-#include <QFile>
+#include "pictures/PictureFile.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-
-namespace {
-
-// The name the platform's file calls take; texts built from it read as the user's name.
-std::string NativeName(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
-}
-
-} // namespace
 
 TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     // The control has no size until its parent lays it out; the layers follow then.
@@ -38,15 +30,16 @@ void TImageLayerList::Show(const TRect& area) {
 }
 
 void TImageLayerList::SaveToFile(const QString& fileName) {
-    FStack.SaveToFile(NativeName(fileName));
+    FStack.SaveToFile(NativeFileName(fileName));
 }
 
 bool TImageLayerList::LoadFromFile(const QString& fileName) {
-    return FStack.LoadFromFile(NativeName(fileName));
+    return FStack.LoadFromFile(NativeFileName(fileName));
 }
 
+// The screen export writes BMP (and the other formats) by the name's extension.
 void TImageLayerList::SaveImageToFile(const QString& fileName) const {
-    FStack.SaveImageToFile(NativeName(fileName));
+    WritePicture(*FStack.FlatPicture(), fileName);
 }
 
 // Shows the composed picture; only the part Qt asks for is copied.

@@ -198,12 +198,3 @@ private:
     std::unique_ptr<TRecoveryGuard> FRecovery;
     bool FRecovered = false;
 };
-
-// Reads the picture file fileName into target as a 32-bit picture. A BMP (IsBmpFile) is read
-// by the platform's reader, pixels of exactly clKeyColor becoming black, and a file that is
-// no valid BMP raises; any other format is read by ReadPicture, whose transparent pixels
-// become clKeyColor. A BMP whose pixel rows are cut short keeps only its top-left part of
-// at most keep's size (the canvas's, for an import), its missing rows black. False when
-// target is null, the file does not exist or ReadPicture cannot read it.
-bool LoadPictureFile(TBitmap* target, const QString& fileName,
-                     QSize keep = QSize(MaxBitmapSide, MaxBitmapSide));

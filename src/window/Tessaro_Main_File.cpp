@@ -6,13 +6,7 @@
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
 #include "pictures/PictureFile.h"
-#include "platform/Blitter.h"
-#include "platform/BmpCodec.h"
 #include "platform/Canvas.h"
-#include "platform/Errors.h"
-#include "platform/FileReplace.h"
-#include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 #include "views/ImageLayerList.h"
 #include "window/Tessaro_MainState.h"
 
@@ -21,13 +15,11 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QUrl>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -316,40 +308,4 @@ void TMain::dropEvent(QDropEvent* event) {
     // The file manager waits until the drop returns: the file opens once it has.
     QMetaObject::invokeMethod(
         this, [this, fileName] { OpenFile(fileName); }, Qt::QueuedConnection);
-}
-
-bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep) {
-    if (!target)
-        return false;
-    const std::string name = QFile::encodeName(fileName).toStdString();
-    if (!FileExists(name))
-        return false;
-    if (!IsBmpFile(fileName))
-        return ReadPicture(fileName, *target);
-    TFileStream stream(name, fmOpenRead);
-    const TBmpExtent extent = SkipBmp(stream);
-    // Pixel rows cut short cannot claim memory by their header alone: such a picture keeps
-    // only what falls inside keep, its missing rows black. Run-length data is never cut
-    // short, as a few bytes may rightly stand for a large picture.
-    const bool cutShort = !extent.Complete && !extent.RunLength;
-    const int width = cutShort ? std::min(extent.Width, std::max(keep.width(), 0)) : extent.Width;
-    const int height =
-        cutShort ? std::min(extent.Height, std::max(keep.height(), 0)) : extent.Height;
-    // The headers alone first: an import the memory budget cannot hold is refused before
-    // anything is decoded. It holds the picture as read (at most 4 bytes a pixel), its copy
-    // without the key colour and the floating piece's copy (3 bytes a pixel each).
-    constexpr std::uint64_t ImportBytesPerPixel = 4 + 3 + 3;
-    if (std::uint64_t(width) * std::uint64_t(height) * ImportBytesPerPixel > MemoryBudget())
-        throw EOutOfMemory();
-    stream.SetPosition(0);
-    // Read aside first: a file that is no BMP raises and leaves the target as it was.
-    TBitmap picture;
-    if (cutShort)
-        ReadBmpInto(stream, picture, width, height);
-    else
-        picture.LoadFromStream(stream);
-    // The key colour becomes black, so no part of the picture is transparent once floated
-    // or dropped.
-    CopyReplacingColor(picture, *target, clKeyColor, clBlack);
-    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "document/LayerStack.h"
 
+#include "ErrorText.h"
 #include "FileBytes.h"
 #include "Pictures.h"
 #include "TempFolder.h"
@@ -16,15 +17,6 @@
 namespace {
 
 constexpr TColor Teal = RGB(10, 20, 30);
-
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 const std::int32_t NegativeCounts[] = {-1, -2, std::numeric_limits<std::int32_t>::min()};
 

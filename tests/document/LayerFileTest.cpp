@@ -1,8 +1,10 @@
-// The layer file and the screen export of the stack: exact bytes, fitting to the canvas,
-// damaged files, the backup and failed saves.
+// The layer file of the stack and the flattened screen the export writes: exact bytes,
+// fitting to the canvas, damaged files, the backup and failed saves. The export's own file
+// handling (pictures/PictureFile.h) is tested with the window (tests/ui/ExportByNameTest).
 
 #include "document/LayerStack.h"
 
+#include "ErrorText.h"
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "MemoryBudget.h"
@@ -27,13 +29,11 @@ constexpr TColor Red = RGB(255, 0, 0);
 constexpr TColor Teal = RGB(10, 20, 30);
 constexpr TColor Olive = RGB(40, 50, 60);
 
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return "no error";
+// The flattened screen as the screen export writes it for a .bmp name: the platform's BMP.
+TBytes ScreenBmp(const TLayerStack& stack) {
+    TMemoryStream stream;
+    stack.FlatPicture()->SaveToStream(stream);
+    return stream.Bytes();
 }
 
 class LayerFileTest : public ::testing::Test {
@@ -343,55 +343,42 @@ TEST_F(LayerFileTest, FailedSaveReportsAndChangesNoFile) {
     struct Case {
         const char* name;
         std::string target;
-        bool layerFile;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"layer file onto a folder", Path("folder.ilf"), true, cannot(Path("folder.ilf"), isDir)},
-        {"picture onto a folder", Path("folder.ilf"), false, cannot(Path("folder.ilf"), isDir)},
-        {"layer file below a plain file", plain + "/a.ilf", true, cannot(plain + "/a.ilf", notDir)},
-        {"picture below a plain file", plain + "/a.bmp", false, cannot(plain + "/a.bmp", notDir)},
-        {"backup name is a folder", Path("kept.ilf"), true, cannot(Path("kept.ilf~"), isDir)},
+        {"layer file onto a folder", Path("folder.ilf"), cannot(Path("folder.ilf"), isDir)},
+        {"layer file below a plain file", plain + "/a.ilf", cannot(plain + "/a.ilf", notDir)},
+        {"backup name is a folder", Path("kept.ilf"), cannot(Path("kept.ilf~"), isDir)},
     };
     const auto before = Dir.Snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorText([&] {
-                      if (c.layerFile)
-                          Stack->SaveToFile(c.target);
-                      else
-                          Stack->SaveImageToFile(c.target);
-                  }),
-                  c.text);
+        EXPECT_EQ(ErrorText([&] { Stack->SaveToFile(c.target); }), c.text);
         EXPECT_EQ(Dir.Snapshot(), before);
     }
 }
 
-// The disk fills up while the new file is written: the save fails, and the file, its backup
-// and the exported picture stay as they were, with nothing half-written beside them.
+// The disk fills up while the new file is written: the save fails, and the file and its
+// backup stay as they were, with nothing half-written beside them.
 TEST_F(LayerFileTest, SaveOntoAFullDiskKeepsFileAndBackup) {
     MakeStack(3, 2);
     const auto probe = MakeProbe(3, 2);
     Layer(0).GetCanvas().CopyRect(Stack->ClientRect(), probe->Canvas(), Stack->ClientRect());
     ASSERT_TRUE(WriteFileBytes(Path("a.ilf"), {1}));
     ASSERT_TRUE(WriteFileBytes(Path("a.ilf~"), {2}));
-    ASSERT_TRUE(WriteFileBytes(Path("a.bmp"), {3}));
     const auto before = Dir.Snapshot();
 
-    // Both files need more than 16 bytes. Nothing is checked while the limit holds, so that
+    // The file needs more than 16 bytes. Nothing is checked while the limit holds, so that
     // a failure's report is not cut short by it.
     bool held = false;
     std::string layerFileError;
-    std::string pictureError;
     {
         const TFileSizeLimit full(16);
         held = full.Held();
         layerFileError = ErrorText([&] { Stack->SaveToFile(Path("a.ilf")); });
-        pictureError = ErrorText([&] { Stack->SaveImageToFile(Path("a.bmp")); });
     }
     ASSERT_TRUE(held);
     EXPECT_EQ(layerFileError, "Stream write error");
-    EXPECT_EQ(pictureError, "Stream write error");
     EXPECT_EQ(Dir.Snapshot(), before);
 }
 
@@ -409,12 +396,11 @@ TEST_F(LayerFileTest, ScreenExportCompositesVisibleLayersOntoWhite) {
     Stack->SetItemIndex(0);
     Stack->WorkLayer().SetVisible(1);
     Stack->WorkLayer().GetCanvas().SetPixels(0, 1, RGB(1, 2, 3));
-    Stack->SaveImageToFile(Path("screen.bmp"));
 
     TBytes expected = WrittenBmpHeader(3, 2, 32, 24);
     Append(expected, {3, 2, 1, 0, 255, 255, 255, 0, 60, 50, 40, 0});
     Append(expected, {30, 20, 10, 0, 30, 20, 10, 0, 255, 255, 255, 0});
-    EXPECT_EQ(ReadFileBytes(Path("screen.bmp")), expected);
+    EXPECT_EQ(ScreenBmp(*Stack), expected);
 }
 
 TEST_F(LayerFileTest, ExportOfNothingVisibleIsAllWhite) {
@@ -432,8 +418,7 @@ TEST_F(LayerFileTest, ExportOfNothingVisibleIsAllWhite) {
                 Layer(i).SetVisible(0);
             }
         }
-        Stack->SaveImageToFile(Path("white.bmp"));
-        const TBytes bytes = ReadFileBytes(Path("white.bmp"));
+        const TBytes bytes = ScreenBmp(*Stack);
         ASSERT_EQ(bytes.size(), 54u + 4 * 5 * 3);
         for (std::size_t i = 54; i < bytes.size(); ++i)
             ASSERT_EQ(bytes[i], (i - 54) % 4 == 3 ? 0 : 255) << i;
@@ -504,8 +489,7 @@ TEST_F(LayerFileTest, AFileFromALargerPictureSavesBackByteForByteAndExportsTheCa
     Stack->SaveToFile(Path("again.ilf"));
     EXPECT_EQ(ReadFileBytes(Path("again.ilf")), file);
 
-    Stack->SaveImageToFile(Path("screen.bmp"));
-    const TBytes screen = ReadFileBytes(Path("screen.bmp"));
+    const TBytes screen = ScreenBmp(*Stack);
     ASSERT_GE(screen.size(), 54u);
     TBytes header(screen.begin(), screen.begin() + 54);
     EXPECT_EQ(header, WrittenBmpHeader(4, 3, 32, 4 * 4 * 3));

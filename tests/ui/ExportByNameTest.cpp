@@ -4,13 +4,18 @@
 
 #include "FileSession.h"
 
+#include "ErrorText.h"
+#include "FileSizeLimit.h"
 #include "PixelAssert.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 
 #include <QImage>
 #include <QImageReader>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -110,6 +115,43 @@ TEST_F(ExportByNameTest, EachExtensionWritesItsFormat) {
     files.push_back("chosen.jpg");
     std::sort(files.begin(), files.end());
     EXPECT_EQ(Dir.Names(), files);
+}
+
+// A .bmp name gets the flattened screen as the platform's BMP writer writes it, replacing a
+// file without a backup. A file that cannot be made is reported with the name as given, and
+// a full disk leaves the file there as it was, with nothing half-written beside it.
+TEST_F(ExportByNameTest, TheBmpExportWritesTheFlatScreenAndFailsCleanly) {
+    Draw();
+    const std::unique_ptr<TBitmap> flat = LayerList->Document().FlatPicture();
+    TMemoryStream expected;
+    flat->SaveToStream(expected);
+    WriteAll("screen.bmp", {1});
+    WritePicture(*flat, Path("screen.bmp"));
+    EXPECT_EQ(Bytes("screen.bmp"), expected.Bytes());
+    EXPECT_EQ(Dir.Names(), std::vector<std::string>{"screen.bmp"});
+
+    WriteAll("plain", {1, 2, 3});
+    ASSERT_TRUE(std::filesystem::create_directory(Dir.Path("folder.bmp")));
+    const auto cannot = [](const std::string& name, int error) {
+        return "Cannot create file \"" + name + "\". " + std::strerror(error);
+    };
+    const auto exportTo = [&](const QString& name) {
+        return ErrorText([&] { WritePicture(*flat, Path(name)); });
+    };
+    const auto before = Dir.Snapshot();
+    EXPECT_EQ(exportTo("folder.bmp"), cannot(Dir.Path("folder.bmp"), EISDIR));
+    EXPECT_EQ(exportTo("plain/a.bmp"), cannot(Dir.Path("plain") + "/a.bmp", ENOTDIR));
+    // Nothing is checked while the limit holds, so that a failure's report is not cut short.
+    bool held = false;
+    std::string full;
+    {
+        const TFileSizeLimit limit(16);
+        held = limit.Held();
+        full = exportTo("screen.bmp");
+    }
+    ASSERT_TRUE(held);
+    EXPECT_EQ(full, "Stream write error");
+    EXPECT_EQ(Dir.Snapshot(), before);
 }
 
 // A name whose extension no writer knows: the message names the file and the formats, and

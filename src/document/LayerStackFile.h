@@ -1,0 +1,38 @@
+#pragma once
+// A layer stack's layers and the layer file (platform/LayerFile.h): writing a stack's layers
+// with their visibility bytes, and reading a whole file into new layers without touching any
+// stack, so that a damaged file leaves the open picture as it was. The stack (LayerStack.h)
+// puts what was read in place; its SaveToFile, SaveToStream, LoadFromFile and LoadFromStream
+// pass through here. File errors are raised.
+
+#include "document/ImageLayer.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// Layers bottom first, as a stack holds them.
+using TLayerList = std::vector<std::unique_ptr<TImageLayer>>;
+
+// A layer file read into layers that no stack holds yet.
+struct TLoadedLayers {
+    // Bottom first, visible as the file says, all of the picture's size.
+    TLayerList Layers;
+    // The picture's size: the largest record's or the size asked for, whichever is larger;
+    // the size asked for when the file holds no layers.
+    int Width = 0;
+    int Height = 0;
+};
+
+// Writes every layer with its visibility byte onto stream.
+void SaveLayersToStream(TStream& stream, const TLayerList& layers);
+// The same into a file; the previous file becomes fileName + "~".
+void SaveLayersToFile(const std::string& fileName, const TLayerList& layers);
+// Reads a layer file from the stream's position into layers of at least width x height;
+// smaller records grow to the picture's size with clKeyColor at the right and bottom.
+TLoadedLayers LoadLayersFromStream(TStream& stream, int width, int height);
+// The same from a file; nothing when no file has that name (or it is a folder).
+std::optional<TLoadedLayers> LoadLayersFromFile(const std::string& fileName, int width, int height);

@@ -1,0 +1,166 @@
+#include "document/LayerSteps.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- TPixelPatch ---------------------------------------------------------------------------
+
+TPixelPatch::TPixelPatch(TImageLayer& layer, const TRect& rect) : FLayer(layer), FRect(rect) {
+    FPixels.resize(RowBytes() * std::size_t(rect.Height()));
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        std::memcpy(Kept(y), Row(y), RowBytes());
+}
+
+bool TPixelPatch::Crop() {
+    TRect changed;
+    for (int y = FRect.Top; y < FRect.Bottom; ++y) {
+        const std::uint8_t* kept = Kept(y);
+        const std::uint8_t* now = Row(y);
+        const std::size_t bytes = RowBytes();
+        if (std::memcmp(kept, now, bytes) == 0)
+            continue;
+        std::size_t first = 0;
+        while (kept[first] == now[first])
+            ++first;
+        std::size_t last = bytes - 1;
+        while (kept[last] == now[last])
+            --last;
+        const int left = FRect.Left + int(first / 3);
+        const int right = FRect.Left + int(last / 3) + 1;
+        changed = UnionRect(changed, {left, y, right, y + 1});
+    }
+    if (changed.IsEmpty())
+        return false;
+    if (changed == FRect)
+        return true;
+    std::vector<std::uint8_t> pixels(std::size_t(changed.Width()) * 3 *
+                                     std::size_t(changed.Height()));
+    for (int y = changed.Top; y < changed.Bottom; ++y)
+        std::memcpy(pixels.data() + std::size_t(y - changed.Top) * std::size_t(changed.Width()) * 3,
+                    Kept(y) + std::size_t(changed.Left - FRect.Left) * 3,
+                    std::size_t(changed.Width()) * 3);
+    FPixels.swap(pixels);
+    FRect = changed;
+    return true;
+}
+
+void TPixelPatch::Swap() {
+    for (int y = FRect.Top; y < FRect.Bottom; ++y)
+        std::swap_ranges(Kept(y), Kept(y) + RowBytes(), Row(y));
+    FLayer.Bitmap().Changed(FRect);
+}
+
+// ---- TLayerMove ----------------------------------------------------------------------------
+
+TLayerMove::TLayerMove(TLayerHost& host, int index, std::unique_ptr<TImageLayer> deleted)
+    : FHost(host), FIndex(index), FInserted(deleted == nullptr), FHeld(std::move(deleted)) {
+    const TBitmap& bitmap = FHeld ? FHeld->Bitmap() : host.LayerAt(index).Bitmap();
+    FLayerBytes = bitmap.Stride() * std::size_t(bitmap.Height());
+}
+
+void TLayerMove::Move(bool out) {
+    if (out)
+        FHeld = FHost.TakeLayer(FIndex);
+    else
+        FHost.PutLayer(FIndex, FHeld);
+}
+
+// ---- TVisibilityChange ---------------------------------------------------------------------
+
+void TVisibilityChange::Undo() {
+    for (const TChange& change : FChanges)
+        change.Layer->SetVisible(change.Before);
+}
+
+void TVisibilityChange::Redo() {
+    for (const TChange& change : FChanges)
+        change.Layer->SetVisible(change.After);
+}
+
+// ---- TLayerEdit ----------------------------------------------------------------------------
+
+TLayerEdit::TLayerEdit(TLayerHost& host) : FHost(host), FIndexBefore(host.CurrentIndex()) {
+    for (int index = 0; index < host.LayerCount(); ++index) {
+        TImageLayer& layer = host.LayerAt(index);
+        FVisibleBefore.push_back({&layer, layer.VisibleByte()});
+    }
+}
+
+void TLayerEdit::SavePixels(TImageLayer& layer, const TRect& rect) {
+    if (!Keeps(layer, rect))
+        Add(std::make_unique<TPixelPatch>(layer, rect));
+}
+
+bool TLayerEdit::Keeps(const TImageLayer& layer, const TRect& rect) const {
+    return std::any_of(FParts.begin(), FParts.end(), [&](const auto& part) {
+        const auto* patch = dynamic_cast<const TPixelPatch*>(part.get());
+        return patch && &patch->Layer() == &layer &&
+               UnionRect(patch->Rect(), rect) == patch->Rect();
+    });
+}
+
+bool TLayerEdit::Finish() {
+    std::vector<TVisibilityChange::TChange> changes;
+    for (const auto& [layer, before] : FVisibleBefore)
+        if (layer->VisibleByte() != before)
+            changes.push_back({layer, before, layer->VisibleByte()});
+    if (!changes.empty())
+        FParts.push_back(std::make_unique<TVisibilityChange>(std::move(changes)));
+    FIndexAfter = FHost.CurrentIndex();
+    CropPatches();
+    return !FParts.empty() || FIndexAfter != FIndexBefore;
+}
+
+// A part that raises (a layer put back that cannot grow to the picture's size) has changed
+// nothing; the parts before it are turned back, in the opposite order, so the host is as it
+// was. Turning back a part just applied needs no memory (a layer goes back where it just came
+// from, at the size it has), so it cannot fail in turn. The parts marked what they changed;
+// the index is set last.
+void TLayerEdit::Undo() {
+    const std::size_t count = FParts.size();
+    std::size_t done = 0;
+    try {
+        for (; done < count; ++done)
+            FParts[count - 1 - done]->Undo();
+    } catch (...) {
+        for (std::size_t i = count - done; i < count; ++i)
+            FParts[i]->Redo();
+        throw;
+    }
+    FHost.SetCurrentIndex(FIndexBefore);
+}
+
+void TLayerEdit::Redo() {
+    std::size_t done = 0;
+    try {
+        for (; done < FParts.size(); ++done)
+            FParts[done]->Redo();
+    } catch (...) {
+        while (done > 0)
+            FParts[--done]->Undo();
+        throw;
+    }
+    FHost.SetCurrentIndex(FIndexAfter);
+}
+
+std::size_t TLayerEdit::Bytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const auto& part : FParts)
+        bytes += part->Bytes();
+    return bytes;
+}
+
+void TLayerEdit::CropPatches() {
+    std::vector<std::unique_ptr<THistoryStep>> kept;
+    for (auto& part : FParts) {
+        auto* patch = dynamic_cast<TPixelPatch*>(part.get());
+        const bool alone =
+            patch && std::count_if(FParts.begin(), FParts.end(), [&](const auto& other) {
+                         const auto* p = dynamic_cast<const TPixelPatch*>(other.get());
+                         return p && &p->Layer() == &patch->Layer();
+                     }) == 1;
+        if (!alone || patch->Crop())
+            kept.push_back(std::move(part));
+    }
+    FParts.swap(kept);
+}

@@ -1,0 +1,157 @@
+// The undo steps on a small host of their own, through TLayerHost alone: an edit turns its
+// parts back in the opposite order and sets the index last, a part that raises leaves the
+// host as it was, a patch narrows to the pixels that changed, and a change an earlier patch
+// already keeps costs no second patch.
+
+#include "document/LayerSteps.h"
+
+#include "Pictures.h"
+#include "PixelAssert.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Layers in a list and a current index; every call the steps make is logged.
+class TTestHost : public TLayerHost {
+public:
+    explicit TTestHost(int count) {
+        for (int i = 0; i < count; ++i)
+            Layers.push_back(std::make_unique<TImageLayer>(4, 3));
+    }
+    int LayerCount() const override { return int(Layers.size()); }
+    TImageLayer& LayerAt(int index) const override { return *Layers[std::size_t(index)]; }
+    std::unique_ptr<TImageLayer> TakeLayer(int index) override {
+        Log += "take " + std::to_string(index) + ";";
+        auto layer = std::move(Layers[std::size_t(index)]);
+        Layers.erase(Layers.begin() + index);
+        return layer;
+    }
+    void PutLayer(int index, std::unique_ptr<TImageLayer>& layer) override {
+        if (std::exchange(RefuseNextPut, false))
+            throw std::bad_alloc();
+        Log += "put " + std::to_string(index) + ";";
+        Layers.insert(Layers.begin() + index, std::move(layer));
+    }
+    int CurrentIndex() const override { return Index; }
+    void SetCurrentIndex(int index) override {
+        Log += "index " + std::to_string(index) + ";";
+        Index = index;
+    }
+
+    std::vector<const TImageLayer*> Order() const {
+        std::vector<const TImageLayer*> order;
+        for (const auto& layer : Layers)
+            order.push_back(layer.get());
+        return order;
+    }
+
+    std::vector<std::unique_ptr<TImageLayer>> Layers;
+    int Index = 0;
+    // The next put raises, as a layer that cannot grow would; putting back what was just
+    // taken cannot.
+    bool RefuseNextPut = false;
+    std::string Log;
+};
+
+// An edit that deletes layer 0, then inserts a layer at 1, and moves the index from 0 to 1.
+std::unique_ptr<TLayerEdit> DeleteThenInsert(TTestHost& host) {
+    auto edit = std::make_unique<TLayerEdit>(host);
+    edit->Add(std::make_unique<TLayerMove>(host, 0, host.TakeLayer(0)));
+    host.Layers.insert(host.Layers.begin() + 1, std::make_unique<TImageLayer>(4, 3));
+    edit->Add(std::make_unique<TLayerMove>(host, 1, nullptr));
+    host.Index = 1;
+    EXPECT_TRUE(edit->Finish());
+    host.Log.clear();
+    return edit;
+}
+
+TEST(LayerSteps, AnEditTurnsItsPartsBackInTheOppositeOrderAndSetsTheIndexLast) {
+    TTestHost host(2);
+    const auto before = host.Order();
+    auto edit = DeleteThenInsert(host);
+    const auto after = host.Order();
+
+    edit->Undo();
+    EXPECT_EQ(host.Log, "take 1;put 0;index 0;");
+    EXPECT_EQ(host.Order(), before);
+    host.Log.clear();
+    edit->Redo();
+    EXPECT_EQ(host.Log, "take 0;put 1;index 1;");
+    EXPECT_EQ(host.Order(), after);
+}
+
+// The insertion is turned back before the deletion's put raises; undoing the insertion
+// again puts everything back as it was, the index too.
+TEST(LayerSteps, APartThatRaisesLeavesTheHostAsItWas) {
+    TTestHost host(2);
+    auto edit = DeleteThenInsert(host);
+    const auto after = host.Order();
+    host.RefuseNextPut = true;
+    EXPECT_THROW(edit->Undo(), std::bad_alloc);
+    EXPECT_EQ(host.Log, "take 1;put 1;");
+    EXPECT_EQ(host.Order(), after);
+    EXPECT_EQ(host.Index, 1);
+    // The step still holds what it needs: it goes through once the put succeeds.
+    edit->Undo();
+    EXPECT_EQ(host.LayerCount(), 2);
+    EXPECT_EQ(host.Index, 0);
+}
+
+TEST(LayerSteps, AnEditOfNothingIsNoStepButAnIndexChangeIs) {
+    TTestHost host(2);
+    EXPECT_FALSE(TLayerEdit(host).Finish());
+    TLayerEdit edit(host);
+    host.Index = 1;
+    EXPECT_TRUE(edit.Finish());
+    TLayerEdit shown(host);
+    host.LayerAt(0).SetVisible(0);
+    EXPECT_TRUE(shown.Finish());
+    shown.Undo();
+    EXPECT_TRUE(host.LayerAt(0).Visible());
+    shown.Redo();
+    EXPECT_FALSE(host.LayerAt(0).Visible());
+}
+
+// A patch alone on its layer narrows to the rows and columns that changed; two patches of
+// one layer keep their rectangles, since the earlier must also restore what the later
+// changed back.
+TEST(LayerSteps, APatchNarrowsToWhatChanged) {
+    TTestHost host(1);
+    TImageLayer& layer = host.LayerAt(0);
+    TPixelPatch patch(layer, {0, 0, 4, 3});
+    layer.Bitmap().PutPixel(1, 1, RGB(9, 9, 9));
+    layer.Bitmap().PutPixel(2, 2, RGB(9, 9, 9));
+    const std::size_t whole = patch.Bytes();
+    EXPECT_TRUE(patch.Crop());
+    EXPECT_EQ(patch.Rect(), (TRect{1, 1, 3, 3}));
+    EXPECT_EQ(whole - patch.Bytes(), std::size_t(4 * 3 - 2 * 2) * 3);
+    patch.Undo();
+    EXPECT_TRUE(PixelsAre(layer.Bitmap(), clKeyColor));
+    patch.Redo();
+    EXPECT_EQ(layer.Bitmap().GetPixel(2, 2), RGB(9, 9, 9));
+
+    TPixelPatch unchanged(layer, {0, 0, 4, 3});
+    EXPECT_FALSE(unchanged.Crop());
+}
+
+TEST(LayerSteps, AChangeAnEarlierPatchKeepsCostsNoSecondPatch) {
+    TTestHost host(1);
+    TImageLayer& layer = host.LayerAt(0);
+    TLayerEdit edit(host);
+    edit.SavePixels(layer, {0, 0, 3, 3});
+    const std::size_t one = edit.Bytes();
+    edit.SavePixels(layer, {1, 1, 3, 2});
+    EXPECT_EQ(edit.Bytes(), one);
+    EXPECT_TRUE(edit.Keeps(layer, {0, 0, 3, 3}));
+    EXPECT_FALSE(edit.Keeps(layer, {0, 0, 4, 3}));
+    edit.SavePixels(layer, {2, 0, 4, 3});
+    EXPECT_GT(edit.Bytes(), one);
+}
+
+} // namespace
