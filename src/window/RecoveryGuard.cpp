@@ -47,17 +47,18 @@ int IntervalMs() {
     return ok && ms > 0 ? ms : DefaultRecoveryIntervalMs;
 }
 
-// The window's document and floating piece as they are now. Only the piece's public face
-// is read: its pixels, outline and place over the canvas.
+// The window's document and floating piece as they are now: the piece's pixels, outline
+// and place in the picture.
 TRecoveryState Snapshot(const QString& fileName) {
     TRecoveryState state = SnapshotDocument(LayerList->Document());
     state.FileName = fileName.toStdString();
     if (FloatPart != nullptr) {
         auto piece = std::make_unique<TRecoveryPiece>();
-        piece->Left = FloatPart->x() - LayerList->x();
-        piece->Top = FloatPart->y() - LayerList->y();
-        piece->Bitmap = FloatPart->Bitmap().Share();
-        piece->Points = FloatPart->Points();
+        const TFloatingPiece& floating = FloatPart->Piece();
+        piece->Left = floating.Position().X;
+        piece->Top = floating.Position().Y;
+        piece->Bitmap = floating.Bitmap().Share();
+        piece->Points = floating.Points();
         state.Piece = std::move(piece);
     }
     return state;

@@ -46,7 +46,7 @@ protected:
         ClickRow(1);
         ClickBox(1);
         ImportPiece(12, 9, RGB(40, 50, 200));
-        FloatPart->move(FloatPart->x() + 25, FloatPart->y() + 15);
+        FloatPart->MoveTo(FloatPart->x() + 25, FloatPart->y() + 15);
     }
 
     // The work written as the timer writes it, then left behind as a crash leaves it: a file
