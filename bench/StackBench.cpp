@@ -129,7 +129,7 @@ void BM_ComposeAreaThreads(benchmark::State& state) {
     state.counters["compose_us"] = Median(times);
 }
 BENCHMARK(BM_ComposeAreaThreads)
-    ->ArgsProduct({{16, 32, 64, 128, 256}, {0, 1}})
+    ->ArgsProduct({{16, 64, 256, 1080}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
