@@ -177,10 +177,10 @@ void ComposeLayers(TCanvas& canvas, const TRect& area,
             planes.push_back({layer, reach});
     }
     const int bands = (area.Bottom - 1) / TileHeight - area.Top / TileHeight + 1;
-    TWorkerPool& pool = TWorkerPool::Shared();
-    if (bands > 1 && pool.Threads() > 1 &&
-        std::size_t(area.Width()) * std::size_t(area.Height()) >= ParallelPixels) {
-        ComposeBands(pool, canvas, area, planes, bands);
+    // A small area does not touch the pool, which is started by the first large one.
+    if (bands > 1 && std::size_t(area.Width()) * std::size_t(area.Height()) >= ParallelPixels &&
+        TWorkerPool::Shared().Threads() > 1) {
+        ComposeBands(TWorkerPool::Shared(), canvas, area, planes, bands);
         return;
     }
     std::vector<std::size_t> starts(ColumnsOf(area));
