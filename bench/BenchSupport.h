@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up for benchmarks that need widgets (the run's main() makes the application
-// object): the shown editor with a canvas of a given size, and timing in thread CPU time.
+// object): the shown editor with a canvas of a given size, and timing in thread CPU time or,
+// for work spread over threads, in elapsed time.
 
 #include "views/ImageLayerList.h"
 #include "window/Tessaro_Main.h"
@@ -29,6 +30,19 @@ template <typename Action> double MicrosecondsOf(Action&& action) {
     const double start = ThreadMicroseconds();
     action();
     return ThreadMicroseconds() - start;
+}
+
+// Elapsed time, for work that other threads share: their time is not the calling thread's.
+inline double ElapsedMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+template <typename Action> double ElapsedMicrosecondsOf(Action&& action) {
+    const double start = ElapsedMicroseconds();
+    action();
+    return ElapsedMicroseconds() - start;
 }
 
 // Grows or shrinks the shown window until its canvas is width x height.

@@ -1,22 +1,26 @@
 // The full composite of 16 visible layers over the checkerboard into the control's 32-bit
 // picture, on four kinds of picture (StackContent.h), each beside pixman's OVER of the same
-// pixels and a memcpy of the layers' bytes measured in the same run. Then showing and hiding
-// a layer, set against the dense composite of the same size.
+// pixels and a memcpy of the layers' bytes measured in the same run. Then areas composed on
+// one thread and on all, and showing and hiding a layer, set against the dense composite of
+// the same size.
 
 #include "StackContent.h"
+#include "document/LayerComposite.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <limits>
 #include <pixman.h>
 #include <vector>
 
 namespace {
 
-// The median time of samples runs of action.
+// The median elapsed time of samples runs of action: the composite runs on every core, so
+// it and its bounds are timed by the clock on the wall.
 template <typename Action> double MedianMicroseconds(int samples, Action&& action) {
     std::vector<double> times;
     for (int i = 0; i < samples; ++i)
-        times.push_back(MicrosecondsOf(action));
+        times.push_back(ElapsedMicrosecondsOf(action));
     return Median(times);
 }
 
@@ -82,7 +86,8 @@ BENCHMARK(BM_StackComposite)
 
 // Hiding and showing the middle layer of the banded stack, each one repaint; the layer
 // holds a 200 x 200 drawing (argument 0) or is opaque all over (argument 1). Reported per
-// visibility change, beside the dense composite of the same size.
+// visibility change in elapsed time (the repaint of a large area runs on every core),
+// beside the dense composite of the same size.
 void BM_LayerVisibilityToggle(benchmark::State& state) {
     const int W = 3840;
     const int H = 2160;
@@ -99,12 +104,35 @@ void BM_LayerVisibilityToggle(benchmark::State& state) {
     std::vector<double> toggles;
     for (auto _ : state)
         for (const std::uint8_t visible : {0, 1})
-            toggles.push_back(MicrosecondsOf([&] { layer.SetVisible(visible); }));
+            toggles.push_back(ElapsedMicrosecondsOf([&] { layer.SetVisible(visible); }));
     const double composite = DenseCompositeMicroseconds(W, H);
     state.counters["toggle_us"] = Median(toggles);
     state.counters["dense_composite_us"] = composite;
     state.counters["ratio"] = Median(toggles) / composite;
 }
+// The threshold of composing on several threads: an area of the dense 1920 x 1080 stack,
+// the full width and argument 0 rows high, composed on the calling thread (argument 1 = 0)
+// or on every thread (1), in elapsed time.
+void BM_ComposeAreaThreads(benchmark::State& state) {
+    const int W = 1920;
+    const int H = 1080;
+    TLayerStack stack;
+    PrepareStack(stack, TStackContent::Dense, W, H);
+    stack.Paint();
+    const TRect area{0, 0, W, int(state.range(0))};
+    const std::size_t saved =
+        SetParallelComposePixels(state.range(1) == 0 ? std::numeric_limits<std::size_t>::max() : 0);
+    std::vector<double> times;
+    for (auto _ : state)
+        times.push_back(ElapsedMicrosecondsOf([&] { stack.Compose(area); }));
+    SetParallelComposePixels(saved);
+    state.counters["compose_us"] = Median(times);
+}
+BENCHMARK(BM_ComposeAreaThreads)
+    ->ArgsProduct({{16, 64, 256, 1080}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
 BENCHMARK(BM_LayerVisibilityToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

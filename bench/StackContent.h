@@ -99,13 +99,13 @@ inline void PrepareStack(TLayerStack& stack, TStackContent content, int width, i
         StoreLayer(*stack.GetLayer(i), LayerWords(content, i, width, height));
 }
 
-// The median time of samples full composites of stack; the first, which looks at the
-// layers' tiles, is not counted.
+// The median elapsed time of samples full composites of stack, which run on every core; the
+// first, which looks at the layers' tiles, is not counted.
 inline double CompositeMicroseconds(TLayerStack& stack, int samples = 20) {
     stack.Paint();
     std::vector<double> times;
     for (int i = 0; i < samples; ++i)
-        times.push_back(MicrosecondsOf([&] { stack.Paint(); }));
+        times.push_back(ElapsedMicrosecondsOf([&] { stack.Paint(); }));
     return Median(times);
 }
 

@@ -8,7 +8,6 @@
 #include "platform/Raster.h"
 
 #include <cstring>
-#include <vector>
 
 void TBrush::SetColor(TColor color) {
     FColor = color;
@@ -50,7 +49,7 @@ const TBitmap* UsablePattern(const TBrush& brush) {
 }
 
 // Paints area (inside the bitmap) with the brush: one row built, then copied down; a pattern
-// gets one built row per pattern row.
+// gets one row built in place per pattern row, and those are copied down.
 void FillArea(TBitmap& bitmap, const TBrush& brush, const TRect& area) {
     if (area.IsEmpty() || brush.Style() == bsClear)
         return;
@@ -70,18 +69,17 @@ void FillArea(TBitmap& bitmap, const TBrush& brush, const TRect& area) {
     const int pbpp = pattern->BytesPerPixel();
     const int rows = int(std::min<std::int64_t>(ph, area.Height()));
     const int period = int(std::min<std::int64_t>(pw, area.Width()));
-    std::vector<std::uint8_t> tiles(rowBytes * std::size_t(rows));
     for (int r = 0; r < rows; ++r) {
-        std::uint8_t* tile = tiles.data() + rowBytes * std::size_t(r);
+        std::uint8_t* tile = bitmap.ScanLine(area.Top + r) + offset;
         const std::uint8_t* source = pattern->ScanLine((area.Top + r) % ph);
         for (int i = 0; i < period; ++i)
             StorePixel(tile + std::size_t(i) * bpp, bpp,
                        LoadPixel(source + std::size_t((area.Left + i) % pw) * pbpp));
         RepeatPrefix(tile, std::size_t(period) * bpp, rowBytes);
     }
-    for (int y = area.Top; y < area.Bottom; ++y)
+    for (int y = area.Top + rows; y < area.Bottom; ++y)
         std::memcpy(bitmap.ScanLine(y) + offset,
-                    tiles.data() + rowBytes * std::size_t((y - area.Top) % rows), rowBytes);
+                    bitmap.ScanLine(area.Top + (y - area.Top) % rows) + offset, rowBytes);
 }
 
 // Paints columns left..right of row y with the brush, clipped to the bitmap.
@@ -168,9 +166,13 @@ TBox BoxOf(const TRect& rect) {
 } // namespace
 
 void TCanvas::FillRect(const TRect& rect) {
+    FBitmap.Changed(FillRectUnnotified(rect));
+}
+
+TRect TCanvas::FillRectUnnotified(const TRect& rect) {
     const TRect area = Brush.Style() == bsClear ? TRect{} : ClipTo(FBitmap, rect);
     FillArea(FBitmap, Brush, area);
-    FBitmap.Changed(area);
+    return area;
 }
 
 // The border is one pixel wide whatever the pen width; a dotted border starts with a dot at

@@ -58,6 +58,9 @@ public:
     // Paints the rectangle's columns Left..Right-1 and rows Top..Bottom-1 with the brush;
     // a bsClear brush paints nothing.
     void FillRect(const TRect& rect);
+    // Paints as FillRect does without notifying the bitmap, and returns the area that
+    // FillRect would notify. Several threads may paint disjoint rectangles at once.
+    TRect FillRectUnnotified(const TRect& rect);
     // Orders the corners first, so the box covers columns min..max-1 and rows min..max-1
     // and is empty when the two X or the two Y are equal. The border is drawn with the pen,
     // the inside with the brush. With a psClear pen the whole figure shrinks by one pixel to

@@ -4,15 +4,20 @@
 // must leave every pixel outside the area as it was. The stacks mix layers holding runs of
 // pixels with holes, sparse layers, tiles opaque all over (some with one hole), layers
 // opaque all over and empty layers; the areas are cut anywhere, mostly mid-tile. Every case
-// is replayable from its seed.
+// is replayable from its seed, and runs composed on the calling thread and on every thread
+// of the worker pool, which must give the same pixels and the same change notifications.
 
+#include "document/LayerComposite.h"
 #include "document/LayerStack.h"
 
 #include "Pictures.h"
 #include "PixelAssert.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -144,10 +149,28 @@ void Mark(TLayerStack& stack) {
     FillArea(stack.Canvas(), stack.ClientRect(), Marker);
 }
 
-class CompositeEquivalenceTest : public ::testing::TestWithParam<std::uint32_t> {};
+// The smallest area composed on several threads: every area, or none.
+constexpr std::size_t AllThreads = 0;
+constexpr std::size_t OneThread = std::numeric_limits<std::size_t>::max();
+
+// The threshold of composing on several threads set to pixels while it lives.
+class TComposeThreshold {
+public:
+    explicit TComposeThreshold(std::size_t pixels) : FSaved(SetParallelComposePixels(pixels)) {}
+    ~TComposeThreshold() { SetParallelComposePixels(FSaved); }
+    TComposeThreshold(const TComposeThreshold&) = delete;
+    TComposeThreshold& operator=(const TComposeThreshold&) = delete;
+
+private:
+    std::size_t FSaved;
+};
+
+class CompositeEquivalenceTest
+    : public ::testing::TestWithParam<std::tuple<std::uint32_t, std::size_t>> {};
 
 TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
-    TRandomStack random(GetParam());
+    const TComposeThreshold threads(std::get<1>(GetParam()));
+    TRandomStack random(std::get<0>(GetParam()));
     TLayerStack stack;
     stack.SetAutoRepaint(false);
     // Several tiles across and down, rarely a multiple of the tile size or of a vector step.
@@ -187,6 +210,57 @@ TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CompositeEquivalenceTest, ::testing::Range(1u, 101u));
+// The areas the picture's bitmap is told of while a composition of area runs.
+std::vector<TRect> Notified(TLayerStack& stack, const TRect& area) {
+    std::vector<TRect> areas;
+    stack.Picture().OnChange = [&](TObject*) { areas.push_back(stack.Picture().LastChange()); };
+    stack.Compose(area);
+    stack.Picture().OnChange = nullptr;
+    return areas;
+}
+
+// Random areas of random stacks big enough for several bands of tiles, composed on the
+// calling thread and then on every thread over a marked picture.
+TEST(CompositeThreadsTest, EveryThreadGivesTheSameNotificationsAndPixels) {
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TRandomStack random(seed);
+        TLayerStack stack;
+        stack.SetAutoRepaint(false);
+        const int width = random.Between(1, 1200);
+        const int height = random.Between(1, 200);
+        stack.Resize(width, height);
+        while (stack.Count() < 5)
+            stack.AddLayer();
+        for (int index = 0; index < stack.Count(); ++index)
+            random.Fill(*stack.GetLayer(index));
+        const TRect area = random.Area(width, height);
+        std::vector<TRect> oneThread;
+        Mark(stack);
+        {
+            const TComposeThreshold threads(OneThread);
+            oneThread = Notified(stack, area);
+        }
+        std::vector<TColor> expected;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                expected.push_back(stack.Picture().GetPixel(x, y));
+        Mark(stack);
+        const TComposeThreshold threads(AllThreads);
+        EXPECT_EQ(Notified(stack, area), oneThread);
+        ASSERT_TRUE(PixelsAre(stack.Picture(), [&](int x, int y) {
+            return expected[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CompositeEquivalenceTest,
+                         ::testing::Combine(::testing::Range(1u, 101u),
+                                            ::testing::Values(OneThread, AllThreads)),
+                         [](const auto& named) {
+                             return std::to_string(std::get<0>(named.param)) +
+                                    (std::get<1>(named.param) == OneThread ? "_OneThread"
+                                                                           : "_AllThreads");
+                         });
 
 } // namespace

@@ -534,7 +534,8 @@ TEST_F(LayerFileTest, AFileOverTheMemoryBudgetIsRefusedAndChangesNothing) {
         ASSERT_TRUE(WriteFileBytes(Path(name), bytes));
         // Room for a few canvas-sized layers, not for forty, nor for three 200 wide.
         const TMemoryBudget budget(4 * 20 * 10 * 3 + 1000);
-        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(Path(name)); }), "Out of memory");
+        const std::string path = Path(name);
+        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(path); }), "Out of memory");
         EXPECT_TRUE(State() == before);
     }
 }
