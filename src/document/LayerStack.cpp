@@ -52,6 +52,9 @@ void TLayerStack::SetItemIndex(int value) {
     if (value >= 0 && value < Count() && value != FItemIndex) {
         FItemIndex = value;
         FCompositor.Invalidate();
+        // Inside an edit its end tells.
+        if (FEditDepth == 0)
+            LayersChanged();
     }
 }
 
@@ -178,9 +181,22 @@ bool TLayerStack::EndEdit() {
     return step;
 }
 
-void TLayerStack::HistoryChanged() const {
+void TLayerStack::HistoryChanged() {
     if (OnHistoryChange)
         OnHistoryChange();
+    LayersChanged();
+}
+
+void TLayerStack::LayersChanged() {
+    std::vector<bool> visible(FLayers.size());
+    for (std::size_t i = 0; i < FLayers.size(); ++i)
+        visible[i] = FLayers[i]->Visible();
+    if (visible == FListedVisible && FItemIndex == FListedIndex)
+        return;
+    FListedVisible = std::move(visible);
+    FListedIndex = FItemIndex;
+    if (OnLayersChange)
+        OnLayersChange();
 }
 
 void TLayerStack::SaveForUndo(TImageLayer& layer, const TRect& rect) {

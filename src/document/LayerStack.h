@@ -137,6 +137,10 @@ public:
     bool Modified() const { return FHistory.StateId() != FSavedState; }
     // Called whenever an edit closes, a step is undone or redone, or the history restarts.
     std::function<void()> OnHistoryChange;
+    // Called when what a list of the layers shows has changed since the last call: how many
+    // layers there are, which are visible and which is current. Told after OnHistoryChange
+    // at the end of an edit, an undo or redo and a load, and by SetItemIndex outside an edit.
+    std::function<void()> OnLayersChange;
 
     // How many times the picture has been composed; lets tests count repaints.
     int PaintCount() const { return FPaintCount; }
@@ -159,7 +163,10 @@ private:
 
     // Applies one history step with the repaints held back, then repaints once.
     bool Step(bool undo);
-    void HistoryChanged() const;
+    // Tells OnHistoryChange, then LayersChanged.
+    void HistoryChanged();
+    // Tells OnLayersChange when the layers as a list shows them differ from the last time.
+    void LayersChanged();
 
     // Composes and shows the rectangle changed since the last repaint; every repaint,
     // whole or partial, counts once.
@@ -194,4 +201,8 @@ private:
     int FEditDepth = 0;
     std::unique_ptr<TLayerEdit> FEdit;
     TRect FWorkDrawn;
+    // The layers' visibility, bottom first, and the current index when HistoryChanged last
+    // looked.
+    std::vector<bool> FListedVisible;
+    int FListedIndex = -1;
 };

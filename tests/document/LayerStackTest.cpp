@@ -9,7 +9,9 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +154,67 @@ TEST_F(LayerStackTest, SetVisibleNotifiesOnlyRealChanges) {
     EXPECT_EQ(Stack.PaintCount(), before);
     Layer(0).SetVisible(false);
     EXPECT_EQ(Stack.PaintCount(), before + 1);
+}
+
+// A layer list rebuilds itself from OnLayersChange alone, so it must hear of every change
+// to the count, the visibility and the current layer, and of nothing else.
+TEST_F(LayerStackTest, LayersChangeIsToldOnceForWhatAListShows) {
+    Stack.AddLayer();
+    Stack.AddLayer(); // three layers, current 0
+    TMemoryStream threeLayers;
+    Stack.SaveToStream(threeLayers);
+    std::vector<std::string> heard;
+    std::string step;
+    Stack.OnLayersChange = [&] { heard.push_back(step); };
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        bool told;
+    } cases[] = {
+        {"pixels drawn in an edit",
+         [&] {
+             Stack.BeginEdit();
+             Stack.SaveForUndo(Layer(0), {0, 0, 2, 2});
+             FillArea(Layer(0).GetCanvas(), {0, 0, 2, 2}, Red);
+             Stack.EndEdit();
+         },
+         false},
+        {"undo of the pixels", [&] { Stack.Undo(); }, false},
+        {"current layer chosen", [&] { Stack.SetItemIndex(2); }, true},
+        {"the same layer again", [&] { Stack.SetItemIndex(2); }, false},
+        {"hidden in an edit",
+         [&] {
+             Stack.BeginEdit();
+             Layer(1).SetVisible(false);
+             Stack.SetItemIndex(1);
+             Stack.EndEdit();
+         },
+         true},
+        {"an empty edit",
+         [&] {
+             Stack.BeginEdit();
+             Stack.EndEdit();
+         },
+         false},
+        {"layer added", [&] { Stack.AddLayer(); }, true},
+        {"undo of the addition", [&] { Stack.Undo(); }, true},
+        {"redo of the addition", [&] { Stack.Redo(); }, true},
+        {"layer deleted", [&] { Stack.DeleteLayer(0); }, true},
+        {"a delete refused", [&] { Stack.DeleteLayer(9); }, false},
+        {"a file of three layers loaded over two",
+         [&] {
+             threeLayers.SetPosition(0);
+             Stack.LoadFromStream(threeLayers);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        step = c.name;
+        heard.clear();
+        c.command();
+        EXPECT_EQ(heard.size(), c.told ? 1u : 0u) << c.name;
+    }
+    Stack.OnLayersChange = nullptr;
 }
 
 // The view shows only what the stack reports, so every repaint must name all it composed.
