@@ -1,7 +1,4 @@
-// The File menu's "최근 파일": the last eight files opened or saved, newest first, kept in the
-// user's settings so that the next start lists them too.
-
-#include "window/Tessaro_Main.h"
+#include "window/RecentFiles.h"
 
 #include "controls/TApplication.h"
 
@@ -9,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <utility>
 
 namespace {
 
@@ -28,51 +26,53 @@ void StoreRecentFiles(const QStringList& files) {
 
 } // namespace
 
-QStringList TMain::RecentFiles() const {
+TRecentFiles::TRecentFiles(QMenu* menu, std::function<void(const QString&)> open, QObject* parent)
+    : QObject(parent), FMenu(menu), FOpen(std::move(open)) {}
+
+QStringList TRecentFiles::Files() const {
     QStringList files = Settings().value(RecentFilesKey).toStringList();
     files.removeAll(QString());
     files.removeDuplicates();
     return files.mid(0, MaxRecentFiles);
 }
 
-void TMain::AddRecentFile(const QString& fileName) {
-    QStringList files = RecentFiles();
+void TRecentFiles::Add(const QString& fileName) {
+    QStringList files = Files();
     files.removeAll(fileName);
     files.prepend(fileName);
     StoreRecentFiles(files.mid(0, MaxRecentFiles));
-    UpdateRecentMenu();
+    Update();
 }
 
 // One item a file, "&1 name" up to "&8 name", the full path as its tip; without files the
 // submenu is disabled.
-void TMain::UpdateRecentMenu() {
-    M_Recent->clear();
-    const QStringList files = RecentFiles();
+void TRecentFiles::Update() {
+    FMenu->clear();
+    const QStringList files = Files();
     for (int i = 0; i < files.size(); ++i) {
         const QString& file = files[i];
         QString name = QFileInfo(file).fileName();
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = M_Recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+        QAction* item = FMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
         item->setToolTip(file);
         item->setStatusTip(file);
         item->setData(file);
         // Once the menu has closed: opening the file rebuilds the menu, item and all.
         connect(
-            item, &QAction::triggered, this, [this, file] { OpenRecentFile(file); },
-            Qt::QueuedConnection);
+            item, &QAction::triggered, this, [this, file] { Open(file); }, Qt::QueuedConnection);
     }
-    M_Recent->setToolTipsVisible(true);
-    M_Recent->setEnabled(!files.isEmpty());
+    FMenu->setToolTipsVisible(true);
+    FMenu->setEnabled(!files.isEmpty());
 }
 
-void TMain::OpenRecentFile(const QString& fileName) {
+void TRecentFiles::Open(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) {
-        QStringList files = RecentFiles();
+        QStringList files = Files();
         files.removeAll(fileName);
         StoreRecentFiles(files);
-        UpdateRecentMenu();
+        Update();
         TApplication::ShowMessage(fileName + QStringLiteral(" 파일을 불러올 수 없습니다."));
         return;
     }
-    OpenFile(fileName);
+    FOpen(fileName);
 }

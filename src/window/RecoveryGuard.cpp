@@ -6,7 +6,6 @@
 #include "platform/Stream.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
-#include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QDateTime>
@@ -18,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -66,9 +66,10 @@ TRecoveryState Snapshot(const QString& fileName) {
 
 } // namespace
 
-TRecoveryGuard::TRecoveryGuard(TMain& main)
-    : FMain(main), FFileName(Folder() + QLatin1Char('/') +
-                             QUuid::createUuid().toString(QUuid::WithoutBraces) + Suffix),
+TRecoveryGuard::TRecoveryGuard(TRecoveryWindow window)
+    : FWindow(std::move(window)),
+      FFileName(Folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                Suffix),
       FLock(LockName(FFileName)) {
     FLock.setStaleLockTime(0);
     FTimer.setInterval(IntervalMs());
@@ -127,11 +128,11 @@ bool TRecoveryGuard::Offer(const QString& path) {
     const QString name = original.isEmpty() ? Untitled : QFileInfo(original).fileName();
     const QString written =
         QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QMessageBox box(QMessageBox::Question, FMain.windowTitle(),
+    QMessageBox box(QMessageBox::Question, FWindow.Parent->windowTitle(),
                     QStringLiteral("복구할 작업이 있습니다.\n%1 (%2에 마지막으로 저장됨)\n"
                                    "복구하시겠습니까?")
                         .arg(name, written),
-                    QMessageBox::NoButton, &FMain);
+                    QMessageBox::NoButton, FWindow.Parent);
     QPushButton* restore = box.addButton(QStringLiteral("복구"), QMessageBox::AcceptRole);
     QPushButton* remove = box.addButton(QStringLiteral("삭제"), QMessageBox::DestructiveRole);
     QPushButton* later = box.addButton(QStringLiteral("나중에"), QMessageBox::RejectRole);
@@ -164,17 +165,9 @@ void TRecoveryGuard::Restore(const QString& path, TRecoveryState& state) {
     TLayerStack& document = LayerList->Document();
     document.LoadFromStream(stream);
     document.SetItemIndex(state.ItemIndex);
-    if (state.Piece) {
-        TRecoveryPiece& piece = *state.Piece;
-        TCanvas& source = piece.Bitmap->Canvas();
-        const int left = LayerList->x() + piece.Left;
-        const int top = LayerList->y() + piece.Top;
-        if (piece.Points.empty())
-            FMain.LiftRect(source, piece.Bitmap->BoundsRect(), left, top, false);
-        else
-            FMain.LiftPolygon(source, piece.Points, left, top, false);
-    }
-    FMain.AdoptRecoveredWork(QString::fromStdString(state.FileName));
+    if (state.Piece)
+        FWindow.FloatPiece(*state.Piece);
+    FWindow.AdoptWork(QString::fromStdString(state.FileName));
     QFile::remove(FFileName);
     FWritten = QFile::rename(path, FFileName);
 }
@@ -199,7 +192,7 @@ void TRecoveryGuard::WorkChanged(bool unsaved) {
 
 // The window never waits here: a write still under way is left to end by the next tick.
 void TRecoveryGuard::Tick() {
-    if (!FMain.HasUnsavedWork())
+    if (!FWindow.WorkUnsaved())
         return;
     if (FWrite.valid() && FWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
@@ -217,7 +210,7 @@ void TRecoveryGuard::WriteNow() {
     try {
         FWrittenKey = WorkKey();
         FWrittenKeyValid = true;
-        auto state = std::make_shared<TRecoveryState>(Snapshot(FMain.FileName()));
+        auto state = std::make_shared<TRecoveryState>(Snapshot(FWindow.CurrentFile()));
         FWrite = std::async(std::launch::async, [state, name = LocalName(FFileName)] {
             ReplaceFile(name, false,
                         [&state](TStream& stream) { WriteRecoveryFile(stream, *state); });
@@ -248,19 +241,4 @@ void TRecoveryGuard::Discard() {
         QFile::remove(FFileName);
     FWritten = false;
     FWrittenKeyValid = false;
-}
-
-// ---- The window's side ------------------------------------------------------------------
-
-void TMain::StartRecovery() {
-    FRecovery = std::make_unique<TRecoveryGuard>(*this);
-    FRecovery->Start();
-}
-
-void TMain::AdoptRecoveredWork(const QString& fileName) {
-    if (!fileName.isEmpty())
-        SetFileName(fileName);
-    FRecovered = true;
-    UpdateLayerList();
-    UpdateEditMenu();
 }

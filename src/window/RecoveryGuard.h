@@ -16,11 +16,27 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 
-class TMain;
+class QWidget;
+struct TRecoveryPiece;
 struct TRecoveryState;
+
+// What the guard asks of the window, handed in as functions so that it knows nothing else
+// of it. The document and the floating piece it reads are the main unit's.
+struct TRecoveryWindow {
+    // The window the offer is asked over, under its title.
+    QWidget* Parent = nullptr;
+    std::function<bool()> WorkUnsaved;
+    // The current file's name; empty while there is none.
+    std::function<QString()> CurrentFile;
+    // Floats a restored piece at its place in the picture, as an imported piece floats.
+    std::function<void(TRecoveryPiece& piece)> FloatPiece;
+    // Makes the restored work unsaved work of fileName (empty for none).
+    std::function<void(const QString& fileName)> AdoptWork;
+};
 
 // The interval between two writes while there is unsaved work, in milliseconds; the
 // environment variable TESSARO_RECOVERY_INTERVAL_MS replaces it (tests make it short).
@@ -29,7 +45,7 @@ constexpr int DefaultRecoveryIntervalMs = 60 * 1000;
 class TRecoveryGuard : public QObject {
     Q_OBJECT
 public:
-    explicit TRecoveryGuard(TMain& main);
+    explicit TRecoveryGuard(TRecoveryWindow window);
     // Waits for a write under way, then removes this editor's file and its lock.
     ~TRecoveryGuard() override;
 
@@ -71,7 +87,7 @@ private:
     void Restore(const QString& path, TRecoveryState& state);
     void Discard();
 
-    TMain& FMain;
+    TRecoveryWindow FWindow;
     QString FFileName;
     QLockFile FLock;
     QTimer FTimer;

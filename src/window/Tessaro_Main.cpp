@@ -10,6 +10,9 @@
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/GestureInputFilter.h"
+#include "window/NoteLabel.h"
+#include "window/RecentFiles.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
 
@@ -24,48 +27,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <utility>
-
-QString AppDir;
-QString RscDir;
-TImageLayerList* LayerList = nullptr;
-TImagePart* FloatPart = nullptr;
-std::uint8_t ToolType = 0;
-TToolEngine ToolEngine;
-const bool& Drawing = ToolEngine.Drawing();
-TColor CurrentColor = clBlack;
-
-void ResetMainUnitState() {
-    AppDir.clear();
-    RscDir.clear();
-    LayerList = nullptr;
-    FloatPart = nullptr;
-    ToolType = 0;
-    ToolEngine.Reset();
-    CurrentColor = clBlack;
-}
-
-void ReleaseFloatPart(TRelease when) {
-    TImagePart* piece = std::exchange(FloatPart, nullptr);
-    if (piece == nullptr)
-        return;
-    if (when == TRelease::Now) {
-        delete piece;
-        return;
-    }
-    piece->OnDrop = nullptr;
-    piece->hide();
-    piece->deleteLater();
-}
 
 namespace {
 
 // Said when the window outgrew what the memory budget lets the layers grow to.
 const QString PictureNotGrown = QStringLiteral(
     "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
-
-// How long a note stays up.
-constexpr int NoteShownMs = 5000;
 
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
@@ -161,6 +128,8 @@ void TMain::CreateMenus() {
     M_File = MainMenu->addMenu(QStringLiteral("파일"));
     M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage, N2, M_SaveAs});
     M_Recent = M_File->addMenu(QStringLiteral("최근 파일"));
+    FRecent = new TRecentFiles(
+        M_Recent, [this](const QString& fileName) { OpenFile(fileName); }, this);
     M_Edit = MainMenu->addMenu(QStringLiteral("편집"));
     M_Edit->addActions({M_Undo, M_Redo, M_Copy, M_Paste});
     // The window owns the actions, so the shortcuts need no open menu.
@@ -242,8 +211,9 @@ void TMain::CreateControls() {
     FAnchors->Place(LayerListBox, QRect(512, 24, 84, 318), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
-    LayerListBox->installEventFilter(this);
-    LayerListBox->viewport()->installEventFilter(this);
+    auto* gestureFilter = new TGestureInputFilter([] { return Drawing; }, this);
+    gestureFilter->Watch(LayerListBox);
+    gestureFilter->Watch(LayerListBox->viewport());
 
     AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
     InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
@@ -253,19 +223,8 @@ void TMain::CreateControls() {
     connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
 
     // Over the foot of the list, above it in the stacking order, word-wrapped to its width.
-    NoteLabel = new QLabel(client);
-    NoteLabel->setWordWrap(true);
-    NoteLabel->setFrameShape(QFrame::Box);
-    NoteLabel->setAutoFillBackground(true);
-    NoteLabel->setBackgroundRole(QPalette::ToolTipBase);
-    NoteLabel->setForegroundRole(QPalette::ToolTipText);
-    NoteLabel->setMargin(2);
-    NoteLabel->hide();
+    NoteLabel = new TNoteLabel(client);
     FAnchors->Place(NoteLabel, QRect(512, 294, 84, 48), akRight | akBottom);
-    FNoteTimer = new QTimer(this);
-    FNoteTimer->setSingleShot(true);
-    FNoteTimer->setInterval(NoteShownMs);
-    connect(FNoteTimer, &QTimer::timeout, NoteLabel, &QWidget::hide);
 
     // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
@@ -289,13 +248,6 @@ void TMain::CreateControls() {
         dialog->setIconProvider(&icons);
 }
 
-void TMain::ShowNote(const QString& text) {
-    NoteLabel->setText(text);
-    NoteLabel->show();
-    NoteLabel->raise();
-    FNoteTimer->start();
-}
-
 void TMain::FormCreate(QObject*) {
     AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     RscDir = AppDir + QStringLiteral("Rsc/");
@@ -313,6 +265,7 @@ void TMain::FormCreate(QObject*) {
                                   int y) { ImageMouseUp(sender, button, shift, x, y); };
 
     LayerList->Document().OnHistoryChange = [this] { UpdateEditMenu(); };
+    LayerList->Document().OnLayersChange = [this] { UpdateLayerList(); };
     // Told after the resize that met the limit has finished, not from inside it.
     LayerList->Document().OnGrowRefused = [this] {
         QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
@@ -320,7 +273,7 @@ void TMain::FormCreate(QObject*) {
 
     UpdateLayerList();
     UpdateEditMenu();
-    UpdateRecentMenu();
+    FRecent->Update();
     LayerListBox->SetItemIndex(0);
     ToolType = tkRectSelect;
     ColorPanel->SetColor(CurrentColor);
@@ -330,6 +283,7 @@ void TMain::FormDestroy(QObject*) {
     ReleaseFloatPart();
     if (LayerList) {
         LayerList->Document().OnHistoryChange = nullptr;
+        LayerList->Document().OnLayersChange = nullptr;
         LayerList->Document().OnGrowRefused = nullptr;
     }
     FreeAndNil(LayerList);

@@ -1,7 +1,9 @@
 #pragma once
-// TMain: the editor's one window. Its layout and start-up are in Tessaro_Main.cpp; the
-// tool engine, the layer panel, the File menu and the floating selection each have their
-// own source file (Tessaro_Main_Tools.cpp, _Layers.cpp, _File.cpp, _Selection.cpp).
+// TMain: the editor's one window. Its layout, menus and start-up, which wire everything, are
+// in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
+// gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
+// the save question (_File), the Edit menu (_Edit), the floating selection (_Selection),
+// the title and the Edit menu's state (_Title) and the recovery guard's side (_Recovery).
 
 #include "controls/MouseEvents.h"
 #include "platform/Bitmap.h"
@@ -24,13 +26,14 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QTimer;
 class TAnchors;
 class TBevel;
 class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
+class TNoteLabel;
+class TRecentFiles;
 class TRecoveryGuard;
 class TSpeedButton;
 
@@ -82,7 +85,7 @@ public:
     QFileDialog* SaveDlg = nullptr;
     // Why the last action was refused, shown for a few seconds over the foot of the layer
     // list; hidden otherwise.
-    QLabel* NoteLabel = nullptr;
+    TNoteLabel* NoteLabel = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -142,9 +145,6 @@ public:
     // file is loaded.
     void AdoptRecoveredWork(const QString& fileName);
 
-    // Shows text in NoteLabel, which hides itself again after a few seconds.
-    void ShowNote(const QString& text);
-
     // Layer panel.
     void UpdateLayerList();
     // Tool engine: the canvas's mouse handlers and the drawing colour.
@@ -160,8 +160,6 @@ public:
 protected:
     // Asks whether to save unsaved work before the window closes.
     void closeEvent(QCloseEvent* event) override;
-    // Holds back keys and clicks on the layer list while a gesture is under way.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // A file dragged from a file manager is accepted and, once dropped, opened by OpenFile.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -185,15 +183,10 @@ private:
     // history, as a drag ending there does. False, the piece left floating, without a
     // current layer; true when no piece floats.
     bool DropFloatPart();
-    // The recent files: one put first (at most eight kept), and the submenu rebuilt.
-    void AddRecentFile(const QString& fileName);
-    void UpdateRecentMenu();
-    // A recent file chosen in the submenu: opened as OpenFile does, after the question when
-    // it is a layer file; a file that is gone is reported and leaves the list.
-    void OpenRecentFile(const QString& fileName);
 
     TAnchors* FAnchors = nullptr;
-    QTimer* FNoteTimer = nullptr;
+    // "최근 파일": a file chosen there is opened by OpenFile.
+    TRecentFiles* FRecent = nullptr;
     QString FFileName;
     std::unique_ptr<TRecoveryGuard> FRecovery;
     bool FRecovered = false;

@@ -1,5 +1,6 @@
-// The File menu: layer files and the current file, picture import and screen export; and
-// files opened from outside the window, from the command line or dropped on it.
+// The File menu: layer files and the current file, picture import and screen export; files
+// opened from outside the window, from the command line or dropped on it; and the question
+// before a load or a close would lose unsaved work.
 
 #include "window/Tessaro_Main.h"
 
@@ -8,9 +9,12 @@
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
+#include "window/RecentFiles.h"
+#include "window/SaveQuestion.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -188,7 +192,6 @@ void TMain::LoadLayerFile(const QString& fileName) {
     } else {
         TApplication::ShowMessage(fileName + CannotLoad);
     }
-    UpdateLayerList();
     UpdateEditMenu();
 }
 
@@ -213,6 +216,37 @@ void TMain::SaveLayerFile(const QString& fileName) {
     SetFileName(fileName);
 }
 
+// One question for every command that would lose work: loading a layer file and closing.
+// A save that raises leaves the command undone, the error going on to the error box.
+bool TMain::AskToSave() {
+    // A stroke still being drawn is work too: its gesture ends first and becomes a step.
+    if (LayerList != nullptr)
+        LayerList->CancelMouseMode();
+    if (!HasUnsavedWork())
+        return true;
+    switch (AskSaveQuestion(this, windowTitle())) {
+    case TSaveAnswer::Discard:
+        return true;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::Save:
+        break;
+    }
+    M_SaveClick(M_Save);
+    return !HasUnsavedWork();
+}
+
+// Kept open unless the answer lets it go; a save that fails raises with it still open.
+void TMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (AskToSave())
+        event->accept();
+}
+
+QStringList TMain::RecentFiles() const {
+    return FRecent->Files();
+}
+
 // Every dialog then starts at the file, the layer file dialogs offering it and the picture
 // dialog its name with the picture's extension.
 void TMain::SetFileName(const QString& fileName) {
@@ -220,7 +254,7 @@ void TMain::SetFileName(const QString& fileName) {
     FRecovered = false;
     OpenDlg->setProperty(LastFileName, FFileName);
     SaveDlg->setProperty(LastFileName, FFileName);
-    AddRecentFile(FFileName);
+    FRecent->Add(FFileName);
     UpdateCaption();
 }
 
@@ -241,7 +275,7 @@ void TMain::ImportPicture(const QString& fileName) {
         return;
     }
     LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
-    AddRecentFile(QFileInfo(fileName).absoluteFilePath());
+    FRecent->Add(QFileInfo(fileName).absoluteFilePath());
 }
 
 // The flattened screen in the format its name's extension names (WritePicture); a name no

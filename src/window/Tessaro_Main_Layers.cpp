@@ -59,8 +59,7 @@ void TMain::LayerListBoxClickCheck(QObject*) {
 }
 
 void TMain::AddLayerBtnClick(QObject*) {
-    if (LayerList->AddLayer() >= 0)
-        UpdateLayerList();
+    LayerList->AddLayer();
 }
 
 // The new layer goes directly above the layer of the selected row. The current layer
@@ -77,8 +76,6 @@ void TMain::InsLayerBtnClick(QObject*) {
     if (inserted && above <= current)
         LayerList->SetItemIndex(current + 1);
     document.EndEdit();
-    if (inserted)
-        UpdateLayerList();
 }
 
 // Deletes the layer of the selected row. When that was the top layer the new top layer
@@ -91,6 +88,4 @@ void TMain::DelLayerBtnClick(QObject*) {
     if (deleted && LayerList->ItemIndex() >= LayerList->Count())
         LayerList->SetItemIndex(LayerList->Count() - 1);
     document.EndEdit();
-    if (deleted)
-        UpdateLayerList();
 }

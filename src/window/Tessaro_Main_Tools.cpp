@@ -9,9 +9,9 @@
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
+#include "window/NoteLabel.h"
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QLabel>
 
 namespace {
 
@@ -83,7 +83,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState, int X, in
     TWindowToolHost host(*this);
     if (ToolEngine.Press(LayerList->Document(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
-        ShowNote(HiddenLayerNote);
+        NoteLabel->Show(HiddenLayerNote);
 }
 
 void TMain::ImageMouseMove(QObject*, TShiftState, int X, int Y) {

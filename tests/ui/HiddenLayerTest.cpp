@@ -7,6 +7,7 @@
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "views/ImagePart.h"
+#include "window/NoteLabel.h"
 
 #include <QAction>
 #include <QApplication>

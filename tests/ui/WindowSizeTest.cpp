@@ -7,6 +7,7 @@
 #include "controls/TCheckListBox.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
+#include "window/NoteLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,0 +1,21 @@
+#include "window/SaveQuestion.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+TSaveAnswer AskSaveQuestion(QWidget* parent, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, QStringLiteral("변경된 내용을 저장하시겠습니까?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("저장"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QStringLiteral("저장 안 함"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return TSaveAnswer::Save;
+    if (box.clickedButton() == discard)
+        return TSaveAnswer::Discard;
+    return TSaveAnswer::Cancel;
+}
