@@ -1,0 +1,440 @@
+#include "pictures/OpenRasterFile.h"
+
+#include "pictures/PictureConvert.h"
+#include "pictures/PictureFile.h"
+#include "platform/FileReplace.h"
+#include "platform/Stream.h"
+#include "platform/SystemMemory.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <zip.h>
+
+namespace {
+
+const QByteArray MimeType = QByteArrayLiteral("image/openraster");
+const char* const MimeTypeEntry = "mimetype";
+const char* const StackEntry = "stack.xml";
+// The largest stack.xml read: far more than thousands of layers need.
+constexpr zip_uint64_t MaxStackBytes = 16 << 20;
+constexpr int ThumbnailSide = 256;
+
+// ---- libzip, owned ------------------------------------------------------------------------
+
+struct TZipCloser {
+    void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+using TZip = std::unique_ptr<zip_t, TZipCloser>;
+
+struct TZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using TZipFile = std::unique_ptr<zip_file_t, TZipFileCloser>;
+
+struct TZipSourceFreer {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using TZipSource = std::unique_ptr<zip_source_t, TZipSourceFreer>;
+
+TZip OpenZip(const QString& fileName, int flags) {
+    int error = 0;
+    return TZip(zip_open(NativeFileName(fileName).c_str(), flags, &error));
+}
+
+// The whole entry at index, refused when it declares more than cap bytes or holds other
+// bytes than it declares (libzip checks the CRC at its end).
+QByteArray ReadEntry(zip_t* zip, zip_uint64_t index, zip_uint64_t cap) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    if (stat.size > cap)
+        throw EOutOfMemory();
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const TZipFile file(zip_fopen_index(zip, index, 0));
+    if (!file)
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    char more = 0;
+    if (zip_fread(file.get(), bytes.data(), stat.size) != zip_int64_t(stat.size) ||
+        zip_fread(file.get(), &more, 1) != 0)
+        throw EInvalidOpenRaster("ZIP entry is damaged");
+    return bytes;
+}
+
+// The start of the file: a ZIP whose first entry is the stored mime type.
+bool HoldsMimeType(zip_t* zip) {
+    if (zip_get_num_entries(zip, 0) < 1)
+        return false;
+    const char* name = zip_get_name(zip, 0, ZIP_FL_ENC_RAW);
+    if (name == nullptr || std::strcmp(name, MimeTypeEntry) != 0)
+        return false;
+    try {
+        return ReadEntry(zip, 0, zip_uint64_t(MimeType.size())) == MimeType;
+    } catch (const EPlatformError&) {
+        return false;
+    }
+}
+
+// ---- Reading -----------------------------------------------------------------------------
+
+// One <layer> of stack.xml, in document order (top first).
+struct TLayerEntry {
+    QString Name;
+    QString Source;
+    qint64 X = 0;
+    qint64 Y = 0;
+    double Opacity = 1;
+    bool Visible = true;
+};
+
+struct TStackXml {
+    int Width = 0;
+    int Height = 0;
+    std::vector<TLayerEntry> Layers;
+};
+
+qint64 IntAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    bool ok = false;
+    const qint64 value = attributes.value(QLatin1String(name)).toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+bool Hidden(const QXmlStreamAttributes& attributes) {
+    return attributes.value(QLatin1String("visibility")) == QLatin1String("hidden");
+}
+
+// A nested stack's layers are read in place, offset by the stack's x and y, hidden with it.
+void ReadStack(QXmlStreamReader& xml, TStackXml& stack, qint64 x, qint64 y, bool visible) {
+    while (xml.readNextStartElement()) {
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("stack")) {
+            ReadStack(xml, stack, x + IntAttribute(attributes, "x"),
+                      y + IntAttribute(attributes, "y"), visible && !Hidden(attributes));
+            continue;
+        }
+        if (xml.name() == QLatin1String("layer")) {
+            TLayerEntry layer;
+            layer.Name = attributes.value(QLatin1String("name")).toString();
+            layer.Source = attributes.value(QLatin1String("src")).toString();
+            layer.X = x + IntAttribute(attributes, "x");
+            layer.Y = y + IntAttribute(attributes, "y");
+            layer.Visible = visible && !Hidden(attributes);
+            if (attributes.hasAttribute(QLatin1String("opacity"))) {
+                bool ok = false;
+                const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
+                layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
+            }
+            stack.Layers.push_back(std::move(layer));
+        }
+        xml.skipCurrentElement();
+    }
+}
+
+TStackXml ParseStack(const QByteArray& bytes) {
+    QXmlStreamReader xml(bytes);
+    TStackXml stack;
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("image"))
+        throw EInvalidOpenRaster("stack.xml has no image");
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const qint64 width = IntAttribute(attributes, "w");
+    const qint64 height = IntAttribute(attributes, "h");
+    if (width < 1 || height < 1 || width > MaxBitmapSide || height > MaxBitmapSide)
+        throw EInvalidOpenRaster("the picture's size is not valid");
+    stack.Width = int(width);
+    stack.Height = int(height);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("stack"))
+            ReadStack(xml, stack, 0, 0, !Hidden(xml.attributes()));
+        else
+            xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        throw EInvalidOpenRaster("stack.xml is not valid");
+    return stack;
+}
+
+// Bytes a layer of the picture's size takes: 24-bit rows padded to four bytes.
+std::uint64_t LayerBytes(int width, int height) {
+    return (std::uint64_t(width) * 3 + 3) / 4 * 4 * std::uint64_t(height);
+}
+
+// The PNG's pixels onto layer at (x, y), clipped to the layer.
+void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitmap& layer) {
+    const qint64 left = std::max<qint64>(x, 0);
+    const qint64 top = std::max<qint64>(y, 0);
+    const qint64 right = std::min<qint64>(x + image.width(), layer.Width());
+    const qint64 bottom = std::min<qint64>(y + image.height(), layer.Height());
+    // A pixel is kept where alpha x opacity reaches 128.
+    const double limit = opacity > 0 ? 128 / opacity : std::numeric_limits<double>::infinity();
+    for (qint64 row = top; row < bottom; ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(int(row - y)));
+        std::uint8_t* to = layer.ScanLine(int(row));
+        for (qint64 column = left; column < right; ++column) {
+            const QRgb pixel = from[column - x];
+            if (qAlpha(pixel) < limit)
+                continue;
+            TColor color = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+            if (color == clKeyColor)
+                color = clBlack;
+            std::uint8_t* p = to + column * 3;
+            p[0] = GetBValue(color);
+            p[1] = GetGValue(color);
+            p[2] = GetRValue(color);
+        }
+    }
+}
+
+// Decodes one layer's PNG within what the budget leaves: the decoded picture and its 32-bit
+// conversion.
+QImage DecodeLayer(const QByteArray& png, std::uint64_t left) {
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    // Layers are PNG; whatever else Qt reads is taken as well.
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxBitmapSide || size.height() > MaxBitmapSide)
+        throw EInvalidOpenRaster("a layer's picture is not valid");
+    // At most 8 bytes a pixel decoded (16 bits a channel) and 4 once converted.
+    const std::uint64_t needed = std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
+    if (needed > left)
+        throw EOutOfMemory();
+    QImageReader::setAllocationLimit(
+        int(std::clamp<std::uint64_t>((needed >> 20) + 1, 1, std::numeric_limits<int>::max())));
+    const QImage image = reader.read();
+    if (image.isNull() || image.size() != size)
+        throw EInvalidOpenRaster("a layer's picture is not valid");
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        throw EWriteError();
+    return bytes;
+}
+
+// The visible layers, bottom to top, with clKeyColor transparent.
+QImage Merged(const TLayerList& layers, int width, int height) {
+    QImage merged(width, height, QImage::Format_ARGB32);
+    if (merged.isNull())
+        throw EOutOfMemory();
+    merged.fill(Qt::transparent);
+    for (const auto& layer : layers) {
+        if (!layer->Visible())
+            continue;
+        const TBitmap& bitmap = layer->Bitmap();
+        const int bpp = bitmap.BytesPerPixel();
+        for (int y = 0; y < std::min(height, bitmap.Height()); ++y) {
+            const std::uint8_t* from = bitmap.ScanLine(y);
+            auto* to = reinterpret_cast<QRgb*>(merged.scanLine(y));
+            for (int x = 0; x < std::min(width, bitmap.Width()); ++x) {
+                const std::uint8_t* p = from + std::size_t(x) * bpp;
+                if (RGB(p[2], p[1], p[0]) != clKeyColor)
+                    to[x] = qRgb(p[2], p[1], p[0]);
+            }
+        }
+    }
+    return merged;
+}
+
+QByteArray StackXml(const TLayerList& layers, const std::vector<std::string>& names, int width,
+                    int height) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("image"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("0.0.3"));
+    xml.writeAttribute(QStringLiteral("w"), QString::number(width));
+    xml.writeAttribute(QStringLiteral("h"), QString::number(height));
+    xml.writeStartElement(QStringLiteral("stack"));
+    for (int i = int(layers.size()) - 1; i >= 0; --i) {
+        const QString name = std::size_t(i) < names.size() && !names[std::size_t(i)].empty()
+                                 ? QString::fromStdString(names[std::size_t(i)])
+                                 : QStringLiteral("Layer") + QString::number(i);
+        xml.writeEmptyElement(QStringLiteral("layer"));
+        xml.writeAttribute(QStringLiteral("name"), name);
+        xml.writeAttribute(QStringLiteral("src"), QStringLiteral("data/layer%1.png").arg(i));
+        xml.writeAttribute(QStringLiteral("visibility"), layers[std::size_t(i)]->Visible()
+                                                             ? QStringLiteral("visible")
+                                                             : QStringLiteral("hidden"));
+        xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("opacity"), QStringLiteral("1"));
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
+}
+
+// The archive's entries, built in memory; their bytes must outlive the archive's close.
+class TZipWriter {
+public:
+    TZipWriter() {
+        zip_error_t error;
+        zip_error_init(&error);
+        FSource.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
+        zip_error_fini(&error);
+        if (!FSource)
+            throw EOutOfMemory();
+        zip_error_init(&error);
+        FZip = zip_open_from_source(FSource.get(), ZIP_TRUNCATE, &error);
+        zip_error_fini(&error);
+        if (FZip == nullptr)
+            throw EWriteError();
+        // The archive's close writes into the source, which stays ours to read.
+        zip_source_keep(FSource.get());
+    }
+    ~TZipWriter() {
+        if (FZip != nullptr)
+            zip_discard(FZip);
+    }
+    TZipWriter(const TZipWriter&) = delete;
+    TZipWriter& operator=(const TZipWriter&) = delete;
+
+    void Add(const char* name, QByteArray bytes, bool compress) {
+        const QByteArray& kept = FBytes.emplace_back(std::move(bytes));
+        zip_source_t* source =
+            zip_source_buffer(FZip, kept.constData(), zip_uint64_t(kept.size()), 0);
+        if (source == nullptr)
+            throw EWriteError();
+        const zip_int64_t index = zip_file_add(FZip, name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throw EWriteError();
+        }
+        if (zip_set_file_compression(FZip, zip_uint64_t(index),
+                                     compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0)
+            throw EWriteError();
+    }
+
+    // Closes the archive and gives its bytes.
+    QByteArray Finish() {
+        zip_t* zip = std::exchange(FZip, nullptr);
+        if (zip_close(zip) != 0) {
+            zip_discard(zip);
+            throw EWriteError();
+        }
+        zip_source_t* source = FSource.get();
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            zip_source_open(source) != 0)
+            throw EWriteError();
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
+        zip_source_close(source);
+        if (read != zip_int64_t(stat.size))
+            throw EWriteError();
+        return bytes;
+    }
+
+private:
+    TZipSource FSource;
+    zip_t* FZip = nullptr;
+    std::deque<QByteArray> FBytes;
+};
+
+} // namespace
+
+EInvalidOpenRaster::EInvalidOpenRaster(const std::string& reason)
+    : EPlatformError("OpenRaster 파일이 올바르지 않습니다: " + reason) {}
+
+bool IsOpenRasterFile(const QString& fileName) {
+    if (!FileExists(NativeFileName(fileName)))
+        return false;
+    const TZip zip = OpenZip(fileName, ZIP_RDONLY);
+    return zip && HoldsMimeType(zip.get());
+}
+
+TOpenRasterPicture ReadOpenRaster(const QString& fileName) {
+    if (!FileExists(NativeFileName(fileName)))
+        throw EInvalidOpenRaster("no such file");
+    const TZip zip = OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS);
+    if (!zip || !HoldsMimeType(zip.get()))
+        throw EInvalidOpenRaster("not an OpenRaster file");
+    const zip_int64_t stackIndex = zip_name_locate(zip.get(), StackEntry, 0);
+    if (stackIndex < 0)
+        throw EInvalidOpenRaster("stack.xml is missing");
+    const TStackXml stack =
+        ParseStack(ReadEntry(zip.get(), zip_uint64_t(stackIndex), MaxStackBytes));
+
+    // Every layer is allocated before any is decoded; the budget must hold them all and the
+    // largest decode beside them.
+    const std::size_t count = std::max<std::size_t>(stack.Layers.size(), 1);
+    const std::uint64_t layerBytes = LayerBytes(stack.Width, stack.Height);
+    const std::uint64_t budget = MemoryBudget();
+    if (layerBytes > budget / count)
+        throw EOutOfMemory();
+    const std::uint64_t left = budget - layerBytes * count;
+
+    TOpenRasterPicture picture;
+    picture.Loaded.Width = stack.Width;
+    picture.Loaded.Height = stack.Height;
+    // stack.xml names the layers top first; a stack holds them bottom first.
+    for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry) {
+        auto layer = std::make_unique<TImageLayer>(stack.Width, stack.Height);
+        layer->SetVisible(entry->Visible);
+        const zip_int64_t index = zip_name_locate(zip.get(), entry->Source.toUtf8().constData(), 0);
+        if (index < 0)
+            throw EInvalidOpenRaster("a layer's picture is missing");
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE) || stat.size > left)
+            throw EOutOfMemory();
+        const QImage image =
+            DecodeLayer(ReadEntry(zip.get(), zip_uint64_t(index), left), left - stat.size);
+        PlacePixels(image, entry->X, entry->Y, entry->Opacity, layer->Bitmap());
+        picture.Loaded.Layers.push_back(std::move(layer));
+        picture.Names.push_back(entry->Name.toStdString());
+    }
+    if (picture.Loaded.Layers.empty()) {
+        picture.Loaded.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));
+        picture.Names.emplace_back();
+    }
+    return picture;
+}
+
+void WriteOpenRaster(const QString& fileName, const TLayerList& layers,
+                     const std::vector<std::string>& names, int width, int height) {
+    TZipWriter archive;
+    archive.Add(MimeTypeEntry, MimeType, false);
+    archive.Add(StackEntry, StackXml(layers, names, width, height), true);
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        archive.Add(QStringLiteral("data/layer%1.png").arg(i).toUtf8().constData(),
+                    Png(KeyedImage(layers[i]->Bitmap())), false);
+    const QImage merged = Merged(layers, width, height);
+    archive.Add("mergedimage.png", Png(merged), false);
+    const QImage thumbnail = width > ThumbnailSide || height > ThumbnailSide
+                                 ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
+                                                 Qt::SmoothTransformation)
+                                 : merged;
+    archive.Add("Thumbnails/thumbnail.png", Png(thumbnail), false);
+    const QByteArray bytes = archive.Finish();
+    ReplaceFile(NativeFileName(fileName), true, [&bytes](TStream& stream) {
+        stream.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// OpenRaster (.ora), the layered format other painting programs read and write: a ZIP whose
+// first entry "mimetype" holds "image/openraster" uncompressed, a "stack.xml" naming the
+// picture's size and its layers top first, one PNG a layer, the visible layers merged into
+// "mergedimage.png" and a thumbnail of at most 256 x 256.
+//
+// Layers here are the editor's: 24-bit, of the picture's size, clKeyColor where transparent.
+
+#include "document/LayerStackFile.h"
+#include "platform/Errors.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+// What an OpenRaster file turned into: the layers bottom first, visible as the file says,
+// each of the file's picture size, and their names.
+struct TOpenRasterPicture {
+    TLoadedLayers Loaded;
+    // Loaded.Layers[i]'s name, UTF-8.
+    std::vector<std::string> Names;
+};
+
+// A file that is no OpenRaster file we can read: its text says what is wrong, for the user.
+class EInvalidOpenRaster : public EPlatformError {
+public:
+    explicit EInvalidOpenRaster(const std::string& reason);
+};
+
+// Whether fileName's content is OpenRaster: a ZIP whose first entry is "mimetype" holding
+// exactly "image/openraster". Only the start of the file is read.
+bool IsOpenRasterFile(const QString& fileName);
+
+// Reads an OpenRaster file. Every layer is placed at its x and y and clipped to the picture;
+// the layers of nested stacks are read in order, a hidden stack hiding its layers; a pixel
+// whose alpha times the layer's opacity is below 128 becomes clKeyColor, every other pixel
+// is opaque, and an opaque pixel of exactly clKeyColor becomes black. Unknown elements and
+// composite modes are skipped. A damaged file raises EInvalidOpenRaster; a picture whose
+// layers would pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way
+// nothing else is touched.
+TOpenRasterPicture ReadOpenRaster(const QString& fileName);
+
+// Writes layers (bottom first, all width x height) with their names (a missing name is
+// "LayerN", N the layer's index) as an OpenRaster file, replacing fileName as the layer file
+// is replaced: the previous file becomes fileName + "~". A failure raises and leaves
+// fileName as it was.
+void WriteOpenRaster(const QString& fileName, const TLayerList& layers,
+                     const std::vector<std::string>& names, int width, int height);

@@ -1,0 +1,321 @@
+// OpenRaster files: those another program wrote read into the layers, names and visibility
+// it described, with exactly its pixels; ours written so that they read back the same and
+// have the archive's required shape; damaged and hostile files refused without a crash.
+
+#include "pictures/OpenRasterFile.h"
+
+#include "MemoryBudget.h"
+#include "TempFolder.h"
+#include "platform/Errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+#include <zip.h>
+
+namespace {
+
+QString DataFile(const QString& name) {
+    return QStringLiteral(TEST_DATA_DIR "/ora/") + name;
+}
+
+// The names and visibility a description lists, top first, groups flattened into their
+// layers with the group's visibility.
+void Flatten(const QJsonArray& layers, bool visible,
+             std::vector<std::pair<std::string, bool>>& out) {
+    for (const QJsonValue& value : layers) {
+        const QJsonObject layer = value.toObject();
+        const bool shown = visible && layer.value(QStringLiteral("visible")).toBool();
+        if (layer.contains(QStringLiteral("layers")))
+            Flatten(layer.value(QStringLiteral("layers")).toArray(), shown, out);
+        else
+            out.emplace_back(layer.value(QStringLiteral("name")).toString().toStdString(), shown);
+    }
+}
+
+// The visible layers over white, bottom first, clKeyColor transparent.
+QImage OverWhite(const TLoadedLayers& loaded) {
+    QImage picture(loaded.Width, loaded.Height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const auto& layer : loaded.Layers) {
+        if (!layer->Visible())
+            continue;
+        for (int y = 0; y < loaded.Height; ++y)
+            for (int x = 0; x < loaded.Width; ++x)
+                if (const TColor c = layer->Bitmap().GetPixel(x, y); c != clKeyColor)
+                    picture.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+    return picture;
+}
+
+TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
+    for (const char* name : {"single", "names_hidden", "offsets", "group"}) {
+        SCOPED_TRACE(name);
+        const QString base = QString::fromLatin1(name);
+        QFile json(DataFile(base + QStringLiteral(".json")));
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        const QJsonObject description = QJsonDocument::fromJson(json.readAll()).object();
+        std::vector<std::pair<std::string, bool>> wanted;
+        Flatten(description.value(QStringLiteral("layers_top_first")).toArray(), true, wanted);
+
+        ASSERT_TRUE(IsOpenRasterFile(DataFile(base + QStringLiteral(".ora"))));
+        const TOpenRasterPicture picture = ReadOpenRaster(DataFile(base + QStringLiteral(".ora")));
+        const QJsonArray size = description.value(QStringLiteral("size")).toArray();
+        EXPECT_EQ(picture.Loaded.Width, size.at(0).toInt());
+        EXPECT_EQ(picture.Loaded.Height, size.at(1).toInt());
+        ASSERT_EQ(picture.Loaded.Layers.size(), wanted.size());
+        ASSERT_EQ(picture.Names.size(), wanted.size());
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const std::size_t bottomFirst = wanted.size() - 1 - i;
+            EXPECT_EQ(picture.Names[bottomFirst], wanted[i].first);
+            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Visible(), wanted[i].second);
+            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Bitmap().Width(), picture.Loaded.Width);
+            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Bitmap().Height(), picture.Loaded.Height);
+        }
+        const QImage expected(DataFile(base + QStringLiteral(".expected.png")));
+        ASSERT_FALSE(expected.isNull());
+        const QImage shown = OverWhite(picture.Loaded);
+        ASSERT_EQ(shown.size(), expected.size());
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// ---- Archives made by hand ---------------------------------------------------------------
+
+struct TEntry {
+    std::string Name;
+    QByteArray Bytes;
+    bool Compress = false;
+};
+
+QByteArray Zip(const std::vector<TEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    zip_source_keep(source);
+    for (const TEntry& entry : entries) {
+        zip_source_t* bytes =
+            zip_source_buffer(zip, entry.Bytes.constData(), zip_uint64_t(entry.Bytes.size()), 0);
+        const zip_int64_t index = zip_file_add(zip, entry.Name.c_str(), bytes, 0);
+        zip_set_file_compression(zip, zip_uint64_t(index),
+                                 entry.Compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    zip_close(zip);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_source_stat(source, &stat);
+    QByteArray out(qsizetype(stat.size), Qt::Uninitialized);
+    zip_source_open(source);
+    zip_source_read(source, out.data(), stat.size);
+    zip_source_close(source);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    return out;
+}
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\"3\"") {
+    return "<?xml version='1.0'?><image " + size + "><stack>" + inside + "</stack></image>";
+}
+
+const TEntry Mime{"mimetype", "image/openraster"};
+
+class OpenRasterArchive : public ::testing::Test {
+protected:
+    QString Write(const QByteArray& bytes, const std::string& name = "test.ora") {
+        const QString path = QString::fromStdString(Dir.Path(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    TTempFolder Dir;
+};
+
+// A pixel is kept where its alpha times the layer's opacity reaches 128; an opaque pixel of
+// the key colour becomes black; a layer past the edges is clipped; hidden stacks hide.
+TEST_F(OpenRasterArchive, PixelsFollowAlphaOpacityAndPlacement) {
+    QImage layer(3, 1, QImage::Format_ARGB32);
+    layer.setPixel(0, 0, qRgba(10, 20, 30, 127));
+    layer.setPixel(1, 0, qRgba(10, 20, 30, 128));
+    layer.setPixel(2, 0, qRgba(1, 0, 0, 255));
+    const QByteArray png = Png(layer);
+    const QString path =
+        Write(Zip({Mime,
+                   {"stack.xml", Stack("<stack visibility='hidden'><layer src='a.png' "
+                                       "name='in hidden'/></stack>"
+                                       "<layer src='a.png' name='half' opacity='0.5' y='1'/>"
+                                       "<unknown/><layer src='a.png' x='2' y='2' "
+                                       "composite-op='svg:multiply' name='clip'/>")},
+                   {"a.png", png}}));
+    const TOpenRasterPicture picture = ReadOpenRaster(path);
+    ASSERT_EQ(picture.Loaded.Layers.size(), 3u);
+    EXPECT_EQ(picture.Names, (std::vector<std::string>{"clip", "half", "in hidden"}));
+    const TBitmap& clip = picture.Loaded.Layers[0]->Bitmap();
+    EXPECT_EQ(clip.GetPixel(2, 2), clKeyColor);
+    EXPECT_EQ(clip.GetPixel(3, 2), RGB(10, 20, 30));
+    const TBitmap& half = picture.Loaded.Layers[1]->Bitmap();
+    EXPECT_EQ(half.GetPixel(0, 1), clKeyColor);
+    EXPECT_EQ(half.GetPixel(1, 1), clKeyColor) << "128 x 0.5 is below 128";
+    EXPECT_EQ(half.GetPixel(2, 1), clKeyColor) << "255 x 0.5 is below 128";
+    const TBitmap& hidden = picture.Loaded.Layers[2]->Bitmap();
+    EXPECT_FALSE(picture.Loaded.Layers[2]->Visible());
+    EXPECT_EQ(hidden.GetPixel(1, 0), RGB(10, 20, 30));
+    EXPECT_EQ(hidden.GetPixel(0, 0), clKeyColor);
+    EXPECT_EQ(hidden.GetPixel(2, 0), clBlack) << "opaque key colour";
+    EXPECT_TRUE(picture.Loaded.Layers[0]->Visible());
+}
+
+TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
+    TLayerList layers;
+    for (int i = 0; i < 3; ++i) {
+        layers.push_back(std::make_unique<TImageLayer>(300, 100));
+        layers.back()->Bitmap().PutPixel(i, i, RGB(50 * i, 7, 200));
+    }
+    layers[1]->SetVisible(false);
+    const std::vector<std::string> names{"배경", "a & <b>"};
+    const QString path = QString::fromStdString(Dir.Path("out.ora"));
+    WriteOpenRaster(path, layers, names, 300, 100);
+
+    ASSERT_TRUE(IsOpenRasterFile(path));
+    const TOpenRasterPicture back = ReadOpenRaster(path);
+    ASSERT_EQ(back.Loaded.Layers.size(), 3u);
+    EXPECT_EQ(back.Names, (std::vector<std::string>{"배경", "a & <b>", "Layer2"}));
+    for (int i = 0; i < 3; ++i) {
+        const TImageLayer& layer = *back.Loaded.Layers[std::size_t(i)];
+        EXPECT_EQ(layer.Visible(), i != 1);
+        EXPECT_EQ(layer.Bitmap().GetPixel(i, i), RGB(50 * i, 7, 200));
+        EXPECT_EQ(layer.Bitmap().GetPixel(i + 1, i), clKeyColor);
+    }
+
+    int error = 0;
+    zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    ASSERT_EQ(zip_stat_index(zip, 0, 0, &stat), 0);
+    EXPECT_STREQ(stat.name, "mimetype");
+    EXPECT_EQ(stat.comp_method, ZIP_CM_STORE);
+    for (const char* entry : {"stack.xml", "mergedimage.png", "Thumbnails/thumbnail.png",
+                              "data/layer0.png", "data/layer2.png"})
+        EXPECT_GE(zip_name_locate(zip, entry, 0), 0) << entry;
+    zip_close(zip);
+}
+
+TEST_F(OpenRasterArchive, TheMergedImageAndTheThumbnail) {
+    TLayerList layers;
+    layers.push_back(std::make_unique<TImageLayer>(600, 300));
+    layers.push_back(std::make_unique<TImageLayer>(600, 300));
+    layers[0]->Bitmap().PutPixel(0, 0, RGB(1, 2, 3));
+    layers[1]->Bitmap().PutPixel(0, 0, RGB(9, 8, 7));
+    layers[1]->Bitmap().PutPixel(5, 0, RGB(9, 8, 7));
+    layers[1]->SetVisible(false);
+    const QString path = QString::fromStdString(Dir.Path("m.ora"));
+    WriteOpenRaster(path, layers, {}, 600, 300);
+    int error = 0;
+    zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    const auto entry = [zip](const char* name) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_stat(zip, name, 0, &stat);
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen(zip, name, 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        return QImage::fromData(bytes, "png");
+    };
+    const QImage merged = entry("mergedimage.png");
+    ASSERT_EQ(merged.size(), QSize(600, 300));
+    EXPECT_EQ(merged.pixel(0, 0), qRgba(1, 2, 3, 255));
+    EXPECT_EQ(qAlpha(merged.pixel(5, 0)), 0) << "a hidden layer is not merged";
+    EXPECT_EQ(entry("Thumbnails/thumbnail.png").size(), QSize(256, 128));
+    zip_close(zip);
+}
+
+// Each of these is refused with a message or as too large, and nothing is crashed.
+TEST_F(OpenRasterArchive, DamagedAndHostileFilesAreRefused) {
+    QImage small(2, 2, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    const QByteArray png = Png(small);
+    QImage wide(4000, 4000, QImage::Format_ARGB32);
+    wide.fill(Qt::transparent);
+    const QByteArray widePng = Png(wide);
+    const QByteArray good =
+        Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", png}});
+    QByteArray corrupt = Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", png}});
+    corrupt[corrupt.indexOf("IDAT") + 6] = char(corrupt[corrupt.indexOf("IDAT") + 6] ^ 0x55);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool tooLarge;
+    } cases[] = {
+        {"cut short", good.left(good.size() / 2), false},
+        {"empty", QByteArray(), false},
+        {"no mimetype first",
+         Zip({{"stack.xml", Stack("<layer src='a.png'/>")}, Mime, {"a.png", png}}), false},
+        {"another mime type", Zip({{"mimetype", "image/png"}, {"stack.xml", Stack("")}}), false},
+        {"no stack.xml", Zip({Mime, {"a.png", png}}), false},
+        {"stack.xml not XML", Zip({Mime, {"stack.xml", "<image w='4' h='3'><stack>"}}), false},
+        {"no size", Zip({Mime, {"stack.xml", Stack("", "")}}), false},
+        {"a size of 0", Zip({Mime, {"stack.xml", Stack("", "w='0' h='3'")}}), false},
+        {"a side past the limit", Zip({Mime, {"stack.xml", Stack("", "w='70000' h='3'")}}), false},
+        {"a layer's picture missing", Zip({Mime, {"stack.xml", Stack("<layer src='b.png'/>")}}),
+         false},
+        {"a layer's picture not a picture",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", "not a png"}}), false},
+        {"a damaged entry (CRC)", corrupt, false},
+        {"layers past the budget",
+         Zip({Mime,
+              {"stack.xml",
+               Stack("<layer src='a.png'/><layer src='a.png'/>", "w='16384' h='16384'")},
+              {"a.png", png}}),
+         true},
+        {"a layer's picture past the budget",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", widePng, true}}), true},
+    };
+    const TMemoryBudget budget(64 << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(c.bytes);
+        if (c.tooLarge)
+            EXPECT_THROW(ReadOpenRaster(path), EOutOfMemory);
+        else
+            EXPECT_THROW(ReadOpenRaster(path), EInvalidOpenRaster);
+    }
+}
+
+TEST_F(OpenRasterArchive, TheContentDecidesNotTheName) {
+    const QString ora = Write(Zip({Mime, {"stack.xml", Stack("")}}), "named.png");
+    EXPECT_TRUE(IsOpenRasterFile(ora));
+    EXPECT_FALSE(IsOpenRasterFile(Write(Png(QImage(2, 2, QImage::Format_RGB32)), "p.ora")));
+    EXPECT_FALSE(IsOpenRasterFile(Write("", "empty.ora")));
+    EXPECT_FALSE(IsOpenRasterFile(QString::fromStdString(Dir.Root())));
+    EXPECT_FALSE(IsOpenRasterFile(QString::fromStdString(Dir.Path("missing.ora"))));
+    // A stack without layers still gives the tools one layer.
+    const TOpenRasterPicture empty = ReadOpenRaster(ora);
+    EXPECT_EQ(empty.Loaded.Layers.size(), 1u);
+    EXPECT_EQ(empty.Loaded.Width, 4);
+}
+
+} // namespace
