@@ -32,6 +32,8 @@ const char* const StackEntry = "stack.xml";
 // The largest stack.xml read: far more than thousands of layers need.
 constexpr zip_uint64_t MaxStackBytes = 16 << 20;
 constexpr int ThumbnailSide = 256;
+// 2000-01-01 00:00 UTC: the time every written entry carries.
+constexpr time_t FixedTime = 946684800;
 
 // ---- libzip, owned ------------------------------------------------------------------------
 
@@ -53,6 +55,19 @@ using TZipSource = std::unique_ptr<zip_source_t, TZipSourceFreer>;
 TZip OpenZip(const QString& fileName, int flags) {
     int error = 0;
     return TZip(zip_open(NativeFileName(fileName).c_str(), flags, &error));
+}
+
+// An archive over bytes the caller keeps alive.
+TZip OpenZip(const QByteArray& bytes, int flags) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* zip = source != nullptr ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (zip == nullptr && source != nullptr)
+        zip_source_free(source);
+    zip_error_fini(&error);
+    return TZip(zip);
 }
 
 // The whole entry at index, refused when it declares more than cap bytes or holds other
@@ -325,8 +340,11 @@ public:
             zip_source_free(source);
             throw EWriteError();
         }
+        // One fixed time for every entry, so that saving the same picture twice gives the
+        // same bytes.
         if (zip_set_file_compression(FZip, zip_uint64_t(index),
-                                     compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0)
+                                     compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
+            zip_file_set_mtime(FZip, zip_uint64_t(index), FixedTime, 0) != 0)
             throw EWriteError();
     }
 
@@ -369,10 +387,9 @@ bool IsOpenRasterFile(const QString& fileName) {
     return zip && HoldsMimeType(zip.get());
 }
 
-TOpenRasterPicture ReadOpenRaster(const QString& fileName) {
-    if (!FileExists(NativeFileName(fileName)))
-        throw EInvalidOpenRaster("no such file");
-    const TZip zip = OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS);
+namespace {
+
+TOpenRasterPicture ReadArchive(const TZip& zip) {
     if (!zip || !HoldsMimeType(zip.get()))
         throw EInvalidOpenRaster("not an OpenRaster file");
     const zip_int64_t stackIndex = zip_name_locate(zip.get(), StackEntry, 0);
@@ -416,6 +433,18 @@ TOpenRasterPicture ReadOpenRaster(const QString& fileName) {
         picture.Names.emplace_back();
     }
     return picture;
+}
+
+} // namespace
+
+TOpenRasterPicture ReadOpenRaster(const QString& fileName) {
+    if (!FileExists(NativeFileName(fileName)))
+        throw EInvalidOpenRaster("no such file");
+    return ReadArchive(OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS));
+}
+
+TOpenRasterPicture ReadOpenRaster(const QByteArray& bytes) {
+    return ReadArchive(OpenZip(bytes, ZIP_RDONLY | ZIP_CHECKCONS));
 }
 
 void WriteOpenRaster(const QString& fileName, const TLayerList& layers,

@@ -9,6 +9,7 @@
 #include "document/LayerStackFile.h"
 #include "platform/Errors.h"
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ bool IsOpenRasterFile(const QString& fileName);
 // layers would pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way
 // nothing else is touched.
 TOpenRasterPicture ReadOpenRaster(const QString& fileName);
+// The same from the file's bytes.
+TOpenRasterPicture ReadOpenRaster(const QByteArray& bytes);
 
 // Writes layers (bottom first, all width x height) with their names (a missing name is
 // "LayerN", N the layer's index) as an OpenRaster file, replacing fileName as the layer file

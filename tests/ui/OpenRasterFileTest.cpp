@@ -140,6 +140,23 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
 
 const TEntry Mime{"mimetype", "image/openraster"};
 
+// Gives entry name the uncompressed size size in both its local and its central header, as a
+// hostile archive would declare it.
+QByteArray DeclareSize(QByteArray zip, const QByteArray& name, quint32 size) {
+    const auto put = [&zip](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char(value >> (8 * i) & 0xFF);
+    };
+    const auto headers = [&](const QByteArray& signature, int sizeAt, int nameAt) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4))
+            if (zip.mid(at + nameAt, name.size()) == name)
+                put(at + sizeAt, size);
+    };
+    headers(QByteArrayLiteral("PK\x03\x04"), 22, 30);
+    headers(QByteArrayLiteral("PK\x01\x02"), 24, 46);
+    return zip;
+}
+
 class OpenRasterArchive : public ::testing::Test {
 protected:
     QString Write(const QByteArray& bytes, const std::string& name = "test.ora") {
@@ -222,6 +239,21 @@ TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
     zip_close(zip);
 }
 
+// What was read from our own file and saved again gives the same bytes.
+TEST_F(OpenRasterArchive, ASecondSaveWritesTheSameBytes) {
+    TLayerList layers;
+    layers.push_back(std::make_unique<TImageLayer>(40, 30));
+    layers.back()->Bitmap().PutPixel(3, 4, RGB(5, 6, 7));
+    const QString first = QString::fromStdString(Dir.Path("first.ora"));
+    WriteOpenRaster(first, layers, {"그림"}, 40, 30);
+    const TOpenRasterPicture read = ReadOpenRaster(first);
+    const QString second = QString::fromStdString(Dir.Path("second.ora"));
+    WriteOpenRaster(second, read.Loaded.Layers, read.Names, read.Loaded.Width, read.Loaded.Height);
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
 TEST_F(OpenRasterArchive, TheMergedImageAndTheThumbnail) {
     TLayerList layers;
     layers.push_back(std::make_unique<TImageLayer>(600, 300));
@@ -285,6 +317,21 @@ TEST_F(OpenRasterArchive, DamagedAndHostileFilesAreRefused) {
         {"a layer's picture not a picture",
          Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", "not a png"}}), false},
         {"a damaged entry (CRC)", corrupt, false},
+        {"a path out of the archive",
+         Zip({Mime, {"stack.xml", Stack("<layer src='../a.png'/>")}, {"a.png", png}}), false},
+        {"an absolute path", Zip({Mime, {"stack.xml", Stack("<layer src='/etc/hostname'/>")}}),
+         false},
+        {"an entry holding more than it declares (a compression bomb)",
+         DeclareSize(Zip({Mime,
+                          {"stack.xml", Stack("<layer src='a.png'/>")},
+                          {"a.png", QByteArray(1 << 20, 0), true}}),
+                     "a.png", 100),
+         false},
+        {"an entry declaring an absurd size",
+         DeclareSize(
+             Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", png, true}}),
+             "a.png", 0xFFFFFF00u),
+         true},
         {"layers past the budget",
          Zip({Mime,
               {"stack.xml",
