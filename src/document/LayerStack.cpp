@@ -94,8 +94,10 @@ int TLayerStack::AddLayer() {
 bool TLayerStack::InsertLayer(int index) {
     if (index < 0 || index > Count())
         return false;
+    // Made before the edit opens: a layer that cannot get its memory leaves no edit open.
+    std::unique_ptr<TImageLayer> layer = NewLayer();
     BeginEdit();
-    FLayers.insert(FLayers.begin() + index, NewLayer());
+    FLayers.insert(FLayers.begin() + index, std::move(layer));
     LayerMoved(*FLayers[std::size_t(index)], index);
     if (FEdit)
         FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
