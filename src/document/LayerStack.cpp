@@ -191,11 +191,15 @@ void TLayerStack::HistoryChanged() {
 
 void TLayerStack::LayersChanged() {
     std::vector<bool> visible(FLayers.size());
-    for (std::size_t i = 0; i < FLayers.size(); ++i)
+    std::vector<std::string> names(FLayers.size());
+    for (std::size_t i = 0; i < FLayers.size(); ++i) {
         visible[i] = FLayers[i]->Visible();
-    if (visible == FListedVisible && FItemIndex == FListedIndex)
+        names[i] = FLayers[i]->Name();
+    }
+    if (visible == FListedVisible && names == FListedNames && FItemIndex == FListedIndex)
         return;
     FListedVisible = std::move(visible);
+    FListedNames = std::move(names);
     FListedIndex = FItemIndex;
     if (OnLayersChange)
         OnLayersChange();
