@@ -1,6 +1,13 @@
 #include "controls/TCheckListBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <utility>
 
 class TCheckListBox::TUpdate {
 public:
@@ -42,7 +49,9 @@ void TCheckListBox::SetText(int row, const QString& text) {
         it->setText(text);
 }
 
+// Rows that come or go from code end an edit: the row it was for may be another now.
 void TCheckListBox::Add(const QString& text) {
+    CloseEditor(false);
     TUpdate guard(*this);
     auto* it = new QListWidgetItem(text, this);
     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -51,6 +60,7 @@ void TCheckListBox::Add(const QString& text) {
 }
 
 void TCheckListBox::Delete(int row) {
+    CloseEditor(false);
     TUpdate guard(*this);
     const int selected = ItemIndex();
     delete takeItem(row);
@@ -95,6 +105,12 @@ void TCheckListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QListWidgetItem* it = itemAt(event->position().toPoint());
+    // A press beside a row's box may become a drag of the row.
+    EndDrag();
+    if (it && !CheckRect(row(it)).contains(event->position().toPoint())) {
+        FPressRow = row(it);
+        FPressAt = event->position().toPoint();
+    }
     if (it && !it->isSelected())
         setCurrentItem(it, QItemSelectionModel::ClearAndSelect);
     QListWidget::mousePressEvent(event);
@@ -107,4 +123,155 @@ QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModel
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect;
+}
+
+// ---- Reordering and editing rows -----------------------------------------------------------
+
+QRect TCheckListBox::CheckRect(int row) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualItemRect(item(row));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+int TCheckListBox::DropRow(const QPoint& at) const {
+    if (count() == 0)
+        return -1;
+    if (const QListWidgetItem* it = itemAt(at))
+        return row(it);
+    return at.y() < visualItemRect(item(0)).top() ? 0 : count() - 1;
+}
+
+void TCheckListBox::EndDrag() {
+    const bool shown = FDragging;
+    FPressRow = -1;
+    FDragging = false;
+    FDropRow = -1;
+    if (shown)
+        viewport()->update();
+}
+
+// Once the press has moved far enough it drags its row: the selection stays on it, and a
+// line shows where it would land.
+void TCheckListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (FPressRow < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QListWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (!FDragging && (at - FPressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    FDragging = true;
+    FDropRow = DropRow(at);
+    viewport()->update();
+    event->accept();
+}
+
+// A drag ends in OnMoveRow, raised last, after the list has left its press behind; a box
+// under the release does not toggle.
+void TCheckListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (!FDragging) {
+        EndDrag();
+        QListWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int from = FPressRow;
+    const int to = FDropRow;
+    EndDrag();
+    setState(NoState);
+    event->accept();
+    if (from >= 0 && to >= 0 && from != to && OnMoveRow)
+        OnMoveRow(this, from, to);
+}
+
+void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QListWidgetItem* it = itemAt(at);
+    if (event->button() == Qt::LeftButton && it && !CheckRect(row(it)).contains(at)) {
+        event->accept();
+        EditText(row(it));
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TCheckListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        EditText(ItemIndex());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// The line lies under the target row when the row moves down, over it when it moves up.
+void TCheckListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (!FDragging || FDropRow < 0 || FDropRow == FPressRow)
+        return;
+    const QRect target = visualItemRect(item(FDropRow));
+    const int y = FDropRow > FPressRow ? target.bottom() : target.top();
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(target.left(), y, target.right(), y);
+}
+
+void TCheckListBox::EditText(int row) {
+    QListWidgetItem* it = item(row);
+    if (it == nullptr)
+        return;
+    CloseEditor(false);
+    if (FEditor == nullptr) {
+        FEditor = new QLineEdit(viewport());
+        FEditor->setFrame(false);
+        FEditor->installEventFilter(this);
+    }
+    scrollToItem(it);
+    const QRect rect = visualItemRect(it);
+    const int left = CheckRect(row).right() + 2;
+    FEditor->setGeometry(left, rect.top(), rect.right() - left + 1, rect.height());
+    FEditor->setText(it->text());
+    FEditor->selectAll();
+    FEditedRow = row;
+    FEditor->show();
+    FEditor->setFocus();
+}
+
+void TCheckListBox::CloseEditor(bool confirm) {
+    const int row = std::exchange(FEditedRow, -1);
+    if (row < 0)
+        return;
+    const QString text = FEditor->text();
+    const bool focused = FEditor->hasFocus();
+    FEditor->hide();
+    if (focused)
+        setFocus();
+    if (confirm && OnRename)
+        OnRename(this, row, text);
+}
+
+// While the editor is open every key is its own, the window's shortcuts included; leaving
+// it confirms as Enter does.
+bool TCheckListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FEditor || FEditedRow < 0)
+        return QListWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept();
+        return false;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            CloseEditor(key != Qt::Key_Escape);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusOut:
+        CloseEditor(true);
+        return false;
+    default:
+        return false;
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class TImageLayer : public TObject {
@@ -35,6 +37,11 @@ public:
     std::uint8_t VisibleByte() const { return FVisible; }
     // Stores value and notifies when it differs from the stored byte.
     void SetVisible(std::uint8_t value);
+
+    // The name the user gave the layer (UTF-8), empty for none: a list then shows the
+    // layer's place instead. Setting it notifies nothing, as no pixel changes.
+    const std::string& Name() const { return FName; }
+    void SetName(std::string name) { FName = std::move(name); }
 
     void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
     // Passes a change of the bitmap (or of the visibility) on to the owner.
@@ -86,5 +93,6 @@ private:
     mutable int FTileColumns = 0;
     mutable int FTileRows = 0;
     std::uint8_t FVisible = 1;
+    std::string FName;
     TNotifyEvent FOnChange;
 };

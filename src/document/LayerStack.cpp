@@ -94,8 +94,10 @@ int TLayerStack::AddLayer() {
 bool TLayerStack::InsertLayer(int index) {
     if (index < 0 || index > Count())
         return false;
+    // Made before the edit opens: a layer that cannot get its memory leaves no edit open.
+    std::unique_ptr<TImageLayer> layer = NewLayer();
     BeginEdit();
-    FLayers.insert(FLayers.begin() + index, NewLayer());
+    FLayers.insert(FLayers.begin() + index, std::move(layer));
     LayerMoved(*FLayers[std::size_t(index)], index);
     if (FEdit)
         FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
@@ -189,11 +191,15 @@ void TLayerStack::HistoryChanged() {
 
 void TLayerStack::LayersChanged() {
     std::vector<bool> visible(FLayers.size());
-    for (std::size_t i = 0; i < FLayers.size(); ++i)
+    std::vector<std::string> names(FLayers.size());
+    for (std::size_t i = 0; i < FLayers.size(); ++i) {
         visible[i] = FLayers[i]->Visible();
-    if (visible == FListedVisible && FItemIndex == FListedIndex)
+        names[i] = FLayers[i]->Name();
+    }
+    if (visible == FListedVisible && names == FListedNames && FItemIndex == FListedIndex)
         return;
     FListedVisible = std::move(visible);
+    FListedNames = std::move(names);
     FListedIndex = FItemIndex;
     if (OnLayersChange)
         OnLayersChange();

@@ -138,9 +138,34 @@ public:
     // Called whenever an edit closes, a step is undone or redone, or the history restarts.
     std::function<void()> OnHistoryChange;
     // Called when what a list of the layers shows has changed since the last call: how many
-    // layers there are, which are visible and which is current. Told after OnHistoryChange
-    // at the end of an edit, an undo or redo and a load, and by SetItemIndex outside an edit.
+    // layers there are, which are visible, their names and which is current. Told after
+    // OnHistoryChange at the end of an edit, an undo or redo and a load, and by SetItemIndex
+    // outside an edit.
     std::function<void()> OnLayersChange;
+
+    // ---- Layer commands ------------------------------------------------------------------
+    // Each is one step of the history, repaints once what it changed and tells as an edit
+    // does; false, with nothing changed, when it makes no sense. Visibility plays no part in
+    // which layers they take, except for FlattenVisible.
+    //
+    // Moves the layer at from to index to, the layers between shifting by one; the current
+    // layer stays current wherever it goes.
+    bool MoveLayer(int from, int to);
+    // A copy of the current layer, its pixels, visibility and name, directly above it; the
+    // copy becomes current. EOutOfMemory when the copy cannot be had, nothing changed.
+    bool DuplicateLayer();
+    // The current layer's pixels other than clKeyColor onto the layer below, which keeps its
+    // visibility and name and becomes current; the current layer goes. A hidden current
+    // layer is merged all the same: its pixels are the user's, and hiding is no deletion.
+    bool CanMergeDown() const;
+    bool MergeDown();
+    // The visible layers, bottom to top with clKeyColor left out, into the lowest of them,
+    // which becomes current and keeps its name; the others go, hidden layers stay as they
+    // are. Needs at least two visible layers.
+    bool CanFlattenVisible() const;
+    bool FlattenVisible();
+    // Gives the layer at index the name (UTF-8; empty for none).
+    bool RenameLayer(int index, const std::string& name);
 
     // How many times the picture has been composed; lets tests count repaints.
     int PaintCount() const { return FPaintCount; }
@@ -205,4 +230,11 @@ private:
     // looked.
     std::vector<bool> FListedVisible;
     int FListedIndex = -1;
+
+    // The layer commands' frame: one edit with the repaints held back.
+    class TCommand;
+    // Takes the layer at index out of the stack as a part of the open edit.
+    void RemoveLayer(int index);
+    // The layers' names when HistoryChanged last looked, bottom first.
+    std::vector<std::string> FListedNames;
 };

@@ -164,3 +164,17 @@ void TLayerEdit::CropPatches() {
     }
     FParts.swap(kept);
 }
+
+// ---- Steps of the layer commands ---------------------------------------------------------
+
+// Should the put fail all the same, the layer goes back where it came from, so the host is
+// as it was.
+void TLayerOrder::Move(int from, int to) {
+    std::unique_ptr<TImageLayer> layer = FHost.TakeLayer(from);
+    try {
+        FHost.PutLayer(to, layer);
+    } catch (...) {
+        FHost.PutLayer(from, layer);
+        throw;
+    }
+}

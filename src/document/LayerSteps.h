@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -113,4 +114,40 @@ private:
     std::vector<std::pair<TImageLayer*, std::uint8_t>> FVisibleBefore;
     int FIndexBefore;
     int FIndexAfter = 0;
+};
+
+// ---- Steps of the layer commands ---------------------------------------------------------
+
+// A layer moved from one place of the host's order to another; the layers between shift by
+// one. Both ways take the layer out and put it in again, which needs no memory, as the layer
+// already has the host's size.
+class TLayerOrder : public THistoryStep {
+public:
+    // After the layer at from was moved to to.
+    TLayerOrder(TLayerHost& host, int from, int to) : FHost(host), FFrom(from), FTo(to) {}
+    void Undo() override { Move(FTo, FFrom); }
+    void Redo() override { Move(FFrom, FTo); }
+    std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    void Move(int from, int to);
+
+    TLayerHost& FHost;
+    int FFrom;
+    int FTo;
+};
+
+// A layer's name, before and after.
+class TLayerRename : public THistoryStep {
+public:
+    TLayerRename(TImageLayer& layer, std::string before, std::string after)
+        : FLayer(layer), FBefore(std::move(before)), FAfter(std::move(after)) {}
+    void Undo() override { FLayer.SetName(FBefore); }
+    void Redo() override { FLayer.SetName(FAfter); }
+    std::size_t Bytes() const override { return sizeof(*this) + FBefore.size() + FAfter.size(); }
+
+private:
+    TImageLayer& FLayer;
+    std::string FBefore;
+    std::string FAfter;
 };

@@ -62,6 +62,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     CreateMenus();
     CreateControls();
+    CreateLayerCommands();
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
@@ -208,7 +209,8 @@ void TMain::CreateControls() {
     FAnchors->Place(Label3, QRect(534, 8, 63, 14), akTop | akRight);
 
     LayerListBox = new TCheckListBox(client);
-    FAnchors->Place(LayerListBox, QRect(512, 24, 84, 318), akTop | akRight | akBottom);
+    // Shorter than the layout's 318 pixels, to leave room below for the layer commands.
+    FAnchors->Place(LayerListBox, QRect(512, 24, 84, 246), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
     auto* gestureFilter = new TGestureInputFilter([] { return Drawing; }, this);
@@ -224,7 +226,7 @@ void TMain::CreateControls() {
 
     // Over the foot of the list, above it in the stacking order, word-wrapped to its width.
     NoteLabel = new TNoteLabel(client);
-    FAnchors->Place(NoteLabel, QRect(512, 294, 84, 48), akRight | akBottom);
+    FAnchors->Place(NoteLabel, QRect(512, 222, 84, 48), akRight | akBottom);
 
     // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
@@ -246,6 +248,70 @@ void TMain::CreateControls() {
     static TFileIconProvider icons;
     for (QFileDialog* dialog : {OpenDlg, SaveDlg})
         dialog->setIconProvider(&icons);
+}
+
+// ---- Layer commands ------------------------------------------------------------------------
+
+// The actions go into the "레이어" menu after "편집" and to the window, so their keys work
+// wherever the focus is; the buttons below the layer list trigger them, with tooltips naming
+// the keys. Ctrl+Shift+E is left free for exporting.
+void TMain::CreateLayerCommands() {
+    const auto action = [this](const QString& text, const QKeySequence& key,
+                               void (TMain::*handler)(QObject*)) {
+        auto* created = new QAction(text, this);
+        created->setShortcut(key);
+        created->setShortcutContext(Qt::WindowShortcut);
+        connect(created, &QAction::triggered, this,
+                [this, created, handler] { (this->*handler)(created); });
+        addAction(created);
+        return created;
+    };
+    M_LayerUp = action(QStringLiteral("위로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+                       &TMain::M_LayerUpClick);
+    M_LayerDown =
+        action(QStringLiteral("아래로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+               &TMain::M_LayerDownClick);
+    M_DuplicateLayer = action(QStringLiteral("복제"), QKeySequence(Qt::CTRL | Qt::Key_J),
+                              &TMain::M_DuplicateLayerClick);
+    M_MergeDown = action(QStringLiteral("아래 레이어와 합치기"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                         &TMain::M_MergeDownClick);
+    M_FlattenLayers =
+        action(QStringLiteral("보이는 레이어 합치기"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), &TMain::M_FlattenLayersClick);
+    N3 = new QAction(this);
+    N3->setSeparator(true);
+    M_RenameLayer =
+        action(QStringLiteral("이름 바꾸기"), QKeySequence(Qt::Key_F2), &TMain::M_RenameLayerClick);
+    M_Layer = MainMenu->addMenu(QStringLiteral("레이어"));
+    M_Layer->addActions({M_LayerUp, M_LayerDown, M_DuplicateLayer, M_MergeDown, M_FlattenLayers, N3,
+                         M_RenameLayer});
+
+    const auto button = [this](const QString& caption, QAction* command, const QRect& bounds) {
+        auto* created = new TSpeedButton(centralWidget());
+        created->setText(caption);
+        created->setFocusPolicy(Qt::NoFocus);
+        created->setFont(font());
+        created->setToolTip(command->text() + QStringLiteral(" (") +
+                            command->shortcut().toString(QKeySequence::NativeText) +
+                            QStringLiteral(")"));
+        FAnchors->Place(created, bounds, akRight | akBottom);
+        connect(created, &QToolButton::clicked, command, &QAction::trigger);
+        return created;
+    };
+    // Two rows of two and the flattening below, each caption whole at the layout's font.
+    LayerUpBtn = button(QStringLiteral("위로"), M_LayerUp, QRect(512, 272, 37, 22));
+    LayerDownBtn = button(QStringLiteral("아래로"), M_LayerDown, QRect(550, 272, 46, 22));
+    DuplicateLayerBtn = button(QStringLiteral("복제"), M_DuplicateLayer, QRect(512, 296, 37, 22));
+    MergeDownBtn = button(QStringLiteral("합치기"), M_MergeDown, QRect(550, 296, 46, 22));
+    FlattenLayersBtn =
+        button(QStringLiteral("보이는 것 병합"), M_FlattenLayers, QRect(512, 320, 84, 22));
+
+    LayerListBox->OnMoveRow = [this](QObject* sender, int from, int to) {
+        LayerListBoxMoveRow(sender, from, to);
+    };
+    LayerListBox->OnRename = [this](QObject* sender, int row, const QString& text) {
+        LayerListBoxRename(sender, row, text);
+    };
 }
 
 void TMain::FormCreate(QObject*) {

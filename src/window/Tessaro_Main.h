@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,7 @@ class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
+class TLayerStack;
 class TNoteLabel;
 class TRecentFiles;
 class TRecoveryGuard;
@@ -81,6 +83,20 @@ public:
     QAction* M_Redo = nullptr;
     QAction* M_Copy = nullptr;
     QAction* M_Paste = nullptr;
+    // The layer commands: buttons below the layer list and the "레이어" menu after "편집".
+    TSpeedButton* LayerUpBtn = nullptr;
+    TSpeedButton* LayerDownBtn = nullptr;
+    TSpeedButton* DuplicateLayerBtn = nullptr;
+    TSpeedButton* MergeDownBtn = nullptr;
+    TSpeedButton* FlattenLayersBtn = nullptr;
+    QMenu* M_Layer = nullptr;
+    QAction* M_LayerUp = nullptr;
+    QAction* M_LayerDown = nullptr;
+    QAction* M_DuplicateLayer = nullptr;
+    QAction* M_MergeDown = nullptr;
+    QAction* M_FlattenLayers = nullptr;
+    QAction* N3 = nullptr;
+    QAction* M_RenameLayer = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
     // Why the last action was refused, shown for a few seconds over the foot of the layer
@@ -106,6 +122,21 @@ public:
     void M_RedoClick(QObject* Sender);
     void M_CopyClick(QObject* Sender);
     void M_PasteClick(QObject* Sender);
+    // The layer commands, each one undo step; refused quietly where they make no sense and
+    // while a gesture is under way. A floating piece is dropped onto the current layer
+    // first, as a save drops it.
+    void M_LayerUpClick(QObject* Sender);
+    void M_LayerDownClick(QObject* Sender);
+    void M_DuplicateLayerClick(QObject* Sender);
+    void M_MergeDownClick(QObject* Sender);
+    void M_FlattenLayersClick(QObject* Sender);
+    // Opens the layer list's editor on the selected row.
+    void M_RenameLayerClick(QObject* Sender);
+    // A row of the layer list dragged onto another: its layer takes that row's place.
+    void LayerListBoxMoveRow(QObject* Sender, int From, int To);
+    // The text confirmed in the layer list's editor becomes the row's layer's name; an
+    // empty text takes the name away, so the row shows "Layer" and the index again.
+    void LayerListBoxRename(QObject* Sender, int Row, const QString& Text);
     // Enables Undo and Redo by what there is to undo and redo, and brings the window's
     // title up to date (UpdateCaption).
     void UpdateEditMenu();
@@ -170,6 +201,12 @@ private:
     void CreateControls();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
+    void CreateLayerCommands();
+    // Enables the layer commands by what they would do.
+    void UpdateLayerCommands();
+    // Runs a layer command when no gesture is under way, it is possible and a floating piece
+    // could be dropped.
+    void RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command);
     // The File menu's loads after their dialog.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);

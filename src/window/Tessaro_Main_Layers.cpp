@@ -1,4 +1,5 @@
-// The layer panel: the check list mirroring the stack, and Add, Ins, Del.
+// The layer panel: the check list mirroring the stack, and Add, Ins, Del; and the layer
+// commands of the panel's further buttons and the "레이어" menu.
 //
 // Row r of the list shows layer Count-1-r: the top layer is the first row.
 
@@ -8,10 +9,20 @@
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
+#include <QAction>
+
 namespace {
 
 int RowToLayer(int row) {
     return LayerList->Count() - 1 - row;
+}
+
+// What a row shows of layer index: its name, or "Layer" and the index for a layer without
+// one.
+QString LayerText(int index) {
+    const std::string& name = LayerList->GetLayer(index)->Name();
+    return name.empty() ? QStringLiteral("Layer") + QString::number(index)
+                        : QString::fromStdString(name);
 }
 
 } // namespace
@@ -28,7 +39,7 @@ void TMain::UpdateLayerList() {
             LayerListBox->Delete(LayerListBox->Count() - 1);
             continue;
         }
-        const QString text = QStringLiteral("Layer") + QString::number(n - 1 - r);
+        const QString text = LayerText(n - 1 - r);
         if (r < LayerListBox->Count())
             LayerListBox->SetText(r, text);
         else
@@ -37,6 +48,7 @@ void TMain::UpdateLayerList() {
     }
     LayerListBox->SetItemIndex(n - 1 - k);
     DelLayerBtn->setEnabled(n >= 2);
+    UpdateLayerCommands();
 }
 
 void TMain::LayerListBoxClick(QObject*) {
@@ -88,4 +100,86 @@ void TMain::DelLayerBtnClick(QObject*) {
     if (deleted && LayerList->ItemIndex() >= LayerList->Count())
         LayerList->SetItemIndex(LayerList->Count() - 1);
     document.EndEdit();
+}
+
+// ---- Layer commands ------------------------------------------------------------------------
+
+void TMain::UpdateLayerCommands() {
+    const TLayerStack& document = LayerList->Document();
+    const int k = LayerList->ItemIndex();
+    const bool current = LayerList->GetLayer(k) != nullptr;
+    const std::pair<QAction*, bool> states[] = {
+        {M_LayerUp, current && k + 1 < LayerList->Count()},
+        {M_LayerDown, current && k > 0},
+        {M_DuplicateLayer, current},
+        {M_MergeDown, document.CanMergeDown()},
+        {M_FlattenLayers, document.CanFlattenVisible()},
+        {M_RenameLayer, current},
+    };
+    for (const auto& [action, enabled] : states)
+        action->setEnabled(enabled);
+    LayerUpBtn->setEnabled(M_LayerUp->isEnabled());
+    LayerDownBtn->setEnabled(M_LayerDown->isEnabled());
+    DuplicateLayerBtn->setEnabled(M_DuplicateLayer->isEnabled());
+    MergeDownBtn->setEnabled(M_MergeDown->isEnabled());
+    FlattenLayersBtn->setEnabled(M_FlattenLayers->isEnabled());
+}
+
+// The piece is dropped only for a command that will run, so a refused one changes nothing.
+void TMain::RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command) {
+    if (Drawing || !possible || !DropFloatPart())
+        return;
+    command(LayerList->Document());
+}
+
+void TMain::M_LayerUpClick(QObject*) {
+    const int k = LayerList->ItemIndex();
+    RunLayerCommand(LayerList->GetLayer(k) && LayerList->GetLayer(k + 1),
+                    [k](TLayerStack& document) { return document.MoveLayer(k, k + 1); });
+}
+
+void TMain::M_LayerDownClick(QObject*) {
+    const int k = LayerList->ItemIndex();
+    RunLayerCommand(LayerList->GetLayer(k) && LayerList->GetLayer(k - 1),
+                    [k](TLayerStack& document) { return document.MoveLayer(k, k - 1); });
+}
+
+void TMain::M_DuplicateLayerClick(QObject*) {
+    RunLayerCommand(LayerList->GetLayer(LayerList->ItemIndex()) != nullptr,
+                    [](TLayerStack& document) { return document.DuplicateLayer(); });
+}
+
+void TMain::M_MergeDownClick(QObject*) {
+    RunLayerCommand(LayerList->Document().CanMergeDown(),
+                    [](TLayerStack& document) { return document.MergeDown(); });
+}
+
+void TMain::M_FlattenLayersClick(QObject*) {
+    RunLayerCommand(LayerList->Document().CanFlattenVisible(),
+                    [](TLayerStack& document) { return document.FlattenVisible(); });
+}
+
+void TMain::M_RenameLayerClick(QObject*) {
+    if (!Drawing)
+        LayerListBox->EditText(LayerListBox->ItemIndex());
+}
+
+// The press that began the drag made the row's layer current, and it stays current.
+void TMain::LayerListBoxMoveRow(QObject*, int From, int To) {
+    const int from = RowToLayer(From);
+    const int to = RowToLayer(To);
+    RunLayerCommand(LayerList->GetLayer(from) && LayerList->GetLayer(to),
+                    [from, to](TLayerStack& document) { return document.MoveLayer(from, to); });
+}
+
+// Spaces around the text are dropped. A text the row already shows changes nothing, so a
+// layer without a name keeps having none when its editor is confirmed as it opened.
+void TMain::LayerListBoxRename(QObject*, int Row, const QString& Text) {
+    const int index = RowToLayer(Row);
+    if (!LayerList->GetLayer(index))
+        return;
+    const QString name = Text.trimmed();
+    RunLayerCommand(name != LayerText(index), [index, &name](TLayerStack& document) {
+        return document.RenameLayer(index, name.toStdString());
+    });
 }
