@@ -273,8 +273,7 @@ QImage Merged(const TLayerList& layers, int width, int height) {
     return merged;
 }
 
-QByteArray StackXml(const TLayerList& layers, const std::vector<std::string>& names, int width,
-                    int height) {
+QByteArray StackXml(const TLayerList& layers, int width, int height) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
@@ -285,9 +284,9 @@ QByteArray StackXml(const TLayerList& layers, const std::vector<std::string>& na
     xml.writeAttribute(QStringLiteral("h"), QString::number(height));
     xml.writeStartElement(QStringLiteral("stack"));
     for (int i = int(layers.size()) - 1; i >= 0; --i) {
-        const QString name = std::size_t(i) < names.size() && !names[std::size_t(i)].empty()
-                                 ? QString::fromStdString(names[std::size_t(i)])
-                                 : QStringLiteral("Layer") + QString::number(i);
+        const std::string& own = layers[std::size_t(i)]->Name();
+        const QString name = own.empty() ? QStringLiteral("Layer") + QString::number(i)
+                                         : QString::fromStdString(own);
         xml.writeEmptyElement(QStringLiteral("layer"));
         xml.writeAttribute(QStringLiteral("name"), name);
         xml.writeAttribute(QStringLiteral("src"), QStringLiteral("data/layer%1.png").arg(i));
@@ -389,7 +388,7 @@ bool IsOpenRasterFile(const QString& fileName) {
 
 namespace {
 
-TOpenRasterPicture ReadArchive(const TZip& zip) {
+TLoadedLayers ReadArchive(const TZip& zip) {
     if (!zip || !HoldsMimeType(zip.get()))
         throw EInvalidOpenRaster("not an OpenRaster file");
     const zip_int64_t stackIndex = zip_name_locate(zip.get(), StackEntry, 0);
@@ -407,13 +406,14 @@ TOpenRasterPicture ReadArchive(const TZip& zip) {
         throw EOutOfMemory();
     const std::uint64_t left = budget - layerBytes * count;
 
-    TOpenRasterPicture picture;
-    picture.Loaded.Width = stack.Width;
-    picture.Loaded.Height = stack.Height;
+    TLoadedLayers picture;
+    picture.Width = stack.Width;
+    picture.Height = stack.Height;
     // stack.xml names the layers top first; a stack holds them bottom first.
     for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry) {
         auto layer = std::make_unique<TImageLayer>(stack.Width, stack.Height);
         layer->SetVisible(entry->Visible);
+        layer->SetName(entry->Name.toStdString());
         const zip_int64_t index = zip_name_locate(zip.get(), entry->Source.toUtf8().constData(), 0);
         if (index < 0)
             throw EInvalidOpenRaster("a layer's picture is missing");
@@ -425,33 +425,29 @@ TOpenRasterPicture ReadArchive(const TZip& zip) {
         const QImage image =
             DecodeLayer(ReadEntry(zip.get(), zip_uint64_t(index), left), left - stat.size);
         PlacePixels(image, entry->X, entry->Y, entry->Opacity, layer->Bitmap());
-        picture.Loaded.Layers.push_back(std::move(layer));
-        picture.Names.push_back(entry->Name.toStdString());
+        picture.Layers.push_back(std::move(layer));
     }
-    if (picture.Loaded.Layers.empty()) {
-        picture.Loaded.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));
-        picture.Names.emplace_back();
-    }
+    if (picture.Layers.empty())
+        picture.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));
     return picture;
 }
 
 } // namespace
 
-TOpenRasterPicture ReadOpenRaster(const QString& fileName) {
+TLoadedLayers ReadOpenRaster(const QString& fileName) {
     if (!FileExists(NativeFileName(fileName)))
         throw EInvalidOpenRaster("no such file");
     return ReadArchive(OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS));
 }
 
-TOpenRasterPicture ReadOpenRaster(const QByteArray& bytes) {
+TLoadedLayers ReadOpenRaster(const QByteArray& bytes) {
     return ReadArchive(OpenZip(bytes, ZIP_RDONLY | ZIP_CHECKCONS));
 }
 
-void WriteOpenRaster(const QString& fileName, const TLayerList& layers,
-                     const std::vector<std::string>& names, int width, int height) {
+void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height) {
     TZipWriter archive;
     archive.Add(MimeTypeEntry, MimeType, false);
-    archive.Add(StackEntry, StackXml(layers, names, width, height), true);
+    archive.Add(StackEntry, StackXml(layers, width, height), true);
     for (std::size_t i = 0; i < layers.size(); ++i)
         archive.Add(QStringLiteral("data/layer%1.png").arg(i).toUtf8().constData(),
                     Png(KeyedImage(layers[i]->Bitmap())), false);

@@ -11,16 +11,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <string>
-#include <vector>
-
-// What an OpenRaster file turned into: the layers bottom first, visible as the file says,
-// each of the file's picture size, and their names.
-struct TOpenRasterPicture {
-    TLoadedLayers Loaded;
-    // Loaded.Layers[i]'s name, UTF-8.
-    std::vector<std::string> Names;
-};
 
 // A file that is no OpenRaster file we can read: its text says what is wrong, for the user.
 class EInvalidOpenRaster : public EPlatformError {
@@ -32,20 +22,20 @@ public:
 // exactly "image/openraster". Only the start of the file is read.
 bool IsOpenRasterFile(const QString& fileName);
 
-// Reads an OpenRaster file. Every layer is placed at its x and y and clipped to the picture;
+// Reads an OpenRaster file into layers bottom first, each of the file's picture size, with
+// their names and visibility. Every layer is placed at its x and y and clipped to the picture;
 // the layers of nested stacks are read in order, a hidden stack hiding its layers; a pixel
 // whose alpha times the layer's opacity is below 128 becomes clKeyColor, every other pixel
 // is opaque, and an opaque pixel of exactly clKeyColor becomes black. Unknown elements and
 // composite modes are skipped. A damaged file raises EInvalidOpenRaster; a picture whose
 // layers would pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way
 // nothing else is touched.
-TOpenRasterPicture ReadOpenRaster(const QString& fileName);
+TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
-TOpenRasterPicture ReadOpenRaster(const QByteArray& bytes);
+TLoadedLayers ReadOpenRaster(const QByteArray& bytes);
 
-// Writes layers (bottom first, all width x height) with their names (a missing name is
-// "LayerN", N the layer's index) as an OpenRaster file, replacing fileName as the layer file
+// Writes layers (bottom first, all width x height) with their names (a layer without one is
+// "LayerN", N its index) as an OpenRaster file, replacing fileName as the layer file
 // is replaced: the previous file becomes fileName + "~". A failure raises and leaves
 // fileName as it was.
-void WriteOpenRaster(const QString& fileName, const TLayerList& layers,
-                     const std::vector<std::string>& names, int width, int height);
+void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height);

@@ -67,22 +67,21 @@ TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
         Flatten(description.value(QStringLiteral("layers_top_first")).toArray(), true, wanted);
 
         ASSERT_TRUE(IsOpenRasterFile(DataFile(base + QStringLiteral(".ora"))));
-        const TOpenRasterPicture picture = ReadOpenRaster(DataFile(base + QStringLiteral(".ora")));
+        const TLoadedLayers picture = ReadOpenRaster(DataFile(base + QStringLiteral(".ora")));
         const QJsonArray size = description.value(QStringLiteral("size")).toArray();
-        EXPECT_EQ(picture.Loaded.Width, size.at(0).toInt());
-        EXPECT_EQ(picture.Loaded.Height, size.at(1).toInt());
-        ASSERT_EQ(picture.Loaded.Layers.size(), wanted.size());
-        ASSERT_EQ(picture.Names.size(), wanted.size());
+        EXPECT_EQ(picture.Width, size.at(0).toInt());
+        EXPECT_EQ(picture.Height, size.at(1).toInt());
+        ASSERT_EQ(picture.Layers.size(), wanted.size());
         for (std::size_t i = 0; i < wanted.size(); ++i) {
-            const std::size_t bottomFirst = wanted.size() - 1 - i;
-            EXPECT_EQ(picture.Names[bottomFirst], wanted[i].first);
-            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Visible(), wanted[i].second);
-            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Bitmap().Width(), picture.Loaded.Width);
-            EXPECT_EQ(picture.Loaded.Layers[bottomFirst]->Bitmap().Height(), picture.Loaded.Height);
+            const TImageLayer& layer = *picture.Layers[wanted.size() - 1 - i];
+            EXPECT_EQ(layer.Name(), wanted[i].first);
+            EXPECT_EQ(layer.Visible(), wanted[i].second);
+            EXPECT_EQ(layer.Bitmap().Width(), picture.Width);
+            EXPECT_EQ(layer.Bitmap().Height(), picture.Height);
         }
         const QImage expected(DataFile(base + QStringLiteral(".expected.png")));
         ASSERT_FALSE(expected.isNull());
-        const QImage shown = OverWhite(picture.Loaded);
+        const QImage shown = OverWhite(picture);
         ASSERT_EQ(shown.size(), expected.size());
         int wrong = 0;
         for (int y = 0; y < shown.height(); ++y)
@@ -140,6 +139,13 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
 
 const TEntry Mime{"mimetype", "image/openraster"};
 
+std::vector<std::string> Names(const TLayerList& layers) {
+    std::vector<std::string> names;
+    for (const auto& layer : layers)
+        names.push_back(layer->Name());
+    return names;
+}
+
 // Gives entry name the uncompressed size size in both its local and its central header, as a
 // hostile archive would declare it.
 QByteArray DeclareSize(QByteArray zip, const QByteArray& name, quint32 size) {
@@ -185,22 +191,22 @@ TEST_F(OpenRasterArchive, PixelsFollowAlphaOpacityAndPlacement) {
                                        "<unknown/><layer src='a.png' x='2' y='2' "
                                        "composite-op='svg:multiply' name='clip'/>")},
                    {"a.png", png}}));
-    const TOpenRasterPicture picture = ReadOpenRaster(path);
-    ASSERT_EQ(picture.Loaded.Layers.size(), 3u);
-    EXPECT_EQ(picture.Names, (std::vector<std::string>{"clip", "half", "in hidden"}));
-    const TBitmap& clip = picture.Loaded.Layers[0]->Bitmap();
+    const TLoadedLayers picture = ReadOpenRaster(path);
+    ASSERT_EQ(picture.Layers.size(), 3u);
+    EXPECT_EQ(Names(picture.Layers), (std::vector<std::string>{"clip", "half", "in hidden"}));
+    const TBitmap& clip = picture.Layers[0]->Bitmap();
     EXPECT_EQ(clip.GetPixel(2, 2), clKeyColor);
     EXPECT_EQ(clip.GetPixel(3, 2), RGB(10, 20, 30));
-    const TBitmap& half = picture.Loaded.Layers[1]->Bitmap();
+    const TBitmap& half = picture.Layers[1]->Bitmap();
     EXPECT_EQ(half.GetPixel(0, 1), clKeyColor);
     EXPECT_EQ(half.GetPixel(1, 1), clKeyColor) << "128 x 0.5 is below 128";
     EXPECT_EQ(half.GetPixel(2, 1), clKeyColor) << "255 x 0.5 is below 128";
-    const TBitmap& hidden = picture.Loaded.Layers[2]->Bitmap();
-    EXPECT_FALSE(picture.Loaded.Layers[2]->Visible());
+    const TBitmap& hidden = picture.Layers[2]->Bitmap();
+    EXPECT_FALSE(picture.Layers[2]->Visible());
     EXPECT_EQ(hidden.GetPixel(1, 0), RGB(10, 20, 30));
     EXPECT_EQ(hidden.GetPixel(0, 0), clKeyColor);
     EXPECT_EQ(hidden.GetPixel(2, 0), clBlack) << "opaque key colour";
-    EXPECT_TRUE(picture.Loaded.Layers[0]->Visible());
+    EXPECT_TRUE(picture.Layers[0]->Visible());
 }
 
 TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
@@ -210,16 +216,17 @@ TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
         layers.back()->Bitmap().PutPixel(i, i, RGB(50 * i, 7, 200));
     }
     layers[1]->SetVisible(false);
-    const std::vector<std::string> names{"배경", "a & <b>"};
+    layers[0]->SetName("배경");
+    layers[1]->SetName("a & <b>");
     const QString path = QString::fromStdString(Dir.Path("out.ora"));
-    WriteOpenRaster(path, layers, names, 300, 100);
+    WriteOpenRaster(path, layers, 300, 100);
 
     ASSERT_TRUE(IsOpenRasterFile(path));
-    const TOpenRasterPicture back = ReadOpenRaster(path);
-    ASSERT_EQ(back.Loaded.Layers.size(), 3u);
-    EXPECT_EQ(back.Names, (std::vector<std::string>{"배경", "a & <b>", "Layer2"}));
+    const TLoadedLayers back = ReadOpenRaster(path);
+    ASSERT_EQ(back.Layers.size(), 3u);
+    EXPECT_EQ(Names(back.Layers), (std::vector<std::string>{"배경", "a & <b>", "Layer2"}));
     for (int i = 0; i < 3; ++i) {
-        const TImageLayer& layer = *back.Loaded.Layers[std::size_t(i)];
+        const TImageLayer& layer = *back.Layers[std::size_t(i)];
         EXPECT_EQ(layer.Visible(), i != 1);
         EXPECT_EQ(layer.Bitmap().GetPixel(i, i), RGB(50 * i, 7, 200));
         EXPECT_EQ(layer.Bitmap().GetPixel(i + 1, i), clKeyColor);
@@ -245,10 +252,11 @@ TEST_F(OpenRasterArchive, ASecondSaveWritesTheSameBytes) {
     layers.push_back(std::make_unique<TImageLayer>(40, 30));
     layers.back()->Bitmap().PutPixel(3, 4, RGB(5, 6, 7));
     const QString first = QString::fromStdString(Dir.Path("first.ora"));
-    WriteOpenRaster(first, layers, {"그림"}, 40, 30);
-    const TOpenRasterPicture read = ReadOpenRaster(first);
+    layers.back()->SetName("그림");
+    WriteOpenRaster(first, layers, 40, 30);
+    const TLoadedLayers read = ReadOpenRaster(first);
     const QString second = QString::fromStdString(Dir.Path("second.ora"));
-    WriteOpenRaster(second, read.Loaded.Layers, read.Names, read.Loaded.Width, read.Loaded.Height);
+    WriteOpenRaster(second, read.Layers, read.Width, read.Height);
     QFile a(first), b(second);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
@@ -263,7 +271,7 @@ TEST_F(OpenRasterArchive, TheMergedImageAndTheThumbnail) {
     layers[1]->Bitmap().PutPixel(5, 0, RGB(9, 8, 7));
     layers[1]->SetVisible(false);
     const QString path = QString::fromStdString(Dir.Path("m.ora"));
-    WriteOpenRaster(path, layers, {}, 600, 300);
+    WriteOpenRaster(path, layers, 600, 300);
     int error = 0;
     zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
     ASSERT_NE(zip, nullptr);
@@ -360,9 +368,9 @@ TEST_F(OpenRasterArchive, TheContentDecidesNotTheName) {
     EXPECT_FALSE(IsOpenRasterFile(QString::fromStdString(Dir.Root())));
     EXPECT_FALSE(IsOpenRasterFile(QString::fromStdString(Dir.Path("missing.ora"))));
     // A stack without layers still gives the tools one layer.
-    const TOpenRasterPicture empty = ReadOpenRaster(ora);
-    EXPECT_EQ(empty.Loaded.Layers.size(), 1u);
-    EXPECT_EQ(empty.Loaded.Width, 4);
+    const TLoadedLayers empty = ReadOpenRaster(ora);
+    EXPECT_EQ(empty.Layers.size(), 1u);
+    EXPECT_EQ(empty.Width, 4);
 }
 
 } // namespace
