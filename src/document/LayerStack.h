@@ -44,7 +44,7 @@ public:
     int Width() const { return FCanvas.Width(); }
     int Height() const { return FCanvas.Height(); }
     TRect ClientRect() const { return FCanvas.BoundsRect(); }
-    // The layers' common size, never smaller than the canvas.
+    // The layers' common size, never smaller than the canvas while it follows the canvas.
     TRect PictureRect() const { return FWorkLayer->Bitmap().BoundsRect(); }
 
     int Count() const { return int(FLayers.size()); }

@@ -274,8 +274,12 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
 TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
+    const int paints = Stack.PaintCount();
     Stack.SetFixedSize(true);
     EXPECT_TRUE(Stack.FixedSize());
+    EXPECT_EQ(Stack.PaintCount(), paints + 1);
+    Stack.SetFixedSize(true);
+    EXPECT_EQ(Stack.PaintCount(), paints + 1);
     Stack.Resize(7, 5);
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 7, 5}));
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
