@@ -2,6 +2,7 @@
 
 #include "document/LayerStackFile.h"
 #include "document/LayerSteps.h"
+#include "platform/Errors.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -222,12 +223,19 @@ bool TLayerStack::Redo() {
 // A step that raises has left the layers, the current index and the history as they were;
 // automatic repaint comes back as it was however the step ends.
 bool TLayerStack::Step(bool undo) {
+    const TRect picture = PictureRect();
+    const bool fixed = FFixed;
     {
         const TRepaintHold hold(FAutoRepaint);
         if (undo)
             FHistory.Undo();
         else
             FHistory.Redo();
+    }
+    // A whole-picture step may have changed the size or its mode, and so the canvas.
+    if (PictureRect() != picture || FFixed != fixed) {
+        FitView();
+        FChanged = ClientRect();
     }
     if (FAutoRepaint)
         RepaintChanged();
@@ -265,10 +273,12 @@ void TLayerStack::ResizePicture(int width, int height) {
 // growing canvas uncovers need composing; a canvas that only shrinks moves nothing of the
 // layers.
 void TLayerStack::Resize(int width, int height) {
+    FViewWidth = width;
+    FViewHeight = height;
     const TRect old = ClientRect();
     // The picture first: a picture larger than the canvas is a state like any other.
     const TRect picture = PictureRect();
-    if (width > picture.Right || height > picture.Bottom) {
+    if (!FFixed && (width > picture.Right || height > picture.Bottom)) {
         const int pictureWidth = std::max(width, picture.Right);
         const int pictureHeight = std::max(height, picture.Bottom);
         // What every layer and the work layer would add.
@@ -341,7 +351,9 @@ void TLayerStack::Paint() {
 // The compositor is fed the visible layers, split at the work layer's place while it shows
 // over a current layer.
 void TLayerStack::Compose(const TRect& area) {
-    if (area.IsEmpty())
+    PaintOutside(area);
+    const TRect inside = IntersectRect(area, PictureRect());
+    if (inside.IsEmpty())
         return;
     TComposeLayers layers;
     if (!FWorkLayer->Visible() || !GetLayer(FItemIndex)) {
@@ -351,7 +363,7 @@ void TLayerStack::Compose(const TRect& area) {
         layers.Work = FWorkLayer.get();
         layers.Above = VisibleLayers(FItemIndex + 1, Count() - 1);
     }
-    FCompositor.Compose(FCanvas, area, layers);
+    FCompositor.Compose(FCanvas, inside, layers);
 }
 
 std::vector<const TImageLayer*> TLayerStack::VisibleLayers(int first, int last) const {
@@ -388,7 +400,9 @@ void TLayerStack::SaveToStream(TStream& stream) const {
 }
 
 bool TLayerStack::LoadFromFile(const std::string& fileName) {
-    std::optional<TLoadedLayers> loaded = LoadLayersFromFile(fileName, Width(), Height());
+    // A fixed size takes the largest record's, however small.
+    std::optional<TLoadedLayers> loaded =
+        LoadLayersFromFile(fileName, FFixed ? 1 : Width(), FFixed ? 1 : Height());
     if (!loaded)
         return false;
     PutLoaded(std::move(*loaded));
@@ -398,10 +412,15 @@ bool TLayerStack::LoadFromFile(const std::string& fileName) {
 // The whole file is read and turned into layers before the stack is touched, so a damaged
 // file leaves the open picture as it was.
 void TLayerStack::LoadFromStream(TStream& stream) {
-    PutLoaded(LoadLayersFromStream(stream, Width(), Height()));
+    PutLoaded(LoadLayersFromStream(stream, FFixed ? 1 : Width(), FFixed ? 1 : Height()));
 }
 
 void TLayerStack::PutLoaded(TLoadedLayers loaded) {
+    // A fixed size that no record gives a size to stays.
+    if (FFixed && loaded.Layers.empty()) {
+        loaded.Width = PictureWidth();
+        loaded.Height = PictureHeight();
+    }
     // The work layer takes the picture's size first, without a repaint of its own (the one
     // below shows it all); if it cannot, the stack is still as it was.
     {
@@ -423,6 +442,8 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
     // reads only what the layers hold.
     for (const auto& layer : FLayers)
         layer->Bound();
+    if (FFixed)
+        FitView();
     FCompositor.Invalidate();
     FChanged = ClientRect();
     RepaintChanged();
@@ -436,4 +457,179 @@ std::unique_ptr<TBitmap> TLayerStack::FlatPicture() const {
     picture->SetSize(Width(), Height());
     DrawLayers(picture->Canvas(), ClientRect(), ClientRect());
     return picture;
+}
+
+// ---- The picture's size and operations on the whole picture ------------------------------
+
+namespace {
+
+bool ValidSide(int side) {
+    return side >= 1 && side <= TLayerStack::MaxPictureSide;
+}
+
+} // namespace
+
+void TLayerStack::SetFixedSize(bool fixed) {
+    if (fixed == FFixed)
+        return;
+    FFixed = fixed;
+    FitView();
+    FChanged = ClientRect();
+    RepaintChanged();
+}
+
+// Within the size mode, Resize gives the canvas and the picture what the view asked for. A
+// canvas or picture that cannot get the memory keeps its size and the stack stays whole:
+// the composite shows OutsideColor wherever the canvas reaches past the picture.
+void TLayerStack::FitView() {
+    const TRepaintHold hold(FAutoRepaint);
+    try {
+        Resize(FViewWidth, FViewHeight);
+    } catch (const EOutOfMemory&) {
+    }
+}
+
+void TLayerStack::PaintOutside(const TRect& area) {
+    const TRect picture = PictureRect();
+    const TRect right = IntersectRect({picture.Right, area.Top, area.Right, area.Bottom}, area);
+    const TRect below = IntersectRect(
+        {area.Left, picture.Bottom, std::min(area.Right, picture.Right), area.Bottom}, area);
+    if (right.IsEmpty() && below.IsEmpty())
+        return;
+    TCanvas& canvas = Canvas();
+    const TBrush brush = canvas.Brush;
+    canvas.Brush.SetBitmap(nullptr);
+    canvas.Brush.SetColor(OutsideColor);
+    canvas.Brush.SetStyle(bsSolid);
+    canvas.FillRect(right);
+    canvas.FillRect(below);
+    canvas.Brush = brush;
+}
+
+void TLayerStack::CheckPictureBudget(std::size_t layers, int width, int height) {
+    const std::uint64_t bytes =
+        (layers + 1) * RowStride(std::size_t(width), 24) * std::uint64_t(height);
+    if (bytes > MemoryBudget())
+        throw EOutOfMemory();
+}
+
+// The layers are swapped whole; the work layer, a scratch surface, only takes the size. It
+// goes first, since it is the one part that needs memory.
+void TLayerStack::SwapPicture(TPictureState& state) {
+    const TRect old = PictureRect();
+    {
+        const TRepaintHold hold(FAutoRepaint);
+        FWorkLayer->Resize(state.Width, state.Height);
+    }
+    FLayers.swap(state.Layers);
+    state.Width = old.Right;
+    state.Height = old.Bottom;
+    std::swap(FFixed, state.Fixed);
+    FCompositor.Invalidate();
+    FChanged = ClientRect();
+}
+
+// Every new layer is made before the stack is touched, so that running out of memory on the
+// way leaves it as it was; the old layers go into the history unchanged.
+void TLayerStack::TransformPicture(
+    int width, int height,
+    const std::function<std::unique_ptr<TBitmap>(const TBitmap&)>& transform) {
+    CheckPictureBudget(FLayers.size(), width, height);
+    TPictureState next;
+    next.Width = width;
+    next.Height = height;
+    next.Fixed = true;
+    next.Layers.reserve(FLayers.size());
+    for (const auto& layer : FLayers) {
+        auto changed = std::make_unique<TImageLayer>(transform(std::as_const(*layer).Bitmap()));
+        changed->SetVisible(layer->VisibleByte());
+        changed->SetName(layer->Name());
+        Adopt(*changed);
+        next.Layers.push_back(std::move(changed));
+    }
+    const TRect old = PictureRect();
+    {
+        const TRepaintHold hold(FAutoRepaint);
+        FWorkLayer->Resize(width, height);
+    }
+    BeginEdit();
+    SwapPicture(next);
+    // The work layer had the new size already; the step keeps the old one.
+    next.Width = old.Right;
+    next.Height = old.Bottom;
+    FEdit->Add(
+        std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
+    FitView();
+    FChanged = ClientRect();
+    EndEdit();
+    if (FAutoRepaint)
+        RepaintChanged();
+}
+
+bool TLayerStack::NewPicture(int width, int height) {
+    if (!ValidSide(width) || !ValidSide(height))
+        return false;
+    CheckPictureBudget(1, width, height);
+    TLoadedLayers fresh;
+    fresh.Width = width;
+    fresh.Height = height;
+    fresh.Layers.push_back(std::make_unique<TImageLayer>(width, height));
+    const bool fixed = std::exchange(FFixed, true);
+    try {
+        PutLoaded(std::move(fresh));
+    } catch (...) {
+        FFixed = fixed;
+        throw;
+    }
+    return true;
+}
+
+bool TLayerStack::SetCanvasSize(int width, int height, TAnchor anchor) {
+    if (!ValidSide(width) || !ValidSide(height))
+        return false;
+    const TPoint at = AnchorOffset(anchor, PictureWidth(), PictureHeight(), width, height);
+    TransformPicture(width, height, [&](const TBitmap& pixels) {
+        return Reframed(pixels, width, height, at.X, at.Y);
+    });
+    return true;
+}
+
+bool TLayerStack::ScalePicture(int width, int height) {
+    if (!ValidSide(width) || !ValidSide(height))
+        return false;
+    TransformPicture(width, height,
+                     [&](const TBitmap& pixels) { return ScaledNearest(pixels, width, height); });
+    return true;
+}
+
+bool TLayerStack::CropPicture(const TRect& rect) {
+    const TRect kept = IntersectRect(rect, PictureRect());
+    if (kept.IsEmpty())
+        return false;
+    const int width = int(kept.Width());
+    const int height = int(kept.Height());
+    TransformPicture(width, height, [&](const TBitmap& pixels) {
+        return Reframed(pixels, width, height, -kept.Left, -kept.Top);
+    });
+    return true;
+}
+
+void TLayerStack::FlipHorizontal() {
+    TransformPicture(PictureWidth(), PictureHeight(), FlippedHorizontally);
+}
+
+void TLayerStack::FlipVertical() {
+    TransformPicture(PictureWidth(), PictureHeight(), FlippedVertically);
+}
+
+void TLayerStack::RotateClockwise() {
+    TransformPicture(PictureHeight(), PictureWidth(), RotatedClockwise);
+}
+
+void TLayerStack::RotateCounterClockwise() {
+    TransformPicture(PictureHeight(), PictureWidth(), RotatedCounterClockwise);
+}
+
+void TLayerStack::RotateHalf() {
+    TransformPicture(PictureWidth(), PictureHeight(), RotatedHalf);
 }

@@ -6,12 +6,15 @@
 //
 // The canvas is a view onto the top-left part of the picture: the layers all share the
 // picture's size, which is the largest canvas the picture has had (or the largest record of
-// the file it was loaded from), so a canvas that shrinks for a while loses nothing. Layer
-// pixels and canvas pixels share one coordinate system.
+// the file it was loaded from), so a canvas that shrinks for a while loses nothing. Once a
+// size is chosen (FixedSize) the picture keeps it and the canvas shows a plain grey where it
+// reaches past the picture. Layer pixels and canvas pixels share one coordinate system.
 
 #include "document/History.h"
 #include "document/ImageLayer.h"
 #include "document/LayerHost.h"
+#include "document/PictureChange.h"
+#include "document/PictureTransform.h"
 #include "document/StackCompositor.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -29,7 +32,7 @@ class TStream;
 // within the memory budget, tracks what changed and repaints it. Composing is its compositor's
 // (StackCompositor.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
 // and reading and writing the layer file is LayerStackFile.h's.
-class TLayerStack : private TLayerHost {
+class TLayerStack : private TLayerHost, private TPictureHost {
 public:
     // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
     TLayerStack();
@@ -41,7 +44,7 @@ public:
     int Width() const { return FCanvas.Width(); }
     int Height() const { return FCanvas.Height(); }
     TRect ClientRect() const { return FCanvas.BoundsRect(); }
-    // The layers' common size, never smaller than the canvas.
+    // The layers' common size, never smaller than the canvas while it follows the canvas.
     TRect PictureRect() const { return FWorkLayer->Bitmap().BoundsRect(); }
 
     int Count() const { return int(FLayers.size()); }
@@ -71,6 +74,8 @@ public:
     // resized area itself. When growing the layers would pass MemoryBudget(), they keep
     // their size and the canvas stops at the picture's edges (the view shows nothing
     // beyond), and OnGrowRefused is called the first time since the start or the last load.
+    // With a fixed size (FixedSize) the layers stay as they are and the canvas takes the
+    // whole size asked for, showing OutsideColor where it reaches past the picture.
     void Resize(int width, int height);
     std::function<void()> OnGrowRefused;
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
@@ -101,8 +106,10 @@ public:
     // stays while it names a layer, otherwise the top layer becomes current (with no layers
     // it stays as it was), and the history starts anew. The picture takes the size of the
     // largest record or the canvas, whichever is larger; smaller records grow to it with
-    // clKeyColor at the right and bottom. False when no file has that name (or it is a
-    // folder); a damaged file raises and leaves the stack as it was.
+    // clKeyColor at the right and bottom. With a fixed size the picture takes the largest
+    // record's size alone (and keeps its own when the file holds no layers). False when no
+    // file has that name (or it is a folder); a damaged file raises and leaves the stack as
+    // it was.
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);
@@ -167,6 +174,43 @@ public:
     // Gives the layer at index the name (UTF-8; empty for none).
     bool RenameLayer(int index, const std::string& name);
 
+    // ---- The picture's size and operations on the whole picture ------------------------
+    // The picture either follows the canvas (the start: it grows with the canvas and never
+    // shrinks) or has a fixed size, which the canvas's size never changes. Every operation
+    // below fixes the size. Each is one undo step that swaps every layer, the picture's size
+    // and its size mode with those from before (the current index and visibilities come
+    // back with the edit), and repaints once; a picture that follows the canvas again after
+    // an undo grows to the canvas as Resize does. Sizes outside 1..MaxPictureSide are refused
+    // with false; when the new layers would pass MemoryBudget() the operation raises
+    // EOutOfMemory before allocating anything. Either way the stack stays as it was.
+    static constexpr int MaxPictureSide = 16384;
+    // What the canvas shows past the picture's right and bottom edges with a fixed size: a
+    // plain grey that is neither of the checkerboard's colours.
+    static constexpr TColor OutsideColor = RGB(96, 96, 96);
+    bool FixedSize() const { return FFixed; }
+    // Fixes the picture's size as it is, or lets it follow the canvas again: it then grows
+    // to the canvas's size within the memory budget, as Resize does. Not a step of the
+    // history; repaints once when the mode changes.
+    void SetFixedSize(bool fixed);
+    int PictureWidth() const { return PictureRect().Right; }
+    int PictureHeight() const { return PictureRect().Bottom; }
+    // Replaces the stack by one empty visible layer of width x height, current, with a fixed
+    // size; the history starts anew and the picture counts as unmodified, as after a load.
+    bool NewPicture(int width, int height);
+    // A canvas of width x height around the picture, placed by anchor: new pixels are
+    // clKeyColor, what falls outside is gone.
+    bool SetCanvasSize(int width, int height, TAnchor anchor);
+    // Every layer scaled to width x height, nearest neighbour.
+    bool ScalePicture(int width, int height);
+    // Only the part of the picture within rect is kept; false when rect misses the picture.
+    bool CropPicture(const TRect& rect);
+    void FlipHorizontal();
+    void FlipVertical();
+    // Quarter turns swap the picture's width and height.
+    void RotateClockwise();
+    void RotateCounterClockwise();
+    void RotateHalf();
+
     // How many times the picture has been composed; lets tests count repaints.
     int PaintCount() const { return FPaintCount; }
 
@@ -209,6 +253,20 @@ private:
     // Replaces the layers by a file's (LoadFromStream after the whole file was read).
     void PutLoaded(TLoadedLayers loaded);
 
+    // TPictureHost, for the undo step of a whole-picture operation.
+    void SwapPicture(TPictureState& state) override;
+    // Replaces every layer by transform of its pixels, width x height, in one undo step.
+    void TransformPicture(int width, int height,
+                          const std::function<std::unique_ptr<TBitmap>(const TBitmap&)>& transform);
+    // Raises EOutOfMemory when layers layers and the work layer of width x height would pass
+    // the memory budget.
+    static void CheckPictureBudget(std::size_t layers, int width, int height);
+    // Gives the canvas the view's last size again under the present size mode; a canvas or
+    // picture that cannot get the memory keeps its size.
+    void FitView();
+    // Fills area of the canvas that lies past the picture with OutsideColor.
+    void PaintOutside(const TRect& area);
+
     TStackCompositor FCompositor;
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
     std::unique_ptr<TImageLayer> FWorkLayer;
@@ -220,6 +278,10 @@ private:
     TRect FChanged;
     // OnGrowRefused was called and no load has happened since.
     bool FGrowRefused = false;
+    // The picture keeps its size whatever the canvas's; the size the view last asked for.
+    bool FFixed = false;
+    int FViewWidth = 0;
+    int FViewHeight = 0;
 
     THistory FHistory;
     std::uint64_t FSavedState = 0;
