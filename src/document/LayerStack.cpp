@@ -395,6 +395,23 @@ void TLayerStack::SaveToFile(const std::string& fileName) {
     FSavedState = FHistory.StateId();
 }
 
+void TLayerStack::SaveWith(
+    const std::function<void(const std::vector<std::unique_ptr<TImageLayer>>& layers, int width,
+                             int height)>& write) {
+    write(FLayers, PictureWidth(), PictureHeight());
+    FSavedState = FHistory.StateId();
+}
+
+void TLayerStack::LoadPicture(TLoadedLayers loaded) {
+    const bool fixed = std::exchange(FFixed, true);
+    try {
+        PutLoaded(std::move(loaded));
+    } catch (...) {
+        FFixed = fixed;
+        throw;
+    }
+}
+
 void TLayerStack::SaveToStream(TStream& stream) const {
     SaveLayersToStream(stream, FLayers);
 }

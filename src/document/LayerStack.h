@@ -113,6 +113,13 @@ public:
     bool LoadFromFile(const std::string& fileName);
     // The same from a stream positioned at the layer count.
     void LoadFromStream(TStream& stream);
+    // Other layered formats: a picture read whole elsewhere replaces the stack as a load
+    // does, its size fixed; when its layers cannot be had the stack stays as it was.
+    void LoadPicture(TLoadedLayers loaded);
+    // Writes the layers (bottom first, the picture's size) with write, another format's
+    // writer, and counts the picture as saved once write has returned.
+    void SaveWith(const std::function<void(const std::vector<std::unique_ptr<TImageLayer>>& layers,
+                                           int width, int height)>& write);
     // The flattened screen: the visible layers composited onto white, 32-bit, the canvas's
     // size. The screen export (pictures/PictureFile.h's WritePicture) writes it.
     std::unique_ptr<TBitmap> FlatPicture() const;

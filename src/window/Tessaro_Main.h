@@ -160,9 +160,10 @@ public:
     // and pictures imported, kept in the user's settings.
     QStringList RecentFiles() const;
 
-    // Files from outside the window. A name ending in ".ilf" is loaded as the layer file,
-    // any other file imported as a picture, each as its File menu command does after the
-    // dialog, with its messages; errors raised while reading are shown in the error box.
+    // Files from outside the window. A name ending in ".ilf" or ".ora", or an OpenRaster file
+    // by its content, is loaded as the layer file, any other file imported as a picture, each as
+    // its File menu command does after the dialog, with its messages; errors raised while reading
+    // are shown in the error box.
     void OpenFile(const QString& fileName);
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.

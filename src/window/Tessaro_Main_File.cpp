@@ -6,8 +6,10 @@
 
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "pictures/OpenRasterFile.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
+#include "platform/FileReplace.h"
 #include "views/ImageLayerList.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
@@ -36,15 +38,15 @@ struct TFileCommand {
     QString Filter;
 };
 
+// The layer file first; OpenRaster, the layered format other programs read, second.
+const QString LayerFileFilters =
+    QStringLiteral("Image layer file(*.ilf)|*.ilf|OpenRaster(*.ora)|*.ora");
 const TFileCommand LoadLayerFileCommand{QStringLiteral("레이어 파일 불러오기"),
-                                        QStringLiteral("ilf"),
-                                        QStringLiteral("Image layer file(*.ilf)|*.ilf")};
+                                        QStringLiteral("ilf"), LayerFileFilters};
 const TFileCommand SaveLayerFileCommand{QStringLiteral("레이어 파일 저장하기"),
-                                        QStringLiteral("ilf"),
-                                        QStringLiteral("Image layer file(*.ilf)|*.ilf")};
+                                        QStringLiteral("ilf"), LayerFileFilters};
 const TFileCommand SaveLayerFileAsCommand{QStringLiteral("다른 이름으로 저장"),
-                                          QStringLiteral("ilf"),
-                                          QStringLiteral("Image layer file(*.ilf)|*.ilf")};
+                                          QStringLiteral("ilf"), LayerFileFilters};
 
 // Every format an export writes, BMP first; those of Qt's plugins are found at run time.
 TFileCommand SaveScreenCommand() {
@@ -72,6 +74,10 @@ const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다
 
 bool IsLayerFileName(const QString& fileName) {
     return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
+}
+
+bool IsOpenRasterName(const QString& fileName) {
+    return fileName.endsWith(QStringLiteral(".ora"), Qt::CaseInsensitive);
 }
 
 // The dialog property holding the name last confirmed in it, offered again by whichever
@@ -186,7 +192,13 @@ void TMain::M_LoadClick(QObject*) {
 // file; one that cannot be loaded leaves all of them.
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
-    if (LayerList->LoadFromFile(fileName)) {
+    // An OpenRaster file is known by its content, whatever its name; a file named as one
+    // that is none is told so by the OpenRaster reader.
+    const bool openRaster = IsOpenRasterFile(fileName) ||
+                            (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
+    if (openRaster)
+        LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
+    if (openRaster || LayerList->LoadFromFile(fileName)) {
         ReleaseFloatPart();
         SetFileName(fileName);
     } else {
@@ -212,7 +224,13 @@ void TMain::SaveLayerFile(const QString& fileName) {
     DropFloatPart();
     const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
                            LayerFileBytes(LayerList->Document()));
-    LayerList->SaveToFile(fileName);
+    if (IsOpenRasterName(fileName))
+        LayerList->Document().SaveWith(
+            [&fileName](const TLayerList& layers, int width, int height) {
+                WriteOpenRaster(fileName, layers, width, height);
+            });
+    else
+        LayerList->SaveToFile(fileName);
     SetFileName(fileName);
 }
 
@@ -298,7 +316,8 @@ void TMain::M_SaveImageClick(QObject*) {
 // here and shown as the event loop shows them.
 void TMain::OpenFile(const QString& fileName) {
     try {
-        const bool layerFile = IsLayerFileName(fileName);
+        const bool layerFile =
+            IsLayerFileName(fileName) || IsOpenRasterName(fileName) || IsOpenRasterFile(fileName);
         if (layerFile && !AskToSave())
             return;
         const TBusyCursor busy(this, TBusyCursor::bwLoad, fileName, QFileInfo(fileName).size());
