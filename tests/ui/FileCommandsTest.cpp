@@ -72,14 +72,15 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         QString suffix;
     };
     const QString ilf = QStringLiteral("Image layer file(*.ilf)");
+    const QString ora = QStringLiteral("OpenRaster(*.ora)");
     const QString bmp = QStringLiteral("Bitmap image (*.bmp)");
     QStringList pictures;
     for (const QString& suffix : ReadablePictureSuffixes())
         pictures << "*." + suffix;
     const QString all = "All pictures (" + pictures.join(' ') + ")";
     const std::vector<Case> cases = {
-        {Main->M_Load, Main->OpenDlg, QStringLiteral("레이어 파일 불러오기"), {ilf}, "ilf"},
-        {Main->M_Save, Main->SaveDlg, QStringLiteral("레이어 파일 저장하기"), {ilf}, "ilf"},
+        {Main->M_Load, Main->OpenDlg, QStringLiteral("레이어 파일 불러오기"), {ilf, ora}, "ilf"},
+        {Main->M_Save, Main->SaveDlg, QStringLiteral("레이어 파일 저장하기"), {ilf, ora}, "ilf"},
         {Main->M_LoadImage, Main->OpenDlg, QStringLiteral("그림 불러오기"), {all, bmp}, "bmp"},
         {Main->M_SaveImage,
          Main->SaveDlg,
@@ -147,7 +148,8 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
         }));
         ASSERT_EQ(user.Seen().size(), 3u);
         EXPECT_EQ(user.Seen()[2].Offered, "b.bmp");
-        EXPECT_EQ(user.Seen()[2].Filters, QStringList{"Image layer file(*.ilf)"});
+        EXPECT_EQ(user.Seen()[2].Filters,
+                  (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)"}));
     }
 }
 

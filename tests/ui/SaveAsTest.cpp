@@ -91,7 +91,8 @@ TEST_F(SaveAsTest, SaveAsAlwaysAsksStartingAtTheCurrentFile) {
         ASSERT_EQ(user.Seen().size(), 1u);
         EXPECT_EQ(user.Seen()[0].Window.data(), Main->SaveDlg);
         EXPECT_EQ(user.Seen()[0].Title, "다른 이름으로 저장");
-        EXPECT_EQ(user.Seen()[0].Filters, QStringList{"Image layer file(*.ilf)"});
+        EXPECT_EQ(user.Seen()[0].Filters,
+                  (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)"}));
         EXPECT_EQ(user.Seen()[0].Suffix, "ilf");
     }
     EXPECT_EQ(Main->FileName(), Path("a.ilf"));
