@@ -1,5 +1,6 @@
 // Drives the recovery file reader with arbitrary bytes. Whatever it accepts must be written
-// and read back to the same document: name, size, index, layers and piece.
+// and read back to the same document: name, size and its mode, index, layers with their
+// names, and piece.
 
 #include "FuzzBudget.h"
 #include "document/RecoveryFile.h"
@@ -42,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.SetPosition(0);
     const TRecoveryState again = ReadRecoveryFile(file);
     if (again.FileName != read.FileName || again.Width != read.Width ||
-        again.Height != read.Height || again.ItemIndex != read.ItemIndex ||
-        again.Layers.size() != read.Layers.size() || !again.Piece != !read.Piece)
+        again.Height != read.Height || again.FixedSize != read.FixedSize ||
+        again.ItemIndex != read.ItemIndex || again.Layers.size() != read.Layers.size() ||
+        again.LayerNames != read.LayerNames || !again.Piece != !read.Piece)
         std::abort();
     for (std::size_t i = 0; i < read.Layers.size(); ++i)
         if (again.Layers[i].Visible != read.Layers[i].Visible ||

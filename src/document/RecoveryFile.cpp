@@ -8,12 +8,15 @@
 #include "platform/SystemMemory.h"
 
 #include <array>
+#include <limits>
 
 namespace {
 
 constexpr std::array<std::uint8_t, 4> Magic{'T', 'S', 'R', 'V'};
-// The only picture mode so far: the picture follows the window's size.
+// The first version: no layer names, and the picture always follows the window.
+constexpr std::uint32_t FirstVersion = 1;
 constexpr std::uint8_t ModeFollowsWindow = 0;
+constexpr std::uint8_t ModeFixed = 1;
 constexpr std::size_t PointBytes = 8;
 
 void PutU32(TStream& stream, std::uint32_t value) {
@@ -49,6 +52,22 @@ template <class Read> auto Required(Read read) {
     } catch (const EReadError&) {
         throw EInvalidRecoveryFile();
     }
+}
+
+// A u32 length, then that many bytes, which the stream must hold.
+std::string GetString(TStream& stream,
+                      std::uint32_t limit = std::numeric_limits<std::uint32_t>::max()) {
+    const std::uint32_t bytes = Required([&] { return GetU32(stream); });
+    if (bytes > limit || bytes > std::uint64_t(stream.Remaining()))
+        throw EInvalidRecoveryFile();
+    std::string text(bytes, '\0');
+    stream.ReadBuffer(text.data(), bytes);
+    return text;
+}
+
+void PutString(TStream& stream, const std::string& text) {
+    PutU32(stream, std::uint32_t(text.size()));
+    stream.WriteBuffer(text.data(), text.size());
 }
 
 std::uint64_t PictureBytes(std::int64_t width, std::int64_t height) {
@@ -89,12 +108,14 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
     const TRect picture = stack.PictureRect();
     state.Width = int(picture.Width());
     state.Height = int(picture.Height());
-    state.Mode = ModeFollowsWindow;
+    state.FixedSize = stack.FixedSize();
     state.ItemIndex = stack.ItemIndex();
     state.Layers.reserve(std::size_t(stack.Count()));
+    state.LayerNames.reserve(std::size_t(stack.Count()));
     for (int i = 0; i < stack.Count(); ++i) {
         const TImageLayer& layer = *stack.GetLayer(i);
         state.Layers.push_back({layer.VisibleByte(), layer.Bitmap().Share()});
+        state.LayerNames.push_back(layer.Name());
     }
     return state;
 }
@@ -102,11 +123,11 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
 void WriteRecoveryFile(TStream& stream, TRecoveryState& state) {
     stream.WriteBuffer(Magic.data(), Magic.size());
     PutU32(stream, RecoveryFileVersion);
-    PutU32(stream, std::uint32_t(state.FileName.size()));
-    stream.WriteBuffer(state.FileName.data(), state.FileName.size());
+    PutString(stream, state.FileName);
     PutI32(stream, state.Width);
     PutI32(stream, state.Height);
-    stream.WriteBuffer(&state.Mode, 1);
+    const std::uint8_t mode = state.FixedSize ? ModeFixed : ModeFollowsWindow;
+    stream.WriteBuffer(&mode, 1);
     PutI32(stream, state.ItemIndex);
 
     // The layer file's form, one layer at a time.
@@ -116,6 +137,9 @@ void WriteRecoveryFile(TStream& stream, TRecoveryState& state) {
         layer.Bitmap->SaveToStream(stream);
         layer.Bitmap.reset();
     }
+    const std::string unnamed;
+    for (std::size_t i = 0; i < state.Layers.size(); ++i)
+        PutString(stream, i < state.LayerNames.size() ? state.LayerNames[i] : unnamed);
 
     const std::uint8_t hasPiece = state.Piece ? 1 : 0;
     stream.WriteBuffer(&hasPiece, 1);
@@ -134,34 +158,40 @@ void WriteRecoveryFile(TStream& stream, TRecoveryState& state) {
 TRecoveryState ReadRecoveryFile(TStream& stream) {
     std::array<std::uint8_t, Magic.size()> magic{};
     stream.Read(magic.data(), magic.size());
-    if (magic != Magic || Required([&] { return GetU32(stream); }) != RecoveryFileVersion)
+    if (magic != Magic)
+        throw EInvalidRecoveryFile();
+    const std::uint32_t version = Required([&] { return GetU32(stream); });
+    if (version != FirstVersion && version != RecoveryFileVersion)
         throw EInvalidRecoveryFile();
 
     TRecoveryState state;
-    const std::uint32_t nameBytes = Required([&] { return GetU32(stream); });
-    if (nameBytes > MaxRecoveryNameBytes || nameBytes > std::uint64_t(stream.Remaining()))
-        throw EInvalidRecoveryFile();
-    state.FileName.resize(nameBytes);
-    stream.ReadBuffer(state.FileName.data(), nameBytes);
+    state.FileName = GetString(stream, MaxRecoveryNameBytes);
 
+    std::uint8_t mode = 0;
     Required([&] {
         state.Width = GetI32(stream);
         state.Height = GetI32(stream);
-        state.Mode = GetU8(stream);
+        mode = GetU8(stream);
         state.ItemIndex = GetI32(stream);
         return 0;
     });
+    const bool modeKnown =
+        mode == ModeFollowsWindow || (mode == ModeFixed && version != FirstVersion);
     if (state.Width < 0 || state.Height < 0 || state.Width > MaxBitmapSide ||
         state.Height > MaxBitmapSide ||
-        std::int64_t(state.Width) * state.Height > MaxBitmapPixels ||
-        state.Mode != ModeFollowsWindow)
+        std::int64_t(state.Width) * state.Height > MaxBitmapPixels || !modeKnown)
         throw EInvalidRecoveryFile();
+    state.FixedSize = mode == ModeFixed;
 
     state.LayersAt = stream.Position();
     state.Layers = ReadLayerFile(stream, state.Width, state.Height);
     std::uint64_t layerBytes = 0;
     for (const TLayerRecord& layer : state.Layers)
         layerBytes += PictureBytes(layer.Bitmap->Width(), layer.Bitmap->Height());
+    state.LayerNames.resize(state.Layers.size());
+    if (version != FirstVersion)
+        for (std::string& name : state.LayerNames)
+            name = GetString(stream);
 
     switch (Required([&] { return GetU8(stream); })) {
     case 0:

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -154,17 +155,40 @@ bool TRecoveryGuard::Offer(const QString& path) {
     return true;
 }
 
-// The layers are loaded as the layer file command loads them, the piece lifted as an
+// The layers are loaded as the layer file command loads them, under the picture's size mode
+// (so that a fixed picture takes its layers' size, not the window's), the piece lifted as an
 // import is; the file then becomes this editor's own, as the work it holds now is.
 void TRecoveryGuard::Restore(const QString& path, TRecoveryState& state) {
     // Loaded again from the file below: the decoded copies go first.
+    const bool hasLayers = !state.Layers.empty();
     state.Layers.clear();
     TFileStream stream(LocalName(path), fmOpenRead);
     stream.SetPosition(state.LayersAt);
     ReleaseFloatPart();
     TLayerStack& document = LayerList->Document();
-    document.LoadFromStream(stream);
+    // A fixed picture without layers keeps the size it has when loaded: the file's is given
+    // to it first.
+    const bool wasFixed = document.FixedSize();
+    if (!state.FixedSize || hasLayers || !document.NewPicture(state.Width, state.Height))
+        document.SetFixedSize(state.FixedSize);
+    try {
+        document.LoadFromStream(stream);
+    } catch (...) {
+        document.SetFixedSize(wasFixed);
+        throw;
+    }
+    // The names are no step of the history: the restored layers simply have them. The list
+    // shows them when told of the current layer; when that stays, it is told of them alone.
+    const std::size_t named = std::min(std::size_t(document.Count()), state.LayerNames.size());
+    bool anyName = false;
+    for (std::size_t i = 0; i < named; ++i) {
+        anyName = anyName || !state.LayerNames[i].empty();
+        document.GetLayer(int(i))->SetName(std::move(state.LayerNames[i]));
+    }
+    const int loadedIndex = document.ItemIndex();
     document.SetItemIndex(state.ItemIndex);
+    if (anyName && document.ItemIndex() == loadedIndex && document.OnLayersChange)
+        document.OnLayersChange();
     if (state.Piece)
         FWindow.FloatPiece(*state.Piece);
     FWindow.AdoptWork(QString::fromStdString(state.FileName));

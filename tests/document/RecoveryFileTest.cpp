@@ -22,7 +22,7 @@ constexpr TColor Crimson = RGB(200, 30, 60);
 constexpr TColor Teal = RGB(10, 120, 130);
 
 // Three layers of 7 x 5 with different pixels; the middle one hidden by a byte of 2, which
-// a save must write back as it was.
+// a save must write back as it was, and without a name of its own.
 TRecoveryState SampleState(bool withPiece) {
     TRecoveryState state;
     state.FileName = "/home/user/그림 폴더/drawing.ilf";
@@ -33,6 +33,7 @@ TRecoveryState SampleState(bool withPiece) {
     state.Layers.push_back({2, MakePicture(7, 5, Solid(Crimson))});
     state.Layers.push_back(
         {0, MakePicture(7, 5, [](int x, int y) { return (x + y) % 2 ? Teal : clKeyColor; })});
+    state.LayerNames = {"바탕", "", "Sky"};
     if (withPiece) {
         auto piece = std::make_unique<TRecoveryPiece>();
         piece->Left = -2;
@@ -63,9 +64,10 @@ TEST(RecoveryFile, ReadsBackEveryLayerTheIndexTheNameAndThePiece) {
         EXPECT_EQ(read.FileName, written.FileName);
         EXPECT_EQ(read.Width, 7);
         EXPECT_EQ(read.Height, 5);
-        EXPECT_EQ(read.Mode, 0);
+        EXPECT_FALSE(read.FixedSize);
         EXPECT_EQ(read.ItemIndex, 1);
         ASSERT_EQ(read.Layers.size(), 3u);
+        EXPECT_EQ(read.LayerNames, written.LayerNames);
         for (std::size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(read.Layers[i].Visible, written.Layers[i].Visible);
@@ -78,6 +80,40 @@ TEST(RecoveryFile, ReadsBackEveryLayerTheIndexTheNameAndThePiece) {
             EXPECT_TRUE(PixelsAre(*read.Piece->Bitmap, *written.Piece->Bitmap));
             EXPECT_EQ(read.Piece->Points, written.Piece->Points);
         }
+    }
+}
+
+// Names of every kind and both size modes, each read back as written; a layer the state
+// names no name for has none.
+TEST(RecoveryFile, KeepsTheLayersNamesAndTheSizeMode) {
+    const std::string longName(70'000, 'n');
+    const struct {
+        const char* Case;
+        std::vector<std::string> Names;
+        bool FixedSize;
+        std::vector<std::string> Read;
+    } cases[] = {
+        {"Korean, empty and long names, the picture fixed",
+         {"하늘 구름", "", longName},
+         true,
+         {"하늘 구름", "", longName}},
+        {"following the window", {"a", "b", "c"}, false, {"a", "b", "c"}},
+        {"fewer names than layers", {"하나"}, true, {"하나", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TRecoveryState state = SampleState(true);
+        state.LayerNames = c.Names;
+        state.FixedSize = c.FixedSize;
+        const TRecoveryState read = Read(Written(std::move(state)));
+        EXPECT_EQ(read.LayerNames, c.Read);
+        EXPECT_EQ(read.FixedSize, c.FixedSize);
+        EXPECT_EQ(read.Width, 7);
+        EXPECT_EQ(read.Height, 5);
+        ASSERT_EQ(read.Layers.size(), 3u);
+        EXPECT_TRUE(PixelsAre(*read.Layers[1].Bitmap, Crimson));
+        ASSERT_NE(read.Piece, nullptr);
+        EXPECT_EQ(read.Piece->Points.size(), 3u);
     }
 }
 
@@ -96,6 +132,7 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
     EXPECT_TRUE(state.Layers[0].Bitmap->SharesPixels());
     EXPECT_EQ(state.Width, 6);
     EXPECT_EQ(state.Height, 4);
+    EXPECT_FALSE(state.FixedSize);
     EXPECT_EQ(state.ItemIndex, 1);
     EXPECT_EQ(state.Layers[1].Visible, 0);
 
@@ -106,6 +143,21 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
     EXPECT_TRUE(PixelsAre(*state.Layers[0].Bitmap,
                           [](int x, int y) { return x < 3 && y < 2 ? Teal : clKeyColor; }));
     EXPECT_TRUE(PixelsAre(*state.Layers[1].Bitmap, clKeyColor));
+}
+
+// A fixed picture is taken at its own size, smaller than the canvas, with its layers' names.
+TEST(RecoveryFile, SnapshotTakesTheNamesAndAFixedSize) {
+    TLayerStack stack;
+    stack.Resize(30, 20);
+    ASSERT_TRUE(stack.NewPicture(9, 4));
+    stack.AddLayer();
+    ASSERT_TRUE(stack.RenameLayer(0, "밑그림"));
+
+    const TRecoveryState state = SnapshotDocument(stack);
+    EXPECT_TRUE(state.FixedSize);
+    EXPECT_EQ(state.Width, 9);
+    EXPECT_EQ(state.Height, 4);
+    EXPECT_EQ(state.LayerNames, (std::vector<std::string>{"밑그림", ""}));
 }
 
 // Each layer's pixels are let go of once written, and its layer no longer shares them.
@@ -131,6 +183,48 @@ constexpr std::size_t CountAt = 25;
 
 void Put32(TBytes& bytes, std::size_t at, std::uint32_t value) {
     PutLE32(bytes.data() + at, value);
+}
+
+// Where the layer names begin in a file whose piece flag is at pieceAt.
+std::size_t NamesAt(std::size_t pieceAt) {
+    std::size_t bytes = 0;
+    for (const std::string& name : SampleState(false).LayerNames)
+        bytes += 4 + name.size();
+    return pieceAt - bytes;
+}
+
+// The file as the editor's first version wrote it: no names and that version's number.
+void ToFirstVersion(TBytes& bytes, std::size_t pieceAt) {
+    Put32(bytes, VersionAt, 1);
+    bytes.erase(bytes.begin() + std::ptrdiff_t(NamesAt(pieceAt)),
+                bytes.begin() + std::ptrdiff_t(pieceAt));
+}
+
+// Written before layers had names, still read: the same layers and piece, no names.
+TEST(RecoveryFile, ReadsTheFirstVersionWithoutNames) {
+    const std::size_t pieceAt = Written(SampleState(false)).size() - 1;
+    for (const bool withPiece : {false, true}) {
+        SCOPED_TRACE(withPiece ? "with a piece" : "without a piece");
+        const TRecoveryState written = SampleState(withPiece);
+        TBytes bytes = Written(SampleState(withPiece));
+        ToFirstVersion(bytes, pieceAt);
+        const TRecoveryState read = Read(bytes);
+        EXPECT_EQ(read.FileName, written.FileName);
+        EXPECT_FALSE(read.FixedSize);
+        EXPECT_EQ(read.ItemIndex, 1);
+        ASSERT_EQ(read.Layers.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(read.Layers[i].Visible, written.Layers[i].Visible);
+            EXPECT_TRUE(PixelsAre(*read.Layers[i].Bitmap, *written.Layers[i].Bitmap));
+        }
+        EXPECT_EQ(read.LayerNames, (std::vector<std::string>(3)));
+        ASSERT_EQ(read.Piece != nullptr, withPiece);
+        if (withPiece) {
+            EXPECT_TRUE(PixelsAre(*read.Piece->Bitmap, *written.Piece->Bitmap));
+            EXPECT_EQ(read.Piece->Points, written.Piece->Points);
+        }
+    }
 }
 
 enum class TRefusal { Invalid, InvalidLayers, ReadError, Graphic, Memory };
@@ -182,7 +276,9 @@ constexpr std::size_t PiecePictureBytes = 54 + 12 * 3;
 const TDamage Damages[] = {
     {"Empty", false, [](TBytes& b, std::size_t) { b.clear(); }, TRefusal::Invalid},
     {"WrongMagic", false, [](TBytes& b, std::size_t) { b[0] = 'X'; }, TRefusal::Invalid},
-    {"NewerVersion", false, [](TBytes& b, std::size_t) { Put32(b, VersionAt, 2); },
+    {"NewerVersion", false, [](TBytes& b, std::size_t) { Put32(b, VersionAt, 3); },
+     TRefusal::Invalid},
+    {"VersionZero", false, [](TBytes& b, std::size_t) { Put32(b, VersionAt, 0); },
      TRefusal::Invalid},
     {"NameBeyondTheFile", false,
      [](TBytes& b, std::size_t) { Put32(b, NameLengthAt, std::uint32_t(b.size())); },
@@ -193,13 +289,40 @@ const TDamage Damages[] = {
      TRefusal::Invalid},
     {"HeightBeyondTheLimit", false,
      [](TBytes& b, std::size_t) { Put32(b, HeightAt, MaxBitmapSide + 1); }, TRefusal::Invalid},
-    {"UnknownMode", false, [](TBytes& b, std::size_t) { b[ModeAt] = 1; }, TRefusal::Invalid},
+    {"UnknownMode", false, [](TBytes& b, std::size_t) { b[ModeAt] = 2; }, TRefusal::Invalid},
+    // The first version knew only pictures that follow the window.
+    {"FixedSizeInTheFirstVersion", false,
+     [](TBytes& b, std::size_t at) {
+         ToFirstVersion(b, at);
+         b[ModeAt] = 1;
+     },
+     TRefusal::Invalid},
+    {"FirstVersionWithNames", false, [](TBytes& b, std::size_t) { Put32(b, VersionAt, 1); },
+     TRefusal::Invalid},
     {"NegativeLayerCount", false, [](TBytes& b, std::size_t) { Put32(b, CountAt, ~0u); },
      TRefusal::InvalidLayers},
+    // The file ends after the layers, or the bytes after them would be read as a record.
     {"MoreLayersThanTheFileHolds", false,
-     [](TBytes& b, std::size_t) { Put32(b, CountAt, 1'000'000); }, TRefusal::ReadError},
-    // The layer reader keeps what a short last record holds; the piece flag is missing then.
-    {"LayerCutShort", false, [](TBytes& b, std::size_t at) { b.resize(at - 10); },
+     [](TBytes& b, std::size_t at) {
+         Put32(b, CountAt, 1'000'000);
+         b.resize(NamesAt(at));
+     },
+     TRefusal::ReadError},
+    // The layer reader keeps what a short last record holds; the names are missing then.
+    {"LayerCutShort", false, [](TBytes& b, std::size_t at) { b.resize(NamesAt(at) - 10); },
+     TRefusal::Invalid},
+    {"LayerNameBeyondTheFile", false,
+     [](TBytes& b, std::size_t at) { Put32(b, NamesAt(at), std::uint32_t(b.size())); },
+     TRefusal::Invalid},
+    {"LayerNameOfFourGigabytes", false,
+     [](TBytes& b, std::size_t at) { Put32(b, NamesAt(at), ~0u); }, TRefusal::Invalid},
+    // The first name takes every byte left: the other names and the piece flag are missing.
+    {"LayerNameTakesTheRest", false,
+     [](TBytes& b, std::size_t at) {
+         Put32(b, NamesAt(at), std::uint32_t(b.size() - NamesAt(at) - 4));
+     },
+     TRefusal::Invalid},
+    {"LayerNamesCutShort", false, [](TBytes& b, std::size_t at) { b.resize(NamesAt(at) + 6); },
      TRefusal::Invalid},
     {"LayerNoBmp", false, [](TBytes& b, std::size_t) { b[CountAt + 5] = 'X'; }, TRefusal::Graphic},
     // The picture size itself asks for 65535 x 4096 layers: three of them pass any budget.

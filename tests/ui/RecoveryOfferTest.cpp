@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QSysInfo>
 
@@ -98,6 +99,46 @@ TEST_F(RecoveryOfferTest, RestoresEveryLayerTheVisibilityAndThePieceAsUnsavedWor
     // The file is now this editor's own: offered to no other.
     EXPECT_EQ(RecoveryFiles(QStringLiteral("*.tsr")),
               QStringList{QFileInfo(Main->Recovery()->FileName()).fileName()});
+}
+
+// A picture of a fixed size comes back at that size, not the window's, with its layers
+// named as they were, whichever layer is current; the names are no step to undo.
+TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
+    // Rows top first: the named layer, then the one a fresh window has current.
+    for (const int current : {0, 1}) {
+        SCOPED_TRACE(current);
+        OpenFreshWindow();
+        ASSERT_TRUE(LayerList->Document().NewPicture(150, 100));
+        DrawRectangle({10, 10}, {60, 40});
+        QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+        ClickRow(0);
+        Key(Qt::Key_F2);
+        QLineEdit* editor = Main->LayerListBox->Editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        for (const QChar c : QStringLiteral("하늘 구름")) {
+            QTest::sendKeyEvent(QTest::Press, editor, Qt::Key_unknown, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, editor, Qt::Key_unknown, QString(c), {});
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        ClickRow(current);
+        const TEditorState before = EditorState(*Main);
+        ASSERT_EQ(before.Rows,
+                  (QStringList{QStringLiteral("하늘 구름"), QStringLiteral("Layer0")}));
+        LeaveBehind();
+
+        ASSERT_TRUE(StartAnswering({TModalAnswer::Press(Restore)}));
+        TLayerStack& document = LayerList->Document();
+        EXPECT_EQ(EditorState(*Main), before);
+        EXPECT_EQ(document.GetLayer(1)->Name(), "하늘 구름");
+        EXPECT_TRUE(document.FixedSize());
+        EXPECT_EQ(document.PictureRect(), (TRect{0, 0, 150, 100}));
+        ASSERT_GT(LayerList->width(), 150);
+        EXPECT_EQ(document.Picture().GetPixel(LayerList->width() - 1, 50),
+                  TLayerStack::OutsideColor);
+        EXPECT_FALSE(document.CanUndo());
+        EXPECT_TRUE(Main->HasUnsavedWork());
+    }
 }
 
 // Work of a saved file comes back as that file's unsaved work: the title marks it, and
