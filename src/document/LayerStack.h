@@ -180,6 +180,9 @@ public:
     bool FlattenVisible();
     // Gives the layer at index the name (UTF-8; empty for none).
     bool RenameLayer(int index, const std::string& name);
+    // Gives the layers names, bottom first, outside the history (restored work simply has
+    // them); layers past the last name keep theirs. A list is told as for any change it shows.
+    void SetLayerNames(std::vector<std::string> names);
 
     // ---- The picture's size and operations on the whole picture ------------------------
     // The picture either follows the canvas (the start: it grows with the canvas and never

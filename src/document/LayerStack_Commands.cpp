@@ -158,3 +158,10 @@ bool TLayerStack::RenameLayer(int index, const std::string& name) {
     EndEdit();
     return true;
 }
+
+void TLayerStack::SetLayerNames(std::vector<std::string> names) {
+    const std::size_t named = std::min(FLayers.size(), names.size());
+    for (std::size_t i = 0; i < named; ++i)
+        FLayers[i]->SetName(std::move(names[i]));
+    LayersChanged();
+}

@@ -177,18 +177,8 @@ void TRecoveryGuard::Restore(const QString& path, TRecoveryState& state) {
         document.SetFixedSize(wasFixed);
         throw;
     }
-    // The names are no step of the history: the restored layers simply have them. The list
-    // shows them when told of the current layer; when that stays, it is told of them alone.
-    const std::size_t named = std::min(std::size_t(document.Count()), state.LayerNames.size());
-    bool anyName = false;
-    for (std::size_t i = 0; i < named; ++i) {
-        anyName = anyName || !state.LayerNames[i].empty();
-        document.GetLayer(int(i))->SetName(std::move(state.LayerNames[i]));
-    }
-    const int loadedIndex = document.ItemIndex();
+    document.SetLayerNames(std::move(state.LayerNames));
     document.SetItemIndex(state.ItemIndex);
-    if (anyName && document.ItemIndex() == loadedIndex && document.OnLayersChange)
-        document.OnLayersChange();
     if (state.Piece)
         FWindow.FloatPiece(*state.Piece);
     FWindow.AdoptWork(QString::fromStdString(state.FileName));
