@@ -11,7 +11,9 @@
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,7 +69,13 @@ std::optional<QString> AskExportName(QFileDialog* dialog) {
                 dialog->setDefaultSuffix(suffix);
         });
     const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const int result = dialog->exec();
+    // The file name box's completion list is a popup of its own that can outlive the
+    // dialog; left open over the canvas it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().first();
 }
