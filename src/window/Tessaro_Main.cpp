@@ -63,6 +63,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateControls();
     CreateLayerCommands();
+    CreatePictureCommands();
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
@@ -330,7 +331,11 @@ void TMain::FormCreate(QObject*) {
     LayerList->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
                                   int y) { ImageMouseUp(sender, button, shift, x, y); };
 
-    LayerList->Document().OnHistoryChange = [this] { UpdateEditMenu(); };
+    // An undo may bring back the other size mode.
+    LayerList->Document().OnHistoryChange = [this] {
+        UpdateEditMenu();
+        UpdatePictureMenu();
+    };
     LayerList->Document().OnLayersChange = [this] { UpdateLayerList(); };
     // Told after the resize that met the limit has finished, not from inside it.
     LayerList->Document().OnGrowRefused = [this] {
@@ -339,6 +344,7 @@ void TMain::FormCreate(QObject*) {
 
     UpdateLayerList();
     UpdateEditMenu();
+    UpdatePictureMenu();
     FRecent->Update();
     LayerListBox->SetItemIndex(0);
     ToolType = tkRectSelect;

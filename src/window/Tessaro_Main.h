@@ -3,7 +3,8 @@
 // in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
 // the save question (_File), the Edit menu (_Edit), the floating selection (_Selection),
-// the title and the Edit menu's state (_Title) and the recovery guard's side (_Recovery).
+// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery) and
+// the picture's size and whole-picture commands (_Picture).
 
 #include "controls/MouseEvents.h"
 #include "platform/Bitmap.h"
@@ -97,6 +98,23 @@ public:
     QAction* M_FlattenLayers = nullptr;
     QAction* N3 = nullptr;
     QAction* M_RenameLayer = nullptr;
+    // Below "최근 파일" in the File menu: a new empty picture and the whole picture's export.
+    QAction* N4 = nullptr;
+    QAction* M_NewPicture = nullptr;
+    QAction* M_ExportPicture = nullptr;
+    // The "그림" menu after "레이어": the picture's size and the whole-picture operations.
+    QMenu* M_Picture = nullptr;
+    QAction* M_FitToWindow = nullptr;
+    QAction* N5 = nullptr;
+    QAction* M_CanvasSize = nullptr;
+    QAction* M_PictureSize = nullptr;
+    QAction* M_CropToSelection = nullptr;
+    QAction* N6 = nullptr;
+    QAction* M_FlipHorizontal = nullptr;
+    QAction* M_FlipVertical = nullptr;
+    QAction* M_RotateClockwise = nullptr;
+    QAction* M_RotateCounterClockwise = nullptr;
+    QAction* M_RotateHalf = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
     // Why the last action was refused, shown for a few seconds over the foot of the layer
@@ -137,6 +155,32 @@ public:
     // The text confirmed in the layer list's editor becomes the row's layer's name; an
     // empty text takes the name away, so the row shows "Layer" and the index again.
     void LayerListBoxRename(QObject* Sender, int Row, const QString& Text);
+    // The picture commands do nothing while a gesture is under way; an error they raise (a
+    // picture past the memory budget) is shown in the error box with nothing changed.
+    //
+    // After the save question, a new empty picture of the size asked for; the current file is
+    // forgotten and a floating piece discarded.
+    void M_NewPictureClick(QObject* Sender);
+    // The whole picture, its visible layers over white at the picture's size, written in the
+    // format the name's extension names.
+    void M_ExportPictureClick(QObject* Sender);
+    // Checked: the picture follows the window; unchecked: its size is fixed as it is.
+    void M_FitToWindowClick(QObject* Sender);
+    // The size dialogs start at the picture's size. A floating piece is dropped onto the
+    // current layer first, as the layer commands drop it; each command is one undo step.
+    void M_CanvasSizeClick(QObject* Sender);
+    void M_PictureSizeClick(QObject* Sender);
+    // The floating piece is dropped where it floats, so the cropped picture keeps what the
+    // canvas showed; then the picture is cut to the piece's rectangle.
+    void M_CropToSelectionClick(QObject* Sender);
+    void M_FlipHorizontalClick(QObject* Sender);
+    void M_FlipVerticalClick(QObject* Sender);
+    void M_RotateClockwiseClick(QObject* Sender);
+    void M_RotateCounterClockwiseClick(QObject* Sender);
+    void M_RotateHalfClick(QObject* Sender);
+    // Checks "창 크기에 맞춤" by the picture's size mode and enables the crop by whether a
+    // piece floats.
+    void UpdatePictureMenu();
     // Enables Undo and Redo by what there is to undo and redo, and brings the window's
     // title up to date (UpdateCaption).
     void UpdateEditMenu();
@@ -208,6 +252,9 @@ private:
     // Runs a layer command when no gesture is under way, it is possible and a floating piece
     // could be dropped.
     void RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command);
+    void CreatePictureCommands();
+    // Runs a whole-picture command as RunLayerCommand does, showing an error it raises.
+    void RunPictureCommand(const std::function<bool(TLayerStack&)>& command);
     // The File menu's loads after their dialog.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
@@ -217,6 +264,8 @@ private:
     // Makes fileName the current file: both dialogs start at it, it heads the recent files
     // and the title shows it.
     void SetFileName(const QString& fileName);
+    // No current file any more: "저장하기" asks for a name and the title has none.
+    void ForgetFileName();
     // Drops the floating piece onto the current layer where it floats, as one step of the
     // history, as a drag ending there does. False, the piece left floating, without a
     // current layer; true when no piece floats.

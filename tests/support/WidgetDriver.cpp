@@ -56,6 +56,10 @@ QString Described(const TModalAnswer& answer) {
         return "pressing \"" + answer.Name + "\" in a message box";
     case TModalAnswer::TypeKeys:
         return "typing \"" + answer.Name + "\" key by key into a file dialog";
+    case TModalAnswer::FillIn:
+        return "filling in \"" +
+               answer.Name.split(QLatin1Char('\t')).join(QStringLiteral("\", \"")) +
+               "\" in a dialog";
     }
     return {};
 }
@@ -71,6 +75,7 @@ bool Fits(QWidget* modal, const TModalAnswer& answer) {
     case TModalAnswer::PickColour:
         return qobject_cast<QColorDialog*>(modal);
     case TModalAnswer::Cancel:
+    case TModalAnswer::FillIn:
         return qobject_cast<QDialog*>(modal);
     }
     return false;
@@ -309,6 +314,27 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
         // Through the window system, as a user's key: an open list gets it first.
         for (int i = 0; i < 3 && dialog->isVisible(); ++i)
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        return;
+    }
+    case TModalAnswer::FillIn: {
+        const QStringList texts = answer.Name.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
+            QWidget* field = modal->focusWidget();
+            auto* edit = qobject_cast<QLineEdit*>(field);
+            if (edit == nullptr && field != nullptr)
+                edit = field->findChild<QLineEdit*>();
+            if (edit == nullptr) {
+                FProblems << QStringLiteral("the dialog has no field with the focus for \"%1\"")
+                                 .arg(texts[i]);
+                Shut(modal);
+                return;
+            }
+            edit->selectAll();
+            QTest::keyClicks(field, texts[i]);
+        }
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
         return;
     }
     }

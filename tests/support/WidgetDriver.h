@@ -48,7 +48,7 @@ struct TSeenModal {
 
 // The answer to one modal window.
 struct TModalAnswer {
-    enum TKind { FileName, CloseMessage, PickColour, Cancel, PressButton, TypeKeys };
+    enum TKind { FileName, CloseMessage, PickColour, Cancel, PressButton, TypeKeys, FillIn };
     TKind Kind;
     QString Name;
     TColor Colour = clInvalid;
@@ -79,6 +79,11 @@ struct TModalAnswer {
     // as it stays open (the first may only close the list), at most three times. Fails when
     // the completion list never showed.
     static TModalAnswer Keys(const QString& name) { return {TypeKeys, name}; }
+    // A form dialog: each text typed over the whole content of the field with the focus, Tab
+    // to the next field between them, then Return.
+    static TModalAnswer Fill(const QStringList& texts) {
+        return {FillIn, texts.join(QLatin1Char('\t'))};
+    }
 };
 
 // Plays the user while an action runs. It polls for the application's modal window; each one

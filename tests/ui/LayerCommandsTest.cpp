@@ -81,10 +81,11 @@ public:
 
 TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
     const QList<QAction*> menus = Main->MainMenu->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->menu(), Main->M_File);
     EXPECT_EQ(menus[1]->menu(), Main->M_Edit);
     EXPECT_EQ(menus[2]->menu(), Main->M_Layer);
+    EXPECT_EQ(menus[3]->menu(), Main->M_Picture);
     EXPECT_EQ(Main->M_Layer->title(), "레이어");
     QStringList items;
     for (const QAction* action : Main->M_Layer->actions())

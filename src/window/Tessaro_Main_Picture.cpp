@@ -1,0 +1,265 @@
+// The picture as a whole: its size mode, a new picture, the canvas and picture size, the
+// crop to the floating piece, flips and turns, and the export of the whole picture.
+
+#include "controls/TApplication.h"
+#include "controls/TBusyCursor.h"
+#include "pictures/PictureFile.h"
+#include "platform/Canvas.h"
+#include "views/ImageLayerList.h"
+#include "views/ImagePart.h"
+#include "window/PictureSizeDialog.h"
+#include "window/Tessaro_Main.h"
+#include "window/Tessaro_MainState.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// The size typed into the dialog of kind, which starts at the picture's, and the anchor it
+// chose; nothing when the user cancels.
+struct TAskedSize {
+    int Width;
+    int Height;
+    TAnchor Anchor;
+};
+
+std::optional<TAskedSize> AskPictureSize(QWidget* parent, TPictureSizeDialog::TKind kind) {
+    const TLayerStack& document = LayerList->Document();
+    TPictureSizeDialog dialog(kind, QSize(document.PictureWidth(), document.PictureHeight()),
+                              parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QSize size = dialog.PictureSize();
+    return TAskedSize{size.width(), size.height(), static_cast<TAnchor>(dialog.Anchor())};
+}
+
+// Runs command, showing an error it raises in the error box as the event loop would.
+void Guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+// The extension of a filter's first pattern: "png" for "PNG image (*.png)".
+QString FirstSuffix(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)"));
+    return pattern.match(filter).captured(1);
+}
+
+// Runs the save dialog for the export; the confirmed name, or nothing when cancelled. A
+// file type chosen in the dialog is the extension a name typed without one gets.
+std::optional<QString> AskExportName(QFileDialog* dialog) {
+    dialog->setWindowTitle(QStringLiteral("그림 내보내기"));
+    dialog->setNameFilters(WritablePictureFilters());
+    dialog->setDefaultSuffix(QStringLiteral("bmp"));
+    const QMetaObject::Connection follow = QObject::connect(
+        dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+            if (const QString suffix = FirstSuffix(filter); !suffix.isEmpty())
+                dialog->setDefaultSuffix(suffix);
+        });
+    const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
+    const int result = dialog->exec();
+    // The file name box's completion list is a popup of its own that can outlive the
+    // dialog; left open over the canvas it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().first();
+}
+
+// The visible layers over white, 32-bit, at the picture's size whatever the canvas shows.
+std::unique_ptr<TBitmap> WholePicture(const TLayerStack& document) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
+    // A bitmap sized before its canvas is used is white.
+    picture->SetSize(document.PictureWidth(), document.PictureHeight());
+    document.DrawLayers(picture->Canvas(), document.PictureRect(), document.PictureRect());
+    return picture;
+}
+
+} // namespace
+
+void TMain::CreatePictureCommands() {
+    const auto action = [this](const QString& text, void (TMain::*handler)(QObject*)) {
+        auto* created = new QAction(text, this);
+        connect(created, &QAction::triggered, this,
+                [this, created, handler] { (this->*handler)(created); });
+        return created;
+    };
+    const auto separator = [this] {
+        auto* created = new QAction(this);
+        created->setSeparator(true);
+        return created;
+    };
+
+    N4 = separator();
+    M_NewPicture = action(QStringLiteral("새 그림..."), &TMain::M_NewPictureClick);
+    M_NewPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    M_ExportPicture = action(QStringLiteral("그림 내보내기..."), &TMain::M_ExportPictureClick);
+    M_ExportPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* keyed : {M_NewPicture, M_ExportPicture}) {
+        keyed->setShortcutContext(Qt::WindowShortcut);
+        addAction(keyed);
+    }
+    M_File->addActions({N4, M_NewPicture, M_ExportPicture});
+
+    M_FitToWindow = action(QStringLiteral("창 크기에 맞춤"), &TMain::M_FitToWindowClick);
+    M_FitToWindow->setCheckable(true);
+    N5 = separator();
+    M_CanvasSize = action(QStringLiteral("캔버스 크기..."), &TMain::M_CanvasSizeClick);
+    M_PictureSize = action(QStringLiteral("그림 크기..."), &TMain::M_PictureSizeClick);
+    M_CropToSelection =
+        action(QStringLiteral("선택 영역으로 자르기"), &TMain::M_CropToSelectionClick);
+    N6 = separator();
+    M_FlipHorizontal = action(QStringLiteral("좌우 뒤집기"), &TMain::M_FlipHorizontalClick);
+    M_FlipVertical = action(QStringLiteral("상하 뒤집기"), &TMain::M_FlipVerticalClick);
+    M_RotateClockwise =
+        action(QStringLiteral("시계 방향으로 90° 회전"), &TMain::M_RotateClockwiseClick);
+    M_RotateCounterClockwise = action(QStringLiteral("시계 반대 방향으로 90° 회전"),
+                                      &TMain::M_RotateCounterClockwiseClick);
+    M_RotateHalf = action(QStringLiteral("180° 회전"), &TMain::M_RotateHalfClick);
+    M_Picture = MainMenu->addMenu(QStringLiteral("그림"));
+    M_Picture->addActions({M_FitToWindow, N5, M_CanvasSize, M_PictureSize, M_CropToSelection, N6,
+                           M_FlipHorizontal, M_FlipVertical, M_RotateClockwise,
+                           M_RotateCounterClockwise, M_RotateHalf});
+    // A piece comes and goes without a step of the history, so the crop is looked at anew
+    // whenever the menu opens.
+    connect(M_Picture, &QMenu::aboutToShow, this, [this] { UpdatePictureMenu(); });
+}
+
+void TMain::UpdatePictureMenu() {
+    if (LayerList == nullptr)
+        return;
+    M_FitToWindow->setChecked(!LayerList->Document().FixedSize());
+    M_CropToSelection->setEnabled(FloatPart != nullptr);
+}
+
+void TMain::RunPictureCommand(const std::function<bool(TLayerStack&)>& command) {
+    Guarded([&] { RunLayerCommand(true, command); });
+}
+
+void TMain::ForgetFileName() {
+    FFileName.clear();
+    FRecovered = false;
+    UpdateCaption();
+}
+
+// The question comes first, as before a load; the dialog then offers the picture's size.
+// A picture that cannot be made leaves the old one, its file and its floating piece.
+void TMain::M_NewPictureClick(QObject*) {
+    if (Drawing || !AskToSave())
+        return;
+    const std::optional<TAskedSize> size =
+        AskPictureSize(this, TPictureSizeDialog::TKind::NewPicture);
+    if (!size)
+        return;
+    Guarded([&] {
+        if (!LayerList->Document().NewPicture(size->Width, size->Height))
+            return;
+        ReleaseFloatPart();
+        ForgetFileName();
+        UpdateEditMenu();
+        UpdatePictureMenu();
+    });
+}
+
+void TMain::M_ExportPictureClick(QObject*) {
+    if (Drawing)
+        return;
+    const std::optional<QString> name = AskExportName(SaveDlg);
+    if (!name)
+        return;
+    if (!CanWritePicture(*name)) {
+        TApplication::ShowMessage(UnwritablePictureMessage(*name));
+        return;
+    }
+    const TLayerStack& document = LayerList->Document();
+    const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
+                           qint64(document.PictureWidth()) * document.PictureHeight() * 4);
+    Guarded([&] { WritePicture(*WholePicture(document), *name); });
+}
+
+// Not a step of the history: the mode changes, the layers keep their pixels.
+void TMain::M_FitToWindowClick(QObject*) {
+    if (!Drawing)
+        LayerList->Document().SetFixedSize(!M_FitToWindow->isChecked());
+    UpdatePictureMenu();
+}
+
+void TMain::M_CanvasSizeClick(QObject*) {
+    if (Drawing)
+        return;
+    if (const std::optional<TAskedSize> size =
+            AskPictureSize(this, TPictureSizeDialog::TKind::CanvasSize))
+        RunPictureCommand([&size](TLayerStack& document) {
+            return document.SetCanvasSize(size->Width, size->Height, size->Anchor);
+        });
+}
+
+void TMain::M_PictureSizeClick(QObject*) {
+    if (Drawing)
+        return;
+    if (const std::optional<TAskedSize> size =
+            AskPictureSize(this, TPictureSizeDialog::TKind::PictureSize))
+        RunPictureCommand([&size](TLayerStack& document) {
+            return document.ScalePicture(size->Width, size->Height);
+        });
+}
+
+// A piece that misses the picture, or has no pixels, crops nothing and stays floating.
+void TMain::M_CropToSelectionClick(QObject*) {
+    if (Drawing || FloatPart == nullptr)
+        return;
+    const TRect rect = FloatPart->Piece().BoundsRect();
+    if (IntersectRect(rect, LayerList->Document().PictureRect()).IsEmpty())
+        return;
+    RunPictureCommand([&rect](TLayerStack& document) { return document.CropPicture(rect); });
+}
+
+void TMain::M_FlipHorizontalClick(QObject*) {
+    RunPictureCommand([](TLayerStack& document) {
+        document.FlipHorizontal();
+        return true;
+    });
+}
+
+void TMain::M_FlipVerticalClick(QObject*) {
+    RunPictureCommand([](TLayerStack& document) {
+        document.FlipVertical();
+        return true;
+    });
+}
+
+void TMain::M_RotateClockwiseClick(QObject*) {
+    RunPictureCommand([](TLayerStack& document) {
+        document.RotateClockwise();
+        return true;
+    });
+}
+
+void TMain::M_RotateCounterClockwiseClick(QObject*) {
+    RunPictureCommand([](TLayerStack& document) {
+        document.RotateCounterClockwise();
+        return true;
+    });
+}
+
+void TMain::M_RotateHalfClick(QObject*) {
+    RunPictureCommand([](TLayerStack& document) {
+        document.RotateHalf();
+        return true;
+    });
+}
