@@ -261,6 +261,16 @@ void TMain::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
+// A new picture belongs to no file: saving asks for a name, and no later command offers the
+// old file's.
+void TMain::ForgetFileName() {
+    FFileName.clear();
+    FRecovered = false;
+    OpenDlg->setProperty(LastFileName, QVariant());
+    SaveDlg->setProperty(LastFileName, QVariant());
+    UpdateCaption();
+}
+
 QStringList TMain::RecentFiles() const {
     return FRecent->Files();
 }

@@ -151,12 +151,6 @@ void TMain::RunPictureCommand(const std::function<bool(TLayerStack&)>& command) 
     Guarded([&] { RunLayerCommand(true, command); });
 }
 
-void TMain::ForgetFileName() {
-    FFileName.clear();
-    FRecovered = false;
-    UpdateCaption();
-}
-
 // The question comes first, as before a load; the dialog then offers the picture's size.
 // A picture that cannot be made leaves the old one, its file and its floating piece.
 void TMain::M_NewPictureClick(QObject*) {

@@ -135,6 +135,12 @@ TEST_F(PictureMenuTest, CtrlNMakesAnEmptyPictureOfTheTypedSize) {
     EXPECT_EQ(PixelsOf(LayerList->GetLayer(0)->Bitmap()),
               std::vector<TColor>(300 * 200, clKeyColor));
     EXPECT_EQ(Main->windowTitle(), "Tessaro");
+
+    // Saving the new picture asks for a name.
+    TModalDriver save({TModalAnswer::Dismiss()});
+    ASSERT_TRUE(save.Run([&] { CtrlS(); }));
+    ASSERT_EQ(save.Seen().size(), 1u);
+    EXPECT_EQ(save.Seen()[0].Kind, "QFileDialog");
 }
 
 // Unsaved work, a floating piece among it, is asked about first: "취소" keeps everything
