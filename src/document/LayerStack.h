@@ -32,7 +32,7 @@ class TStream;
 // within the memory budget, tracks what changed and repaints it. Composing is its compositor's
 // (StackCompositor.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
 // and reading and writing the layer file is LayerStackFile.h's.
-class TLayerStack : private TLayerHost, private TPictureHost {
+class TLayerStack final : private TLayerHost, private TPictureHost {
 public:
     // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
     TLayerStack();
