@@ -89,6 +89,10 @@ void ReadPiece(TStream& stream, TRecoveryState& state, std::uint64_t layerBytes)
     stream.SetPosition(at);
     piece->Bitmap = std::make_unique<TBitmap>();
     piece->Bitmap->LoadFromStream(stream);
+    // A picture without columns or without rows holds no pixels: it is the empty piece,
+    // whichever side a damaged file gave a length.
+    if (piece->Bitmap->Width() == 0 || piece->Bitmap->Height() == 0)
+        piece->Bitmap->SetSize(0, 0);
 
     const std::uint32_t count = Required([&] { return GetU32(stream); });
     if (std::uint64_t(count) * PointBytes > std::uint64_t(stream.Remaining()))
