@@ -591,13 +591,7 @@ bool TLayerStack::NewPicture(int width, int height) {
     fresh.Width = width;
     fresh.Height = height;
     fresh.Layers.push_back(std::make_unique<TImageLayer>(width, height));
-    const bool fixed = std::exchange(FFixed, true);
-    try {
-        PutLoaded(std::move(fresh));
-    } catch (...) {
-        FFixed = fixed;
-        throw;
-    }
+    LoadPicture(std::move(fresh));
     return true;
 }
 
