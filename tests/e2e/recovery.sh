@@ -52,6 +52,16 @@ answer_offer() {
     fail "the offer stayed open"
 }
 
+# Waits until a window of the editor is titled as the pattern $1 says; the restored work
+# is taken in after the offer closes, so the title follows a moment later.
+wait_for_title() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --all --pid "$pid" --name "$1" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # No window of the editor besides its main one for two seconds: nothing was offered.
 expect_no_offer() {
     for _ in $(seq 20); do

@@ -45,7 +45,7 @@ wait "$pid" 2>/dev/null || true
 
 start_editor
 answer_offer Return
-xdotool search --onlyvisible --all --pid "$pid" --name '^crashed\.ilf\* - Tessaro$' >/dev/null ||
+wait_for_title '^crashed\.ilf\* - Tessaro$' ||
     fail "the title does not show unsaved work of crashed.ilf"
 focus_main
 xdotool key ctrl+s
