@@ -82,7 +82,7 @@ void TLayerStack::Adopt(TImageLayer& layer) {
 // A new layer knows it is empty; only its notifications need to reach the stack.
 std::unique_ptr<TImageLayer> TLayerStack::NewLayer() {
     // The work layer is the last to be made and gives every later layer the picture's size.
-    const TRect size = FWorkLayer ? PictureRect() : ClientRect();
+    const TRect size = PictureRect();
     auto layer = std::make_unique<TImageLayer>(size.Right, size.Bottom);
     layer->SetOnChange([this](TObject* sender) { LayerChange(sender); });
     return layer;
@@ -155,11 +155,11 @@ void TLayerStack::LayerMoved(const TImageLayer& layer, int index) {
     if (index <= FItemIndex) {
         FCompositor.Invalidate();
         if (FWorkLayer && FWorkLayer->Visible()) {
-            FChanged = ClientRect();
+            FChanged = PictureRect();
             return;
         }
     }
-    const TRect area = layer.Visible() ? IntersectRect(layer.Bound(), ClientRect()) : TRect{};
+    const TRect area = layer.Visible() ? IntersectRect(layer.Bound(), PictureRect()) : TRect{};
     FCompositor.MarkStale(area);
     FChanged = UnionRect(FChanged, area);
 }
@@ -235,7 +235,7 @@ bool TLayerStack::Step(bool undo) {
     // A whole-picture step may have changed the size or its mode, and so the canvas.
     if (PictureRect() != picture || FFixed != fixed) {
         FitView();
-        FChanged = ClientRect();
+        FChanged = PictureRect();
     }
     if (FAutoRepaint)
         RepaintChanged();
@@ -269,38 +269,32 @@ void TLayerStack::ResizePicture(int width, int height) {
     FCompositor.Invalidate();
 }
 
-// Pixels inside both sizes keep their place in the picture shown, so only the strips a
-// growing canvas uncovers need composing; a canvas that only shrinks moves nothing of the
-// layers.
+// Pixels inside both sizes keep their place in the composite, so only the strips a growing
+// picture adds need composing; a canvas that only shrinks changes nothing of the picture.
 void TLayerStack::Resize(int width, int height) {
     FViewWidth = width;
     FViewHeight = height;
-    const TRect old = ClientRect();
-    // The picture first: a picture larger than the canvas is a state like any other.
-    const TRect picture = PictureRect();
-    if (!FFixed && (width > picture.Right || height > picture.Bottom)) {
-        const int pictureWidth = std::max(width, picture.Right);
-        const int pictureHeight = std::max(height, picture.Bottom);
+    const TRect old = PictureRect();
+    if (!FFixed && (width > old.Right || height > old.Bottom)) {
+        const int pictureWidth = std::max(width, old.Right);
+        const int pictureHeight = std::max(height, old.Bottom);
         // What every layer and the work layer would add.
         const std::uint64_t added =
             (FLayers.size() + 1) *
             (RowStride(std::size_t(pictureWidth), 24) * std::uint64_t(pictureHeight) -
-             RowStride(std::size_t(picture.Right), 24) * std::uint64_t(picture.Bottom));
+             RowStride(std::size_t(old.Right), 24) * std::uint64_t(old.Bottom));
         if (added <= MemoryBudget()) {
             ResizePicture(pictureWidth, pictureHeight);
-        } else {
-            width = std::min(width, picture.Right);
-            height = std::min(height, picture.Bottom);
-            if (!std::exchange(FGrowRefused, true) && OnGrowRefused)
-                OnGrowRefused();
+        } else if (!std::exchange(FGrowRefused, true) && OnGrowRefused) {
+            OnGrowRefused();
         }
     }
-    FCanvas.SetSize(width, height);
-    if (old != ClientRect())
-        FCompositor.Invalidate();
-    Compose({old.Right, 0, width, height});
-    Compose({0, old.Bottom, std::min(old.Right, width), height});
-    FChanged = IntersectRect(FChanged, ClientRect());
+    const TRect picture = PictureRect();
+    if (picture != old) {
+        Compose({old.Right, 0, picture.Right, picture.Bottom});
+        Compose({0, old.Bottom, std::min(old.Right, picture.Right), picture.Bottom});
+    }
+    FChanged = IntersectRect(FChanged, picture);
     if (FAutoRepaint)
         RepaintChanged();
 }
@@ -312,8 +306,8 @@ void TLayerStack::LayerChange(TObject* sender) {
     const auto* layer = dynamic_cast<const TImageLayer*>(sender);
     const TRect area = IntersectRect(bitmap  ? bitmap->LastChange()
                                      : layer ? layer->Bound()
-                                             : ClientRect(),
-                                     ClientRect());
+                                             : PictureRect(),
+                                     PictureRect());
     if (!bitmap && !layer)
         FCompositor.Invalidate();
     else if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
@@ -331,7 +325,7 @@ void TLayerStack::Repaint() {
         layer->PixelsReplaced();
     FWorkLayer->PixelsReplaced();
     FCompositor.Invalidate();
-    FChanged = ClientRect();
+    FChanged = PictureRect();
     RepaintChanged();
 }
 
@@ -345,16 +339,32 @@ void TLayerStack::RepaintChanged() {
 
 void TLayerStack::Paint() {
     ++FPaintCount;
-    Compose(ClientRect());
+    Compose(PictureRect());
+}
+
+// Only the part the view shows is composed now; the rest is marked stale and composed when
+// it comes into view (SetShownRect), so a picture far larger than the view costs per change
+// what the view shows of it.
+void TLayerStack::Compose(const TRect& area) {
+    FitComposite();
+    const TRect inside = IntersectRect(area, PictureRect());
+    if (inside.IsEmpty())
+        return;
+    const TRect shown = IntersectRect(inside, FShown);
+    ForEachTile(inside, [&](std::size_t index, const TRect& tile) {
+        const TRect part = IntersectRect(tile, inside);
+        if (IntersectRect(part, FShown) != part)
+            FStale[index] = 1;
+        else if (IntersectRect(tile, shown) == tile)
+            FStale[index] = 0;
+    });
+    if (!shown.IsEmpty())
+        ComposeNow(shown);
 }
 
 // The compositor is fed the visible layers, split at the work layer's place while it shows
 // over a current layer.
-void TLayerStack::Compose(const TRect& area) {
-    PaintOutside(area);
-    const TRect inside = IntersectRect(area, PictureRect());
-    if (inside.IsEmpty())
-        return;
+void TLayerStack::ComposeNow(const TRect& area) {
     TComposeLayers layers;
     if (!FWorkLayer->Visible() || !GetLayer(FItemIndex)) {
         layers.Below = VisibleLayers(0, Count() - 1);
@@ -363,7 +373,62 @@ void TLayerStack::Compose(const TRect& area) {
         layers.Work = FWorkLayer.get();
         layers.Above = VisibleLayers(FItemIndex + 1, Count() - 1);
     }
-    FCompositor.Compose(FCanvas, inside, layers);
+    FCompositor.Compose(FCanvas, area, layers);
+}
+
+void TLayerStack::SetShownRect(const TRect& area) {
+    FShown = area;
+    FitComposite();
+    ForEachTile(PictureRect(), [&](std::size_t index, const TRect& tile) {
+        if (!FStale[index])
+            return;
+        const TRect part = IntersectRect(tile, FShown);
+        if (part.IsEmpty())
+            return;
+        ComposeNow(part);
+        if (part == tile)
+            FStale[index] = 0;
+    });
+}
+
+// The composite keeps the picture's size; pixels inside both sizes keep their place, and a
+// new part the view does not show is stale until it does.
+void TLayerStack::FitComposite() {
+    const TRect picture = PictureRect();
+    const TRect old = FCanvas.BoundsRect();
+    if (old == picture)
+        return;
+    FCanvas.SetSize(picture.Right, picture.Bottom);
+    const int oldColumns =
+        std::exchange(FStaleColumns, (picture.Right + StaleTile - 1) / StaleTile);
+    std::vector<std::uint8_t> stale(std::size_t(FStaleColumns) *
+                                    std::size_t((picture.Bottom + StaleTile - 1) / StaleTile));
+    FStale.swap(stale);
+    ForEachTile(picture, [&](std::size_t index, const TRect& tile) {
+        const int column = tile.Left / StaleTile;
+        const int row = tile.Top / StaleTile;
+        const bool wasStale = column < oldColumns &&
+                              std::size_t(row * oldColumns + column) < stale.size() &&
+                              stale[std::size_t(row * oldColumns + column)];
+        const bool grown = IntersectRect(tile, old) != tile;
+        FStale[index] = wasStale || (grown && IntersectRect(tile, FShown) != tile);
+    });
+    FCompositor.Invalidate();
+}
+
+void TLayerStack::ForEachTile(const TRect& area,
+                              const std::function<void(std::size_t, const TRect&)>& visit) const {
+    const TRect picture = PictureRect();
+    const TRect within = IntersectRect(area, picture);
+    if (within.IsEmpty())
+        return;
+    for (int row = within.Top / StaleTile; row * StaleTile < within.Bottom; ++row)
+        for (int column = within.Left / StaleTile; column * StaleTile < within.Right; ++column) {
+            const TRect tile = IntersectRect({column * StaleTile, row * StaleTile,
+                                              (column + 1) * StaleTile, (row + 1) * StaleTile},
+                                             picture);
+            visit(std::size_t(row * FStaleColumns + column), tile);
+        }
 }
 
 std::vector<const TImageLayer*> TLayerStack::VisibleLayers(int first, int last) const {
@@ -462,7 +527,7 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
     if (FFixed)
         FitView();
     FCompositor.Invalidate();
-    FChanged = ClientRect();
+    FChanged = PictureRect();
     RepaintChanged();
     HistoryChanged();
 }
@@ -491,36 +556,18 @@ void TLayerStack::SetFixedSize(bool fixed) {
         return;
     FFixed = fixed;
     FitView();
-    FChanged = ClientRect();
+    FChanged = PictureRect();
     RepaintChanged();
 }
 
 // Within the size mode, Resize gives the canvas and the picture what the view asked for. A
-// canvas or picture that cannot get the memory keeps its size and the stack stays whole:
-// the composite shows OutsideColor wherever the canvas reaches past the picture.
+// picture that cannot get the memory keeps its size and the stack stays whole.
 void TLayerStack::FitView() {
     const TRepaintHold hold(FAutoRepaint);
     try {
         Resize(FViewWidth, FViewHeight);
     } catch (const EOutOfMemory&) {
     }
-}
-
-void TLayerStack::PaintOutside(const TRect& area) {
-    const TRect picture = PictureRect();
-    const TRect right = IntersectRect({picture.Right, area.Top, area.Right, area.Bottom}, area);
-    const TRect below = IntersectRect(
-        {area.Left, picture.Bottom, std::min(area.Right, picture.Right), area.Bottom}, area);
-    if (right.IsEmpty() && below.IsEmpty())
-        return;
-    TCanvas& canvas = Canvas();
-    const TBrush brush = canvas.Brush;
-    canvas.Brush.SetBitmap(nullptr);
-    canvas.Brush.SetColor(OutsideColor);
-    canvas.Brush.SetStyle(bsSolid);
-    canvas.FillRect(right);
-    canvas.FillRect(below);
-    canvas.Brush = brush;
 }
 
 void TLayerStack::CheckPictureBudget(std::size_t layers, int width, int height) {
@@ -543,7 +590,7 @@ void TLayerStack::SwapPicture(TPictureState& state) {
     state.Height = old.Bottom;
     std::swap(FFixed, state.Fixed);
     FCompositor.Invalidate();
-    FChanged = ClientRect();
+    FChanged = PictureRect();
 }
 
 // Every new layer is made before the stack is touched, so that running out of memory on the
@@ -577,7 +624,7 @@ void TLayerStack::TransformPicture(
     FEdit->Add(
         std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
     FitView();
-    FChanged = ClientRect();
+    FChanged = PictureRect();
     EndEdit();
     if (FAutoRepaint)
         RepaintChanged();

@@ -4,11 +4,13 @@
 // layers over the checkerboard into a 32-bit picture of the canvas's size. A view shows that
 // picture; the stack tells it which area to show after each change.
 //
-// The canvas is a view onto the top-left part of the picture: the layers all share the
-// picture's size, which is the largest canvas the picture has had (or the largest record of
-// the file it was loaded from), so a canvas that shrinks for a while loses nothing. Once a
-// size is chosen (FixedSize) the picture keeps it and the canvas shows a plain grey where it
-// reaches past the picture. Layer pixels and canvas pixels share one coordinate system.
+// The layers all share the picture's size, which is the largest canvas the picture has had
+// (or the largest record of the file it was loaded from), so a canvas that shrinks for a
+// while loses nothing; once a size is chosen (FixedSize) the picture keeps it. The canvas is
+// the top-left part of the picture the size of the view at 100 % (the whole picture with a
+// fixed size): what the screen export and copying take. The composite covers the whole
+// picture, and is composed where the view shows it (SetShownRect). Layer pixels, composite
+// pixels and canvas pixels share one coordinate system.
 
 #include "document/History.h"
 #include "document/ImageLayer.h"
@@ -40,12 +42,16 @@ public:
     TLayerStack(const TLayerStack&) = delete;
     TLayerStack& operator=(const TLayerStack&) = delete;
 
-    // The canvas: what is shown.
-    int Width() const { return FCanvas.Width(); }
-    int Height() const { return FCanvas.Height(); }
-    TRect ClientRect() const { return FCanvas.BoundsRect(); }
+    // The canvas: the view's size at 100 % within the picture while the picture follows the
+    // view, the whole picture with a fixed size.
+    int Width() const { return ClientRect().Right; }
+    int Height() const { return ClientRect().Bottom; }
+    TRect ClientRect() const {
+        return FFixed ? PictureRect()
+                      : IntersectRect({0, 0, FViewWidth, FViewHeight}, PictureRect());
+    }
     // The layers' common size, never smaller than the canvas while it follows the canvas.
-    TRect PictureRect() const { return FWorkLayer->Bitmap().BoundsRect(); }
+    TRect PictureRect() const { return FWorkLayer ? FWorkLayer->Bitmap().BoundsRect() : TRect{}; }
 
     int Count() const { return int(FLayers.size()); }
     // The layer at index, or nullptr outside 0..Count-1.
@@ -68,20 +74,20 @@ public:
     bool DeleteLayer(int index);
     // Deletes every layer from the top down, each deletion repainting.
     void Clear();
-    // Gives the canvas the size width x height. The layers, and then the work layer, grow
-    // (new pixels clKeyColor) where the canvas outgrows the picture and never shrink. Only
-    // what becomes visible is composed, counted as one repaint; the view repaints the
-    // resized area itself. When growing the layers would pass MemoryBudget(), they keep
-    // their size and the canvas stops at the picture's edges (the view shows nothing
-    // beyond), and OnGrowRefused is called the first time since the start or the last load.
-    // With a fixed size (FixedSize) the layers stay as they are and the canvas takes the
-    // whole size asked for, showing OutsideColor where it reaches past the picture.
+    // Gives the canvas the size width x height, the view's at 100 %. The layers, and then the
+    // work layer, grow (new pixels clKeyColor) where the canvas outgrows the picture and
+    // never shrink. Only what the picture gains is composed, counted as one repaint; the view
+    // repaints the resized area itself. When growing the layers would pass MemoryBudget(),
+    // they keep their size and the canvas stops at the picture's edges, and OnGrowRefused is
+    // called the first time since the start or the last load. With a fixed size (FixedSize)
+    // the layers stay as they are.
     void Resize(int width, int height);
     std::function<void()> OnGrowRefused;
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
 
-    // The composed 32-bit picture of the canvas that the view shows.
+    // The composed 32-bit picture, the picture's size, that the view shows; up to date where
+    // the view shows it.
     TBitmap& Picture() { return FCanvas; }
     TCanvas& Canvas() { return FCanvas.Canvas(); }
 
@@ -90,8 +96,14 @@ public:
     void Repaint();
     // Composes the whole picture without showing it.
     void Paint();
-    // Composes area of the picture: the checkerboard, then the layers over it.
+    // Composes area of the picture: the checkerboard, then the layers over it. What lies
+    // outside the shown rectangle is only marked stale.
     void Compose(const TRect& area);
+    // The part of the picture the view shows (it may reach past the picture); what became
+    // stale there while it was not shown is composed now. Everything counts as shown until
+    // a view says otherwise. No repaint is counted: the picture did not change.
+    void SetShownRect(const TRect& area);
+    const TRect& ShownRect() const { return FShown; }
     // The checkerboard over area of the picture, tiled from its top-left corner.
     void PaintBackground(const TRect& area);
     // Visible layers bottom to top, the visible work layer directly above the current one.
@@ -194,8 +206,8 @@ public:
     // with false; when the new layers would pass MemoryBudget() the operation raises
     // EOutOfMemory before allocating anything. Either way the stack stays as it was.
     static constexpr int MaxPictureSide = 16384;
-    // What the canvas shows past the picture's right and bottom edges with a fixed size: a
-    // plain grey that is neither of the checkerboard's colours.
+    // What a view shows around the picture: a plain grey that is neither of the
+    // checkerboard's colours.
     static constexpr TColor OutsideColor = RGB(96, 96, 96);
     bool FixedSize() const { return FFixed; }
     // Fixes the picture's size as it is, or lets it follow the canvas again: it then grows
@@ -274,8 +286,15 @@ private:
     // Gives the canvas the view's last size again under the present size mode; a canvas or
     // picture that cannot get the memory keeps its size.
     void FitView();
-    // Fills area of the canvas that lies past the picture with OutsideColor.
-    void PaintOutside(const TRect& area);
+    // Composes area (within the picture) now, shown or not.
+    void ComposeNow(const TRect& area);
+    // Gives the composite the picture's size, marking what it gains outside the shown
+    // rectangle stale.
+    void FitComposite();
+    // Calls visit with the index and the rectangle (within the picture) of every stale-mark
+    // tile that area meets.
+    void ForEachTile(const TRect& area,
+                     const std::function<void(std::size_t, const TRect&)>& visit) const;
 
     TStackCompositor FCompositor;
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
@@ -284,6 +303,12 @@ private:
     bool FAutoRepaint = false;
     TBitmap FCanvas;
     int FPaintCount = 0;
+    // What the view shows, and per tile of StaleTile x StaleTile pixels (row by row,
+    // FStaleColumns a row) whether the composite may be out of date there.
+    static constexpr int StaleTile = 256;
+    TRect FShown{0, 0, 1 << 30, 1 << 30};
+    std::vector<std::uint8_t> FStale;
+    int FStaleColumns = 0;
     // The union of the rectangles changed since the last repaint.
     TRect FChanged;
     // OnGrowRefused was called and no load has happened since.

@@ -6,6 +6,27 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One notch of a wheel in Qt's eighths of a degree.
+constexpr int WheelNotch = 120;
+// How far a notch of the wheel scrolls, and a drag held at the view's edge per tick.
+constexpr int WheelStep = 64;
+constexpr int EdgeStep = 16;
+constexpr int EdgeTickMs = 30;
+
+QColor ToQColor(TColor color) {
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+} // namespace
 
 TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     // The control has no size until its parent lays it out; the layers follow then.
@@ -13,6 +34,18 @@ TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     // The control paints every pixel itself from its off-screen picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    FHorizontal = new QScrollBar(Qt::Horizontal, this);
+    FVertical = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {FHorizontal, FVertical}) {
+        bar->hide();
+        bar->setSingleStep(EdgeStep);
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            SetScroll({FHorizontal->value(), FVertical->value()});
+        });
+    }
+    FEdgeTimer = new QTimer(this);
+    FEdgeTimer->setInterval(EdgeTickMs);
+    connect(FEdgeTimer, &QTimer::timeout, this, [this] { ScrollAtEdge(); });
     FStack.OnShow = [this](const TRect& area) { Show(area); };
 }
 
@@ -22,11 +55,285 @@ TImageLayerList::~TImageLayerList() {
 
 void TImageLayerList::ResizeLayers() {
     FStack.Resize(width(), height());
+    UpdateView();
 }
 
+// Only the part of the picture the view shows is repainted; a change of the picture's size
+// moves the view first.
 void TImageLayerList::Show(const TRect& area) {
+    if (FGeometry.Picture() != QSize(FStack.PictureWidth(), FStack.PictureHeight()))
+        UpdateView();
     if (isVisible())
-        QWidget::repaint(area.Left, area.Top, int(area.Width()), int(area.Height()));
+        QWidget::repaint(FGeometry.ToView(area) & ViewRect());
+}
+
+QRect TImageLayerList::ViewRect() const {
+    return {0, 0, FGeometry.View().width(), FGeometry.View().height()};
+}
+
+QPoint TImageLayerList::ToScreen(TPoint point) const {
+    const QPoint origin = FGeometry.Origin();
+    return {origin.x() + int(std::floor(point.X * Zoom())),
+            origin.y() + int(std::floor(point.Y * Zoom()))};
+}
+
+QPoint TImageLayerList::PastePoint() const {
+    const TPoint corner = FGeometry.ToPicture({0, 0});
+    return ToScreen({std::max(0, corner.X), std::max(0, corner.Y)});
+}
+
+// The scroll bars take room from the view only where the picture does not fit; showing one
+// may make the other necessary.
+void TImageLayerList::UpdateView() {
+    if (FUpdating)
+        return;
+    FUpdating = true;
+    const QPoint oldOrigin = FGeometry.Origin();
+    const double oldZoom = FGeometry.Zoom();
+    const QSize oldView = FGeometry.View();
+    FGeometry.SetPicture({FStack.PictureWidth(), FStack.PictureHeight()});
+    // The design's view of a picture that follows the window keeps to the top-left corner.
+    FGeometry.SetCentred(FStack.FixedSize() || Zoom() != 1);
+    const QSize whole = size();
+    const QSize screen = FGeometry.ScreenSize();
+    const int barWidth = FVertical->sizeHint().width();
+    const int barHeight = FHorizontal->sizeHint().height();
+    bool horizontal = screen.width() > whole.width();
+    bool vertical = screen.height() > whole.height();
+    vertical = vertical || (horizontal && screen.height() > whole.height() - barHeight);
+    horizontal = horizontal || (vertical && screen.width() > whole.width() - barWidth);
+    const QSize view(whole.width() - (vertical ? barWidth : 0),
+                     whole.height() - (horizontal ? barHeight : 0));
+    FGeometry.SetView(view);
+    const QSize range = FGeometry.ScrollRange();
+    FHorizontal->setGeometry(0, view.height(), view.width(), barHeight);
+    FVertical->setGeometry(view.width(), 0, barWidth, view.height());
+    FHorizontal->setRange(0, range.width());
+    FVertical->setRange(0, range.height());
+    FHorizontal->setPageStep(std::max(1, view.width()));
+    FVertical->setPageStep(std::max(1, view.height()));
+    FHorizontal->setValue(FGeometry.Scroll().x());
+    FVertical->setValue(FGeometry.Scroll().y());
+    FHorizontal->setVisible(horizontal);
+    FVertical->setVisible(vertical);
+    // Above the floating piece, which is a child of the view too.
+    FHorizontal->raise();
+    FVertical->raise();
+    FStack.SetShownRect(FGeometry.Shown());
+    FUpdating = false;
+    if (FGeometry.Origin() != oldOrigin || FGeometry.Zoom() != oldZoom || view != oldView) {
+        update();
+        if (OnViewChange)
+            OnViewChange();
+    }
+}
+
+void TImageLayerList::SetZoom(double zoom, QPoint anchor) {
+    if (zoom == Zoom())
+        return;
+    FGeometry.ZoomAt(zoom, anchor);
+    UpdateView();
+}
+
+void TImageLayerList::SetZoom(double zoom) {
+    const QRect view = ViewRect();
+    SetZoom(zoom, view.center());
+}
+
+void TImageLayerList::ZoomToFit() {
+    // The bars go when the picture fits, so the whole control is the room to fit in.
+    SetZoom(TViewGeometry::FitStep(FGeometry.Picture(), size()));
+}
+
+void TImageLayerList::SetScroll(QPoint scroll) {
+    if (scroll == FGeometry.Scroll())
+        return;
+    FGeometry.SetScroll(scroll);
+    UpdateView();
+}
+
+void TImageLayerList::SetGridVisible(bool visible) {
+    if (visible == FGrid)
+        return;
+    FGrid = visible;
+    update();
+}
+
+// Shows the composed picture; only the part Qt asks for is copied, each picture pixel an
+// exact square of screen pixels above 100 % (no smoothing). Below 100 % a screen pixel
+// shows one of the picture pixels it covers; the composite holds no key colour, so none
+// can show. Around the picture the view is grey, except that the design's one-to-one view of
+// a picture that follows the window shows black where the picture could not grow.
+void TImageLayerList::paintEvent(QPaintEvent* event) {
+    TBitmap& picture = FStack.Picture();
+    QPainter painter(this);
+    const QRect area = event->rect() & ViewRect();
+    const QRect screen = FGeometry.ToView(FStack.PictureRect());
+    const QRect shown = area & screen;
+    if (shown != area) {
+        const bool design = !FStack.FixedSize() && Zoom() == 1;
+        const QColor outside = design ? QColor(Qt::black) : ToQColor(TLayerStack::OutsideColor);
+        const QRegion around = QRegion(area).subtracted(QRegion(shown));
+        for (const QRect& part : around)
+            painter.fillRect(part, outside);
+    }
+    if (shown.isEmpty() || picture.Width() == 0 || picture.Height() == 0)
+        return;
+    const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
+                       qsizetype(picture.Stride()), QImage::Format_RGB32);
+    if (Zoom() == 1) {
+        const QPoint origin = FGeometry.Origin();
+        painter.drawImage(shown, image, shown.translated(-origin));
+        return;
+    }
+    // The picture pixels behind the area, drawn as their whole squares and clipped to it.
+    const TPoint first = FGeometry.ToPicture(shown.topLeft());
+    const TPoint last = FGeometry.ToPicture(shown.bottomRight());
+    const TRect source =
+        IntersectRect({first.X, first.Y, last.X + 1, last.Y + 1}, FStack.PictureRect());
+    if (source.IsEmpty())
+        return;
+    painter.setClipRect(shown);
+    const QRect target = FGeometry.ToView(source);
+    painter.drawImage(target, image,
+                      QRect(source.Left, source.Top, int(source.Width()), int(source.Height())));
+    if (FGrid && Zoom() >= GridZoom) {
+        painter.setPen(QColor(128, 128, 128, 96));
+        for (int x = source.Left; x <= source.Right; ++x) {
+            const int at = ToScreen({x, 0}).x();
+            painter.drawLine(at, target.top(), at, target.bottom());
+        }
+        for (int y = source.Top; y <= source.Bottom; ++y) {
+            const int at = ToScreen({0, y}).y();
+            painter.drawLine(target.left(), at, target.right(), at);
+        }
+    }
+}
+
+// Qt repaints a resized widget by itself, so the stack only composes what became visible.
+void TImageLayerList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ResizeLayers();
+}
+
+void TImageLayerList::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton && FPressed == Qt::NoButton) {
+        FPanning = true;
+        FPanStart = at;
+        FPanScroll = Scroll();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    FPressed = event->buttons();
+    FLastPointer = at;
+    const TPoint point = ToPicture(at);
+    if (OnMouseDown)
+        OnMouseDown(this, ToMouseButton(event->button()), event->modifiers(), point.X, point.Y);
+}
+
+void TImageLayerList::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    FLastPointer = at;
+    if (FPanning) {
+        SetScroll(FPanScroll - (at - FPanStart));
+        return;
+    }
+    const TPoint point = ToPicture(at);
+    if (OnPointer)
+        OnPointer(ViewRect().contains(at), point);
+    // A drag held past the view's edge keeps scrolling while the pointer stays there.
+    if ((FPressed & Qt::LeftButton) && !ViewRect().contains(at))
+        FEdgeTimer->start();
+    else
+        FEdgeTimer->stop();
+    if (OnMouseMove)
+        OnMouseMove(this, event->modifiers(), point.X, point.Y);
+}
+
+void TImageLayerList::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (FPanning && event->button() == Qt::MiddleButton) {
+        FPanning = false;
+        unsetCursor();
+        return;
+    }
+    FPressed = event->buttons();
+    FEdgeTimer->stop();
+    const TPoint point = ToPicture(at);
+    if (OnMouseUp)
+        OnMouseUp(this, ToMouseButton(event->button()), event->modifiers(), point.X, point.Y);
+}
+
+void TImageLayerList::ScrollAtEdge() {
+    const QRect view = ViewRect();
+    if (!(FPressed & Qt::LeftButton) || view.contains(FLastPointer)) {
+        FEdgeTimer->stop();
+        return;
+    }
+    const int dx = FLastPointer.x() < view.left()    ? -EdgeStep
+                   : FLastPointer.x() > view.right() ? EdgeStep
+                                                     : 0;
+    const int dy = FLastPointer.y() < view.top()      ? -EdgeStep
+                   : FLastPointer.y() > view.bottom() ? EdgeStep
+                                                      : 0;
+    const QPoint before = Scroll();
+    SetScroll(before + QPoint(dx, dy));
+    if (Scroll() == before)
+        return;
+    const TPoint point = ToPicture(FLastPointer);
+    if (OnMouseMove)
+        OnMouseMove(this, Qt::NoModifier, point.X, point.Y);
+}
+
+// Ctrl+wheel zooms about the pointer; the wheel scrolls up and down, with Shift sideways.
+void TImageLayerList::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int notches = delta.y() / WheelNotch;
+        if (notches != 0) {
+            double zoom = Zoom();
+            for (int i = 0; i < std::abs(notches); ++i)
+                zoom = notches > 0 ? TViewGeometry::StepIn(zoom) : TViewGeometry::StepOut(zoom);
+            SetZoom(zoom, event->position().toPoint());
+        }
+        event->accept();
+        return;
+    }
+    // Some systems turn Shift+wheel into a horizontal wheel themselves.
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || delta.x() != 0;
+    const int amount =
+        (sideways && delta.x() != 0 ? delta.x() : delta.y()) * WheelStep / WheelNotch;
+    SetScroll(sideways ? Scroll() - QPoint(amount, 0) : Scroll() - QPoint(0, amount));
+    event->accept();
+}
+
+void TImageLayerList::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (OnPointer)
+        OnPointer(false, {});
+}
+
+// Losing the active window (another window popping up, the focus taken away) takes the
+// mouse grab with it; every child of the window is told so.
+bool TImageLayerList::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowDeactivate)
+        CancelMouseMode();
+    return handled;
+}
+
+void TImageLayerList::CancelMouseMode() {
+    FEdgeTimer->stop();
+    if (FPanning) {
+        FPanning = false;
+        unsetCursor();
+    }
+    if (FPressed == Qt::NoButton)
+        return;
+    FPressed = Qt::NoButton;
+    if (OnMouseUp)
+        OnMouseUp(this, mbLeft, Qt::NoModifier, -1, -1);
 }
 
 void TImageLayerList::SaveToFile(const QString& fileName) {
@@ -40,63 +347,4 @@ bool TImageLayerList::LoadFromFile(const QString& fileName) {
 // The screen export writes BMP (and the other formats) by the name's extension.
 void TImageLayerList::SaveImageToFile(const QString& fileName) const {
     WritePicture(*FStack.FlatPicture(), fileName);
-}
-
-// Shows the composed picture; only the part Qt asks for is copied.
-// Where the picture does not reach (a resize that could not get its memory) the panel's
-// black shows, never what the screen held before.
-void TImageLayerList::paintEvent(QPaintEvent* event) {
-    TBitmap& picture = FStack.Picture();
-    QPainter painter(this);
-    const QRect shown = event->rect() & QRect(0, 0, picture.Width(), picture.Height());
-    if (shown != event->rect())
-        painter.fillRect(event->rect(), Qt::black);
-    if (shown.isEmpty())
-        return;
-    const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
-                       qsizetype(picture.Stride()), QImage::Format_RGB32);
-    painter.drawImage(shown, image, shown);
-}
-
-// Qt repaints a resized widget by itself, so the stack only composes what became visible.
-void TImageLayerList::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    ResizeLayers();
-}
-
-void TImageLayerList::mousePressEvent(QMouseEvent* event) {
-    FPressed = event->buttons();
-    if (OnMouseDown)
-        OnMouseDown(this, ToMouseButton(event->button()), event->modifiers(),
-                    event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-void TImageLayerList::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove)
-        OnMouseMove(this, event->modifiers(), event->position().toPoint().x(),
-                    event->position().toPoint().y());
-}
-
-void TImageLayerList::mouseReleaseEvent(QMouseEvent* event) {
-    FPressed = event->buttons();
-    if (OnMouseUp)
-        OnMouseUp(this, ToMouseButton(event->button()), event->modifiers(),
-                  event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-// Losing the active window (another window popping up, the focus taken away) takes the
-// mouse grab with it; every child of the window is told so.
-bool TImageLayerList::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowDeactivate)
-        CancelMouseMode();
-    return handled;
-}
-
-void TImageLayerList::CancelMouseMode() {
-    if (FPressed == Qt::NoButton)
-        return;
-    FPressed = Qt::NoButton;
-    if (OnMouseUp)
-        OnMouseUp(this, mbLeft, Qt::NoModifier, -1, -1);
 }

@@ -1,13 +1,18 @@
 #pragma once
 // TImageLayerList: the view of the layer document. It owns the TLayerStack, shows its
-// composed picture, gives it the control's size and forwards the mouse to the tool engine;
-// every document operation is the stack's.
+// composed picture at a zoom with scroll bars, gives it the control's size and hands the
+// mouse to the tool engine in picture pixels; every document operation is the stack's.
 
 #include "controls/MouseEvents.h"
 #include "document/LayerStack.h"
+#include "views/ViewGeometry.h"
 
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+class QScrollBar;
+class QTimer;
 
 class TImageLayerList : public QWidget {
     Q_OBJECT
@@ -49,12 +54,48 @@ public:
     void SaveImageToFile(const QString& fileName) const;
     int PaintCount() const { return FStack.PaintCount(); }
 
+    // Mouse handlers, given picture pixels. A press of the middle button pans the view and
+    // reaches no handler.
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // Called after the zoom, the scroll position or the picture's place changed.
+    std::function<void()> OnViewChange;
+    // Called when the pointer moves over the view: the picture pixel under it, or none
+    // (false) when it left the view.
+    std::function<void(bool over, TPoint pixel)> OnPointer;
 
     // Ends a press whose mouse grab the system took away, as a left release at (-1, -1).
     void CancelMouseMode();
+
+    // ---- The view: zoom and scrolling ------------------------------------------------
+    double Zoom() const { return FGeometry.Zoom(); }
+    // Zooms keeping the picture point under anchor (control coordinates) in its place.
+    void SetZoom(double zoom, QPoint anchor);
+    // The same about the centre of the view.
+    void SetZoom(double zoom);
+    void ZoomIn() { SetZoom(TViewGeometry::StepIn(Zoom())); }
+    void ZoomOut() { SetZoom(TViewGeometry::StepOut(Zoom())); }
+    // The largest step that shows the whole picture.
+    void ZoomToFit();
+    QPoint Scroll() const { return FGeometry.Scroll(); }
+    void SetScroll(QPoint scroll);
+    // The grid between picture pixels, drawn from GridZoom up while on.
+    static constexpr double GridZoom = 8;
+    bool GridVisible() const { return FGrid; }
+    void SetGridVisible(bool visible);
+    // Where picture pixel (0, 0) lies in the control, and the control point of a picture
+    // point.
+    QPoint PictureOrigin() const { return FGeometry.Origin(); }
+    QPoint ToScreen(TPoint point) const;
+    TPoint ToPicture(QPoint point) const { return FGeometry.ToPicture(point); }
+    // Where a piece brought in from outside (an import, a paste) floats: the top-left corner
+    // of the part of the picture the view shows, in control coordinates.
+    QPoint PastePoint() const;
+    // The part of the control the picture is seen in: all of it but the scroll bars shown.
+    QRect ViewRect() const;
+    QScrollBar* HorizontalBar() const { return FHorizontal; }
+    QScrollBar* VerticalBar() const { return FVertical; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,12 +103,31 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    // Shows area of the composed picture before returning.
+    // Shows area (picture pixels) of the composed picture before returning.
     void Show(const TRect& area);
+    // Brings the geometry, the scroll bars and the stack's shown part up to date with the
+    // control's and the picture's sizes, then repaints the view when anything moved.
+    void UpdateView();
+    // Scrolls the view by a distance while a drag is held at or past its edge, and tells
+    // the handler of the move to the point now under the pointer.
+    void ScrollAtEdge();
 
     TLayerStack FStack;
+    TViewGeometry FGeometry;
+    QScrollBar* FHorizontal = nullptr;
+    QScrollBar* FVertical = nullptr;
+    QTimer* FEdgeTimer = nullptr;
+    bool FGrid = true;
+    bool FUpdating = false;
     Qt::MouseButtons FPressed;
+    // A pan with the middle button: where it began and the scroll position then.
+    bool FPanning = false;
+    QPoint FPanStart;
+    QPoint FPanScroll;
+    QPoint FLastPointer;
 };

@@ -7,6 +7,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 // The piece is a plain child widget: Qt gives it no native window unless asked
 // (WA_NativeWindow), paints it after its parent, over the parent's composite, and routes
 // the parent's mouse input inside its rectangle to it. The press's implicit mouse grab
@@ -28,8 +31,19 @@ TImagePart::~TImagePart() = default;
 
 // ---- Grabbing and pasting ---------------------------------------------------------------
 
+// One to one the control takes the piece's size where it stands (a bare move places it);
+// zoomed it covers every screen pixel of the piece's zoomed pixels at the piece's place.
 void TImagePart::FitPiece() {
-    resize(FPiece->Width(), FPiece->Height());
+    if (FZoom == 1) {
+        resize(FPiece->Width(), FPiece->Height());
+    } else {
+        const TPoint place = FPiece->Position();
+        const auto at = [this](int coordinate) { return int(std::floor(coordinate * FZoom)); };
+        const auto end = [this](int coordinate) { return int(std::ceil(coordinate * FZoom)); };
+        setGeometry(FCanvasOrigin.X + at(place.X), FCanvasOrigin.Y + at(place.Y),
+                    end(place.X + FPiece->Width()) - at(place.X),
+                    end(place.Y + FPiece->Height()) - at(place.Y));
+    }
     update();
 }
 
@@ -53,12 +67,27 @@ void TImagePart::PasteTo(TCanvas& dest, TRect rect, const TRect& within) const {
 
 void TImagePart::SetCanvasOrigin(TPoint origin) {
     FCanvasOrigin = origin;
-    FPiece->MoveTo({x() - origin.X, y() - origin.Y});
+    FPiece->MoveTo(
+        {int(std::lround((x() - origin.X) / FZoom)), int(std::lround((y() - origin.Y) / FZoom))});
+}
+
+void TImagePart::SetView(TPoint origin, double zoom) {
+    FCanvasOrigin = origin;
+    FZoom = zoom;
+    const TPoint place = FPiece->Position();
+    move(origin.X + place.X, origin.Y + place.Y);
+    FitPiece();
 }
 
 void TImagePart::MoveTo(int left, int top) {
-    move(left, top);
-    FPiece->MoveTo({left - FCanvasOrigin.X, top - FCanvasOrigin.Y});
+    MoveToPlace({int(std::lround((left - FCanvasOrigin.X) / FZoom)),
+                 int(std::lround((top - FCanvasOrigin.Y) / FZoom))});
+}
+
+void TImagePart::MoveToPlace(TPoint place) {
+    FPiece->MoveTo(place);
+    move(FCanvasOrigin.X + int(std::floor(place.X * FZoom)),
+         FCanvasOrigin.Y + int(std::floor(place.Y * FZoom)));
 }
 
 // ---- Painting -------------------------------------------------------------------------
@@ -67,7 +96,7 @@ void TImagePart::MoveTo(int left, int top) {
 // our own surface so the screen shows exactly its pixel rules, clKeyColor fully transparent.
 // Only that part is converted and nothing is kept, so a large piece costs no copies of its
 // own size. A null picture when the memory for it cannot be had.
-QImage TImagePart::Picture(const QRect& area) const {
+QImage TImagePart::Picture(const QRect& area, bool outline) const {
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return picture;
@@ -90,13 +119,13 @@ QImage TImagePart::Picture(const QRect& area) const {
     canvas.Pen.Style = psDot;
     canvas.Pen.Width = 1;
     canvas.Brush.SetStyle(bsClear);
-    if (Points().empty()) {
-        canvas.Rectangle(dx, dy, dx + width(), dy + height());
-    } else {
-        std::vector<TPoint> outline = Points();
-        for (TPoint& point : outline)
+    if (outline && Points().empty()) {
+        canvas.Rectangle(dx, dy, dx + FPiece->Width(), dy + FPiece->Height());
+    } else if (outline) {
+        std::vector<TPoint> points = Points();
+        for (TPoint& point : points)
             point = {point.X + dx, point.Y + dy};
-        canvas.Polyline(outline);
+        canvas.Polyline(points);
     }
 
     // pf32bit rows are B, G, R, 0xFF: the bytes of an opaque premultiplied ARGB32 pixel.
@@ -119,12 +148,49 @@ void TImagePart::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect() & rect();
     if (area.isEmpty())
         return;
+    if (FZoom != 1) {
+        QPainter painter(this);
+        PaintZoomed(painter, area);
+        return;
+    }
     const QImage picture = Picture(area);
     // Without the memory for it this paint is skipped; the next one tries again.
     if (picture.isNull())
         return;
     QPainter painter(this);
     painter.drawImage(area.topLeft(), picture);
+}
+
+// The piece pixels behind the area, each a square of the zoom's size; the outline is drawn
+// over them on the screen's own pixels, dotted one on, one off.
+void TImagePart::PaintZoomed(QPainter& painter, const QRect& area) const {
+    const int left = std::max(0, int(std::floor(area.left() / FZoom)));
+    const int top = std::max(0, int(std::floor(area.top() / FZoom)));
+    const int right = std::min(FPiece->Width(), int(std::floor(area.right() / FZoom)) + 1);
+    const int bottom = std::min(FPiece->Height(), int(std::floor(area.bottom() / FZoom)) + 1);
+    if (right <= left || bottom <= top)
+        return;
+    const QRect source(left, top, right - left, bottom - top);
+    const QImage picture = Picture(source, false);
+    if (picture.isNull())
+        return;
+    painter.setClipRect(area);
+    const auto at = [this](int coordinate) { return int(std::floor(coordinate * FZoom)); };
+    painter.drawImage(QRect(QPoint(at(left), at(top)), QPoint(at(right) - 1, at(bottom) - 1)),
+                      picture);
+    QPen pen(Qt::white);
+    pen.setCosmetic(true);
+    pen.setDashPattern({1, 1});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (Points().empty()) {
+        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    } else {
+        QPolygon outline;
+        for (const TPoint& point : Points())
+            outline << QPoint(at(point.X), at(point.Y));
+        painter.drawPolyline(outline);
+    }
 }
 
 // ---- Dragging -------------------------------------------------------------------------
@@ -147,10 +213,17 @@ void TImagePart::mousePressEvent(QMouseEvent* event) {
 
 void TImagePart::mouseMoveEvent(QMouseEvent* event) {
     if (FDragging) {
+        // The piece moves by whole picture pixels; what is left of the way stays between the
+        // pointer and the point it pressed, so slow drags add up.
         const QPoint at = event->position().toPoint();
-        const int dx = at.x() - FDragOrigin.X;
-        const int dy = at.y() - FDragOrigin.Y;
-        MoveTo(x() + dx, y() + dy);
+        const int dx = int((at.x() - FDragOrigin.X) / FZoom);
+        const int dy = int((at.y() - FDragOrigin.Y) / FZoom);
+        if (FZoom == 1) {
+            MoveTo(x() + dx, y() + dy);
+        } else if (dx != 0 || dy != 0) {
+            const TPoint place = FPiece->Position();
+            MoveToPlace({place.X + dx, place.Y + dy});
+        }
     }
     QWidget::mouseMoveEvent(event);
     event->accept();

@@ -11,6 +11,7 @@
 #include "platform/Types.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -30,10 +31,17 @@ public:
     void PasteTo(TCanvas& dest, TRect rect, const TRect& within) const;
 
     // The canvas's position, which the lifting code adds to a place in the picture to place
-    // the control: the piece's place in the picture is the control's position minus it.
+    // the control: the piece's place in the picture is the control's position minus it
+    // (divided by the zoom).
     void SetCanvasOrigin(TPoint origin);
-    // Moves the control to (left, top) of its parent and the piece with it.
+    // Where picture pixel (0, 0) lies in the parent and the view's zoom: the control moves
+    // and scales with them, and the piece keeps its place in the picture.
+    void SetView(TPoint origin, double zoom);
+    // Moves the control to (left, top) of its parent and the piece with it, to the picture
+    // pixel nearest that place.
     void MoveTo(int left, int top);
+    // Moves the piece to a place in the picture and the control with it.
+    void MoveToPlace(TPoint place);
 
     // Raised as the very last step of a left release that ended a drag; the handler may
     // delete the piece.
@@ -59,10 +67,16 @@ private:
     void FitPiece();
     // Ends a drag and raises OnDrop; the caller touches nothing of the piece afterwards.
     void EndDrag();
-    QImage Picture(const QRect& area) const;
+    // The part of the piece in area (piece pixels) as the screen shows it one to one; with
+    // outline false only its pixels.
+    QImage Picture(const QRect& area, bool outline = true) const;
+    // Paints area (control pixels) at a zoom other than one: the pixels scaled and the outline
+    // one screen pixel wide.
+    void PaintZoomed(QPainter& painter, const QRect& area) const;
 
     std::unique_ptr<TFloatingPiece> FPiece;
     TPoint FCanvasOrigin;
+    double FZoom = 1;
     bool FDragging = false;
     TPoint FDragOrigin;
 };

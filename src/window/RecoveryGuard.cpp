@@ -190,10 +190,11 @@ TRecoveryGuard::TWorkKey TRecoveryGuard::WorkKey() const {
     TWorkKey key{FChanges, LayerList->Document().History().StateId(), LayerList->ItemIndex()};
     if (FloatPart != nullptr) {
         key.Piece = FloatPart;
-        key.PieceLeft = FloatPart->x();
-        key.PieceTop = FloatPart->y();
-        key.PieceWidth = FloatPart->width();
-        key.PieceHeight = FloatPart->height();
+        const TRect place = FloatPart->Piece().BoundsRect();
+        key.PieceLeft = place.Left;
+        key.PieceTop = place.Top;
+        key.PieceWidth = int(place.Width());
+        key.PieceHeight = int(place.Height());
     }
     return key;
 }

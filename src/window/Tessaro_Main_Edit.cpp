@@ -59,5 +59,6 @@ void TMain::M_PasteClick(QObject*) {
         throw EOutOfMemory();
     TBitmap picture;
     ImportImage(image, picture);
-    LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
+    const QPoint at = LayerList->PastePoint();
+    LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
 }

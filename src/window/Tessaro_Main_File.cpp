@@ -302,7 +302,8 @@ void TMain::ImportPicture(const QString& fileName) {
         TApplication::ShowMessage(QFileInfo(fileName).fileName() + CannotLoad);
         return;
     }
-    LiftRect(picture.Canvas(), picture.BoundsRect(), 0, 0, false);
+    const QPoint at = LayerList->PastePoint();
+    LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
     FRecent->Add(QFileInfo(fileName).absoluteFilePath());
 }
 

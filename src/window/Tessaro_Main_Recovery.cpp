@@ -18,8 +18,9 @@ void TMain::StartRecovery() {
     // The piece keeps its place in the picture; a lift takes the window's coordinates.
     window.FloatPiece = [this](TRecoveryPiece& piece) {
         TCanvas& source = piece.Bitmap->Canvas();
-        const int left = LayerList->x() + piece.Left;
-        const int top = LayerList->y() + piece.Top;
+        const QPoint at = LayerList->ToScreen({piece.Left, piece.Top});
+        const int left = at.x();
+        const int top = at.y();
         if (piece.Points.empty())
             LiftRect(source, piece.Bitmap->BoundsRect(), left, top, false);
         else

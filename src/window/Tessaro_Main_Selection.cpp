@@ -18,7 +18,8 @@ void PlaceFloatPart(TMain* main, int left, int top) {
         FloatPart->setParent(LayerList);
     FloatPart->setVisible(true);
     FloatPart->OnDrop = [main](TObject* sender) { main->PartDrop(sender); };
-    FloatPart->SetCanvasOrigin({LayerList->x(), LayerList->y()});
+    const QPoint origin = LayerList->PictureOrigin();
+    FloatPart->SetView({origin.x(), origin.y()}, LayerList->Zoom());
     FloatPart->MoveTo(left, top);
 }
 
@@ -43,9 +44,9 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
 namespace {
 
 // Pastes the floating piece onto layer where it floats and releases it, as one step of the
-// history. Like every tool, the drop changes only what the canvas shows.
+// history. Like every tool, the drop changes only what lies within the picture.
 void PasteFloatPart(TImageLayer& layer, TRelease when) {
-    FloatPart->Piece().Drop(LayerList->Document(), layer, LayerList->ClientRect(),
+    FloatPart->Piece().Drop(LayerList->Document(), layer, LayerList->Document().PictureRect(),
                             [when] { ReleaseFloatPart(when); });
 }
 

@@ -25,13 +25,14 @@ TColor FromQColor(const QColor& color) {
     return RGB(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
 }
 
-// The window as the tools see it: lifts land in the floating piece, placed over the stack
-// control in the window's coordinates, and a picked colour becomes the drawing colour.
+// The window as the tools see it: the tools work on the whole picture, lifts land in the
+// floating piece, placed over the picture where it was lifted, and a picked colour becomes
+// the drawing colour.
 class TWindowToolHost final : public TToolHost {
 public:
     explicit TWindowToolHost(TMain& main) : FMain(main) {}
 
-    TRect ClientRect() const override { return LayerList->ClientRect(); }
+    TRect ClientRect() const override { return LayerList->Document().PictureRect(); }
     TColor Color() const override { return CurrentColor; }
     bool Cut() const override { return FMain.AutoCutCheckBox->isChecked(); }
 
@@ -42,13 +43,13 @@ public:
         ReleaseFloatPart();
     }
     void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) override {
-        FMain.LiftRect(layer.GetCanvas(), rect, LayerList->x() + rect.Left,
-                       LayerList->y() + rect.Top, cut);
+        const QPoint at = LayerList->ToScreen({rect.Left, rect.Top});
+        FMain.LiftRect(layer.GetCanvas(), rect, at.x(), at.y(), cut);
     }
     void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points, const TRect& box,
                      bool cut) override {
-        FMain.LiftPolygon(layer.GetCanvas(), points, LayerList->x() + box.Left,
-                          LayerList->y() + box.Top, cut);
+        const QPoint at = LayerList->ToScreen({box.Left, box.Top});
+        FMain.LiftPolygon(layer.GetCanvas(), points, at.x(), at.y(), cut);
     }
     void PickColor(TColor color) override { FMain.SetColor(color); }
 

@@ -259,14 +259,14 @@ TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
          {{5, 2, 22, 8}}},
         {"a refused deletion shows everything", [&] { Stack.DeleteLayer(7); }, {{0, 0, 40, 30}}},
         {"a resize leaves the showing to the view", [&] { Stack.Resize(50, 45); }, {}},
-        {"a change held over a shrinking resize shows its part on the canvas",
+        {"a change held over a shrinking resize shows all of it: the picture keeps its size",
          [&] {
              Stack.SetAutoRepaint(false);
              FillArea(Layer(0).GetCanvas(), {10, 10, 30, 30}, Red);
              Stack.Resize(20, 20);
              Stack.SetAutoRepaint(true);
          },
-         {{10, 10, 20, 20}}},
+         {{10, 10, 30, 30}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,8 +350,8 @@ TEST_F(LayerStackTest, ClearRestoresTheBrush) {
     EXPECT_EQ(canvas.Brush.Style(), bsSolid);
 }
 
-// The canvas shows the top-left part of the picture: a smaller one hides the rest without
-// losing it, a larger one grows every layer with transparent pixels.
+// The canvas is the top-left part of the picture: a smaller one leaves the rest as it is, in
+// the layers and in the composite, a larger one grows every layer with transparent pixels.
 TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparentPixels) {
     TImageLayer& layer = Layer(0);
     const auto probe = MakeProbe(40, 30);
@@ -361,8 +361,8 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
 
     Stack.Resize(10, 10);
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 10, 10}));
-    EXPECT_EQ(Stack.Picture().Width(), 10);
-    EXPECT_EQ(Stack.Picture().Height(), 10);
+    EXPECT_EQ(Stack.Picture().Width(), 40);
+    EXPECT_EQ(Stack.Picture().Height(), 30);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 40, 30}));
     EXPECT_TRUE(PixelsAre(layer.Bitmap(), *probe));
     EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe));
@@ -404,11 +404,12 @@ TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     FillArea(stack.GetLayer(2)->GetCanvas(), {0, 0, 30, 20}, Blue);
     ASSERT_TRUE(stack.DeleteLayer(2));
     ASSERT_TRUE(stack.DeleteLayer(0));
-    EXPECT_TRUE(PixelsAre(stack.Picture(), Checker));
-    stack.Resize(30, 20);
-    EXPECT_TRUE(PixelsAre(stack.Picture(), [](int x, int y) {
+    const auto kept = [](int x, int y) {
         return Inside(x, y, {20, 12, 30, 20}) ? Red : Checker(x, y);
-    }));
+    };
+    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
+    stack.Resize(30, 20);
+    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
 }
 
 } // namespace

@@ -58,14 +58,12 @@ TState StateOf(TLayerStack& stack) {
     return state;
 }
 
-// The shown picture is the layers over the checkerboard within the picture and
-// OutsideColor past it.
-testing::AssertionResult ShowsPictureAndGreyBeyond(TLayerStack& stack) {
+// The composite has the picture's size and shows the layers over the checkerboard.
+testing::AssertionResult ShowsThePicture(TLayerStack& stack) {
+    if (stack.Picture().BoundsRect() != stack.PictureRect())
+        return testing::AssertionFailure() << "the composite is not the picture's size";
     const auto composed = ComposedFromScratch(stack);
-    const TRect picture = stack.PictureRect();
-    return PixelsAre(stack.Picture(), [&](int x, int y) {
-        return picture.Contains(x, y) ? composed->GetPixel(x, y) : TLayerStack::OutsideColor;
-    });
+    return PixelsAre(stack.Picture(), [&](int x, int y) { return composed->GetPixel(x, y); });
 }
 
 // A 4 x 3 picture of two layers: a probe at the bottom with visibility byte 2, and a hidden
@@ -137,7 +135,7 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         EXPECT_EQ(stack.PictureWidth(), c.width);
         EXPECT_EQ(stack.PictureHeight(), c.height);
         EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), (TRect{0, 0, c.width, c.height}));
-        EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 4, 3}));
+        EXPECT_EQ(stack.ClientRect(), stack.PictureRect()) << "a fixed picture is the canvas";
         ASSERT_EQ(stack.Count(), 2);
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(PixelsAre(stack.GetLayer(i)->Bitmap(), *expected[std::size_t(i)]));
@@ -150,15 +148,15 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         EXPECT_TRUE(stack.Modified());
         EXPECT_EQ(stack.PaintCount(), paints + 1);
         EXPECT_EQ(shown, 1);
-        EXPECT_TRUE(ShowsPictureAndGreyBeyond(stack));
+        EXPECT_TRUE(ShowsThePicture(stack));
         const TState after = StateOf(stack);
 
         ASSERT_TRUE(stack.Undo());
         EXPECT_EQ(StateOf(stack), before);
-        EXPECT_TRUE(ShowsPictureAndGreyBeyond(stack));
+        EXPECT_TRUE(ShowsThePicture(stack));
         ASSERT_TRUE(stack.Redo());
         EXPECT_EQ(StateOf(stack), after);
-        EXPECT_TRUE(ShowsPictureAndGreyBeyond(stack));
+        EXPECT_TRUE(ShowsThePicture(stack));
         ASSERT_TRUE(stack.Undo());
         EXPECT_EQ(StateOf(stack), before);
     }
@@ -266,14 +264,13 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     EXPECT_FALSE(Stack.CanUndo());
     EXPECT_FALSE(Stack.Modified());
     EXPECT_EQ(Stack.PaintCount(), paints + 1);
-    // The canvas keeps the view's size; past the 6 x 2 picture it is grey.
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
-    EXPECT_TRUE(ShowsPictureAndGreyBeyond(Stack));
+    EXPECT_EQ(Stack.ClientRect(), Stack.PictureRect());
+    EXPECT_TRUE(ShowsThePicture(Stack));
 }
 
-// With a fixed size the canvas follows the view and the layers stay; past the picture the
-// canvas is a grey of its own, also while the work layer shows. Following the canvas again
-// grows the picture to it.
+// With a fixed size the layers and the composite stay whatever the view's size, also while
+// the work layer shows, and the canvas is the whole picture. Following the view again grows
+// the picture to it.
 TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
@@ -284,26 +281,24 @@ TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     Stack.SetFixedSize(true);
     EXPECT_EQ(Stack.PaintCount(), paints + 1);
     Stack.Resize(7, 5);
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 7, 5}));
+    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.GetLayer(0)->Bitmap().BoundsRect(), (TRect{0, 0, 4, 3}));
-    EXPECT_TRUE(ShowsPictureAndGreyBeyond(Stack));
-    EXPECT_EQ(Stack.Picture().GetPixel(4, 0), TLayerStack::OutsideColor);
-    EXPECT_EQ(Stack.Picture().GetPixel(0, 3), TLayerStack::OutsideColor);
+    EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_NE(TLayerStack::OutsideColor, clSilver);
     EXPECT_NE(TLayerStack::OutsideColor, clGray);
 
     Stack.WorkLayer().SetVisible(1);
     Stack.Repaint();
-    EXPECT_TRUE(ShowsPictureAndGreyBeyond(Stack));
+    EXPECT_TRUE(ShowsThePicture(Stack));
     Stack.WorkLayer().SetVisible(0);
 
     Stack.Resize(2, 2);
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 2, 2}));
+    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(StateOf(Stack).Pixels, before.Pixels);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
     Stack.Resize(7, 5);
-    EXPECT_TRUE(ShowsPictureAndGreyBeyond(Stack));
+    EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_EQ(Stack.History().Count(), steps);
 
     Stack.SetFixedSize(false);
@@ -311,7 +306,7 @@ TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 7, 5}));
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
-    EXPECT_TRUE(ShowsPictureAndGreyBeyond(Stack));
+    EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
 }
 
@@ -353,10 +348,10 @@ TEST(PictureSizeLoad, FixedSizeTakesTheLargestRecord) {
         EXPECT_TRUE(stack.FixedSize());
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, c.recordWidth, c.recordHeight}));
         EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), stack.PictureRect());
-        EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 4, 4}));
+        EXPECT_EQ(stack.ClientRect(), stack.PictureRect());
         ASSERT_EQ(stack.Count(), 2);
         EXPECT_TRUE(PixelsAre(stack.GetLayer(0)->Bitmap(), Probe));
-        EXPECT_TRUE(ShowsPictureAndGreyBeyond(stack));
+        EXPECT_TRUE(ShowsThePicture(stack));
     }
 
     TLayerStack stack;

@@ -9,7 +9,7 @@
 #include <memory>
 
 inline std::unique_ptr<TBitmap> ComposedFromScratch(const TLayerStack& stack) {
-    auto picture = MakePicture(stack.Width(), stack.Height(), Checker, pf32bit);
-    stack.DrawLayers(picture->Canvas(), stack.ClientRect(), stack.ClientRect());
+    auto picture = MakePicture(stack.PictureWidth(), stack.PictureHeight(), Checker, pf32bit);
+    stack.DrawLayers(picture->Canvas(), stack.PictureRect(), stack.PictureRect());
     return picture;
 }

@@ -4,6 +4,7 @@
 
 #include "Composition.h"
 #include "PixelAssert.h"
+#include "ViewPicture.h"
 #include "WidgetDriver.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
@@ -45,7 +46,8 @@ protected:
         // What Qt repaints by itself (the area a dropped piece leaves) it does from the
         // event loop.
         QApplication::processEvents();
-        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *full)) << "on the screen";
+        EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *ViewedPart(LayerList, *full)))
+            << "on the screen";
     }
 };
 

@@ -59,11 +59,14 @@ protected:
     void CtrlShiftS() { Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }
     void F3() { Key(Qt::Key_F3); }
 
-    // A filled rectangle in colour, drawn with the mouse.
+    // Where picture pixel at lies on the view (a small picture is centred in it).
+    static QPoint At(QPoint at) { return LayerList->ToScreen({at.x(), at.y()}); }
+
+    // A filled rectangle in colour, drawn with the mouse from and to picture pixels.
     void DrawRectangle(QPoint from, QPoint to, TColor colour = RGB(200, 30, 60)) {
         Main->SetColor(colour);
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {from, to});
+        Mouse.Gesture(LayerList, {At(from), At(to)});
     }
 
     // A picture of width x height imported through "그림 불러오기": it floats at the top-left.

@@ -4,6 +4,7 @@
 #include "views/ImageLayerList.h"
 
 #include "PixelAssert.h"
+#include "ViewPicture.h"
 #include "WidgetDriver.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ protected:
     std::unique_ptr<TImageLayerList> View;
 };
 
-// The canvas is the control's size; the layers keep the largest size the canvas has had.
+// The canvas is the control's size; the layers, and the composite, keep the largest size the
+// canvas has had.
 TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
     const struct {
         QSize control;
@@ -40,9 +42,8 @@ TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
         QApplication::processEvents();
         ASSERT_EQ(View->size(), c.control);
         EXPECT_EQ(Stack().ClientRect(), (TRect{0, 0, c.control.width(), c.control.height()}));
-        EXPECT_EQ(Stack().Picture().Width(), c.control.width());
-        EXPECT_EQ(Stack().Picture().Height(), c.control.height());
-        for (const TBitmap* bitmap : {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap()}) {
+        for (const TBitmap* bitmap :
+             {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap(), &Stack().Picture()}) {
             EXPECT_EQ(bitmap->Width(), c.layers.width());
             EXPECT_EQ(bitmap->Height(), c.layers.height());
         }
@@ -50,7 +51,7 @@ TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
 }
 
 // Each step repaints only part of the control, or lets Qt repaint a resized one; the screen
-// must show the composed picture afterwards, all of it.
+// must show the composed picture afterwards, all of it that the view has room for.
 TEST_F(ImageLayerListTest, TheScreenShowsTheComposedPictureAfterEveryChange) {
     Stack().AddLayer();
     const auto probe = MakeProbe(40, 30);
@@ -89,7 +90,8 @@ TEST_F(ImageLayerListTest, TheScreenShowsTheComposedPictureAfterEveryChange) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.action();
-        EXPECT_TRUE(PixelsAre(*ScreenPicture(View.get()), Stack().Picture()));
+        EXPECT_TRUE(
+            PixelsAre(*ViewedScreen(View.get()), *ViewedPart(View.get(), Stack().Picture())));
     }
 }
 

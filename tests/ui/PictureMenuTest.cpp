@@ -291,7 +291,7 @@ TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
     // A cut selection: the hole is filled again by the drop.
     QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
     const TEditorState before = EditorState(*Main);
-    Mouse.Gesture(LayerList, {{10, 5}, {30, 20}});
+    Mouse.Gesture(LayerList, {At({10, 5}), At({30, 20})});
     ASSERT_NE(FloatPart, nullptr);
     const TRect piece = FloatPart->Piece().BoundsRect();
     ASSERT_FALSE(piece.IsEmpty());

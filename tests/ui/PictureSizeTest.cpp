@@ -9,6 +9,7 @@
 #include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
+#include "ViewPicture.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
@@ -74,14 +75,15 @@ public:
         ASSERT_EQ(LayerList->size(), QSize(width, height));
     }
 
-    // The canvas and the screen show the stack composed from scratch, at the canvas's size.
+    // Where the view shows the picture, the composite is the stack composed from scratch,
+    // and so is the screen.
     void ExpectShown() {
         QApplication::processEvents();
         const auto composed = ComposedFromScratch(LayerList->Document());
-        EXPECT_EQ(composed->Width(), LayerList->width());
-        EXPECT_EQ(composed->Height(), LayerList->height());
-        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *composed)) << "the canvas";
-        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *composed)) << "the screen";
+        const auto expected = ViewedPart(LayerList, *composed);
+        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Picture()), *expected))
+            << "the composite";
+        EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *expected)) << "the screen";
     }
 
     // Every layer and the work layer have the picture's size.
@@ -173,13 +175,12 @@ bool InDot(int x, int y, int x0, int y0, int width) {
     return dx * dx + dy * dy <= std::int64_t(width) * width;
 }
 
-// Tools draw, fill and erase only what the canvas shows: a picture kept from a larger window
-// is left alone beyond the canvas, also once the window grows back, and an undo restores
-// the shown part.
-TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
+// Tools draw, fill and erase the whole picture, also where a window smaller than the picture
+// does not show it: strokes and figures go on past the view's edge, a fill reaches every
+// connected pixel, and an undo restores all of it.
+TEST_F(PictureSizeTest, ToolsReachTheWholePicture) {
     const auto painted = [](int, int) { return Painted(0); };
-    // A line across the whole canvas, drawn while it was small: the picture beyond the
-    // canvas is transparent, so only the canvas's edge bounds the fill.
+    // A line across the view, drawn while it was small: the fill goes round its end.
     const auto divided = [](int w, int) {
         return TPixelRule([w](int x, int y) { return y == 50 && x < w ? Ink : clKeyColor; });
     };
@@ -188,62 +189,59 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
          [](int, int) {
              return std::vector<QPoint>{{200, 100}, {Far, 100}};
          },
-         [](int w, int) {
-             return [w](int x, int y) {
-                 return y == 100 && x >= 200 && x < w ? Ink : LayerColour(0, x, y);
-             };
+         [](int, int) {
+             return [](int x, int y) { return y == 100 && x >= 200 ? Ink : LayerColour(0, x, y); };
          }},
-        {"line to the bottom-right corner", &TMain::SpeedButton5, painted,
+        {"line past the bottom-right corner", &TMain::SpeedButton5, painted,
          [](int w, int h) {
-             return std::vector<QPoint>{{w - 30, h - 30}, {Far, Far}};
+             return std::vector<QPoint>{{w - 30, h - 30}, {w + 20, h + 20}};
          },
          [](int w, int h) {
              return [w, h](int x, int y) {
-                 return x - (w - 30) == y - (h - 30) && x >= w - 30 && x < w ? Ink
-                                                                             : LayerColour(0, x, y);
+                 return x - (w - 30) == y - (h - 30) && x >= w - 30 && x < w + 20
+                            ? Ink
+                            : LayerColour(0, x, y);
              };
          }},
         {"filled rectangle dragged past the corner", &TMain::SpeedButton3, painted,
          [](int w, int h) {
-             return std::vector<QPoint>{{w - 40, h - 30}, {Far, Far}};
+             return std::vector<QPoint>{{w - 40, h - 30}, {w + 20, h + 20}};
          },
          [](int w, int h) {
              return [w, h](int x, int y) {
-                 return InBox(x, y, w - 40, h - 30, w, h) ? Ink : LayerColour(0, x, y);
+                 return InBox(x, y, w - 40, h - 30, w + 20, h + 20) ? Ink : LayerColour(0, x, y);
              };
          }},
-        {"brush along the right edge", &TMain::SpeedButton2, painted,
+        {"brush at the view's right edge", &TMain::SpeedButton2, painted,
          [](int w, int) {
-             return std::vector<QPoint>{{w - 1, 60}};
+             return std::vector<QPoint>{{w - 20, 60}};
          },
          [](int w, int) {
              return [w](int x, int y) {
-                 return x < w && InDot(x, y, w - 1, 60, 5) ? Ink : LayerColour(0, x, y);
+                 return InDot(x, y, w - 20, 60, 5) ? Ink : LayerColour(0, x, y);
              };
          }},
-        {"eraser in the bottom-right corner", &TMain::SpeedButton7, painted,
+        {"eraser near the view's corner", &TMain::SpeedButton7, painted,
          [](int w, int h) {
-             return std::vector<QPoint>{{w - 2, h - 2}};
+             return std::vector<QPoint>{{w - 20, h - 20}};
          },
          [](int w, int h) {
              return [w, h](int x, int y) {
-                 return x < w && y < h && InDot(x, y, w - 2, h - 2, 20) ? clKeyColor
-                                                                        : LayerColour(0, x, y);
+                 return InDot(x, y, w - 20, h - 20, 20) ? clKeyColor : LayerColour(0, x, y);
              };
          }},
-        {"fill above a line across the canvas", &TMain::FillBtn, divided,
+        {"fill above a line across the view", &TMain::FillBtn, divided,
          [](int, int) {
              return std::vector<QPoint>{{10, 10}};
          },
-         [](int w, int) {
-             return [w](int x, int y) { return y <= 50 && x < w ? Ink : clKeyColor; };
-         }},
+         [](int, int) { return [](int, int) { return Ink; }; }},
         {"fill of a painted pixel", &TMain::FillBtn, painted,
          [](int w, int) {
-             return std::vector<QPoint>{{w - 1, 7}};
+             return std::vector<QPoint>{{w - 20, 7}};
          },
          [](int w, int) {
-             return [w](int x, int y) { return x == w - 1 && y == 7 ? Ink : LayerColour(0, x, y); };
+             return
+                 [w](int x, int y) { return x == w - 20 && y == 7 ? Ink : LayerColour(0, x, y); };
          }},
     };
     for (const ToolCase& c : cases) {
@@ -254,14 +252,11 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
         ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
         const TPixelRule before = c.layer(w, h);
         PaintLayer(0, before);
-        const TPixelRule shown = c.shown(w, h);
-        const TPixelRule expected = [&](int x, int y) {
-            return x < w && y < h ? shown(x, y) : before(x, y);
-        };
+        const TPixelRule expected = c.shown(w, h);
         Main->SetColor(Ink);
         Choose(c.tool);
         Mouse.Gesture(LayerList, c.gesture(w, h));
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "on the small canvas";
+        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "in the small window";
         ExpectShown();
         ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW, StartH));
         EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "after regrowing";
@@ -271,9 +266,9 @@ TEST_F(PictureSizeTest, ToolsChangeOnlyWhatTheCanvasShows) {
     }
 }
 
-// A piece dropped partly off a small canvas pastes only the part over the canvas; the
-// picture beyond it stays as it was.
-TEST_F(PictureSizeTest, APieceDroppedPartlyOffASmallCanvasPastesOnlyWhatItShows) {
+// A piece dropped partly past the view of a small window pastes all of itself: the picture
+// goes on beyond the view.
+TEST_F(PictureSizeTest, APieceDroppedPartlyPastTheViewPastesAllOfIt) {
     const int w = StartW - 120;
     const int h = MinH + 5;
     ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
@@ -281,14 +276,15 @@ TEST_F(PictureSizeTest, APieceDroppedPartlyOffASmallCanvasPastesOnlyWhatItShows)
     Choose(&TMain::RectSelectBtn);
     Mouse.Gesture(LayerList, {{10, 20}, {30, 35}});
     ASSERT_NE(FloatPart, nullptr);
-    // The grabbed pixel (10, 20) goes to (w - 5, h - 4): 5 columns and 4 rows stay shown.
+    // The grabbed pixel (10, 20) goes to (w - 5, h - 4).
     WinDrag({{10, 20}, {w - 5, h - 4}});
     ASSERT_EQ(FloatPart, nullptr);
     // The piece's transparent pixels leave the layer's own.
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
         const TColor piece = LayerColour(0, 10 + x - (w - 5), 20 + y - (h - 4));
-        return InBox(x, y, w - 5, h - 4, w, h) && piece != clKeyColor ? piece
-                                                                      : LayerColour(0, x, y);
+        return InBox(x, y, w - 5, h - 4, w + 15, h + 11) && piece != clKeyColor
+                   ? piece
+                   : LayerColour(0, x, y);
     }));
 }
 
