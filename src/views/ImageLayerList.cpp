@@ -39,8 +39,11 @@ TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     for (QScrollBar* bar : {FHorizontal, FVertical}) {
         bar->hide();
         bar->setSingleStep(EdgeStep);
+        // The bars are set one after the other while the view is brought up to date; only a
+        // user's move of one counts.
         connect(bar, &QScrollBar::valueChanged, this, [this] {
-            SetScroll({FHorizontal->value(), FVertical->value()});
+            if (!FUpdating)
+                SetScroll({FHorizontal->value(), FVertical->value()});
         });
     }
     FEdgeTimer = new QTimer(this);
@@ -88,9 +91,6 @@ void TImageLayerList::UpdateView() {
     if (FUpdating)
         return;
     FUpdating = true;
-    const QPoint oldOrigin = FGeometry.Origin();
-    const double oldZoom = FGeometry.Zoom();
-    const QSize oldView = FGeometry.View();
     FGeometry.SetPicture({FStack.PictureWidth(), FStack.PictureHeight()});
     // The design's view of a picture that follows the window keeps to the top-left corner.
     FGeometry.SetCentred(FStack.FixedSize() || Zoom() != 1);
@@ -121,7 +121,9 @@ void TImageLayerList::UpdateView() {
     FVertical->raise();
     FStack.SetShownRect(FGeometry.Shown());
     FUpdating = false;
-    if (FGeometry.Origin() != oldOrigin || FGeometry.Zoom() != oldZoom || view != oldView) {
+    const TShownView shown{FGeometry.Origin(), FGeometry.Zoom(), view};
+    if (shown != FShownView) {
+        FShownView = shown;
         update();
         if (OnViewChange)
             OnViewChange();

@@ -124,6 +124,14 @@ private:
     QTimer* FEdgeTimer = nullptr;
     bool FGrid = true;
     bool FUpdating = false;
+    // The view as the screen and OnViewChange last had it.
+    struct TShownView {
+        QPoint Origin;
+        double Zoom = 1;
+        QSize View;
+        bool operator==(const TShownView&) const = default;
+    };
+    TShownView FShownView;
     Qt::MouseButtons FPressed;
     // A pan with the middle button: where it began and the scroll position then.
     bool FPanning = false;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,10 +65,13 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateControls();
     CreateLayerCommands();
     CreatePictureCommands();
+    CreateViewCommands();
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
-    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+    // The status bar's fixed height comes on top of the client area's.
+    resize(ClientWidth,
+           ClientHeight + MainMenu->sizeHint().height() + statusBar()->minimumHeight());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -324,17 +328,26 @@ void TMain::FormCreate(QObject*) {
     LayerList = new TImageLayerList(ScreenPanel);
     ScreenPanel->layout()->addWidget(LayerList);
     LayerList->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
-                                    int y) { ImageMouseDown(sender, button, shift, x, y); };
+                                    int y) {
+        ImageMouseDown(sender, button, shift, x, y);
+        TrackDrag({x, y});
+    };
     LayerList->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
         ImageMouseMove(sender, shift, x, y);
     };
     LayerList->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
-                                  int y) { ImageMouseUp(sender, button, shift, x, y); };
+                                  int y) {
+        ImageMouseUp(sender, button, shift, x, y);
+        TrackDrag({x, y});
+    };
+    LayerList->OnViewChange = [this] { ViewChanged(); };
+    LayerList->OnPointer = [this](bool over, TPoint pixel) { PointerMoved(over, pixel); };
 
     // An undo may bring back the other size mode.
     LayerList->Document().OnHistoryChange = [this] {
         UpdateEditMenu();
         UpdatePictureMenu();
+        UpdateStatusBar();
     };
     LayerList->Document().OnLayersChange = [this] { UpdateLayerList(); };
     // Told after the resize that met the limit has finished, not from inside it.
@@ -345,6 +358,7 @@ void TMain::FormCreate(QObject*) {
     UpdateLayerList();
     UpdateEditMenu();
     UpdatePictureMenu();
+    UpdateStatusBar();
     FRecent->Update();
     LayerListBox->SetItemIndex(0);
     ToolType = tkRectSelect;

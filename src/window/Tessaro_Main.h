@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -115,6 +116,20 @@ public:
     QAction* M_RotateClockwise = nullptr;
     QAction* M_RotateCounterClockwise = nullptr;
     QAction* M_RotateHalf = nullptr;
+    // The "보기" menu after "그림": zoom and the pixel grid.
+    QMenu* M_View = nullptr;
+    QAction* M_ZoomIn = nullptr;
+    QAction* M_ZoomOut = nullptr;
+    QAction* M_ZoomActual = nullptr;
+    QAction* M_ZoomFit = nullptr;
+    QAction* N7 = nullptr;
+    QAction* M_Grid = nullptr;
+    // Below the client area: the picture pixel under the pointer, the picture's size, the
+    // zoom, and a selection's or figure's size while it is dragged.
+    QLabel* PointerLabel = nullptr;
+    QLabel* PictureSizeLabel = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    QLabel* DragSizeLabel = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
     // Why the last action was refused, shown for a few seconds over the foot of the layer
@@ -178,6 +193,15 @@ public:
     void M_RotateClockwiseClick(QObject* Sender);
     void M_RotateCounterClockwiseClick(QObject* Sender);
     void M_RotateHalfClick(QObject* Sender);
+    // The zoom steps, about the centre of the view; 100 % and the largest step that shows
+    // the whole picture.
+    void M_ZoomInClick(QObject* Sender);
+    void M_ZoomOutClick(QObject* Sender);
+    void M_ZoomActualClick(QObject* Sender);
+    void M_ZoomFitClick(QObject* Sender);
+    void M_GridClick(QObject* Sender);
+    // Brings the status bar up to date with the picture and the view.
+    void UpdateStatusBar();
     // Checks "창 크기에 맞춤" by the picture's size mode and enables the crop by whether a
     // piece floats.
     void UpdatePictureMenu();
@@ -253,6 +277,15 @@ private:
     // could be dropped.
     void RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command);
     void CreatePictureCommands();
+    void CreateViewCommands();
+    // The view moved or zoomed: the floating piece goes with the picture.
+    void ViewChanged();
+    // Shows the picture pixel under the pointer (over false: the pointer left the view) and,
+    // during a selection's or figure's drag, its size from where the drag began.
+    void PointerMoved(bool over, TPoint pixel);
+    // After a press or release on the canvas: a gesture of a selection or figure under way
+    // shows its size from pixel on; otherwise no size shows.
+    void TrackDrag(TPoint pixel);
     // Runs a whole-picture command as RunLayerCommand does, showing an error it raises.
     void RunPictureCommand(const std::function<bool(TLayerStack&)>& command);
     // The File menu's loads after their dialog.
@@ -272,6 +305,8 @@ private:
     bool DropFloatPart();
 
     TAnchors* FAnchors = nullptr;
+    // Where the drag of a selection or figure began, for the size the status bar shows.
+    std::optional<TPoint> FDragStart;
     // "최근 파일": a file chosen there is opened by OpenFile.
     TRecentFiles* FRecent = nullptr;
     QString FFileName;

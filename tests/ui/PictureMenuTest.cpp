@@ -77,8 +77,9 @@ protected:
 
 TEST_F(PictureMenuTest, MenusAndKeys) {
     const QList<QAction*> menus = Main->MainMenu->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[3]->menu(), Main->M_Picture);
+    EXPECT_EQ(menus[4]->menu(), Main->M_View);
     EXPECT_EQ(Main->M_Picture->title(), "그림");
     QStringList items;
     for (const QAction* action : Main->M_Picture->actions())
@@ -94,7 +95,8 @@ TEST_F(PictureMenuTest, MenusAndKeys) {
     std::set<const QAction*> actions;
     for (const QAction* action : Main->actions())
         actions.insert(action);
-    for (const QMenu* menu : {Main->M_File, Main->M_Edit, Main->M_Layer, Main->M_Picture})
+    for (const QMenu* menu :
+         {Main->M_File, Main->M_Edit, Main->M_Layer, Main->M_Picture, Main->M_View})
         for (const QAction* action : menu->actions())
             actions.insert(action);
     std::set<QString> keys;

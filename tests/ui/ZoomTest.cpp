@@ -1,0 +1,239 @@
+// Zoom and scrolling through the window: the "보기" menu's keys, Ctrl+wheel about the
+// pointer, the tools at any zoom landing on the picture pixel under the pointer, scroll
+// bars, panning and the status bar.
+
+#include "PixelAssert.h"
+#include "ViewPicture.h"
+#include "WidgetDriver.h"
+#include "controls/TSpeedButton.h"
+#include "views/ImagePart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+const TColor Ink = RGB(200, 30, 60);
+
+class ZoomTest : public MainWindowTest {
+protected:
+    TLayerStack& Document() { return LayerList->Document(); }
+
+    // A fixed picture of width x height whose bottom layer holds the probe.
+    void Picture(int width, int height) {
+        ASSERT_TRUE(Document().NewPicture(width, height));
+        LayerList->GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(width, height));
+        LayerList->Repaint();
+    }
+
+    void Wheel(QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, LayerList->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(LayerList, &event);
+    }
+
+    // The picture point (in fractions of a pixel) under a point of the view.
+    static QPointF PictureAt(QPoint at) {
+        const QPoint origin = LayerList->PictureOrigin();
+        return QPointF(at - origin) / LayerList->Zoom();
+    }
+
+    // The centre of picture pixel (x, y) on the view.
+    static QPoint Centre(int x, int y) {
+        const double zoom = LayerList->Zoom();
+        const QPoint origin = LayerList->PictureOrigin();
+        return origin +
+               QPoint(int(std::floor((x + 0.5) * zoom)), int(std::floor((y + 0.5) * zoom)));
+    }
+};
+
+// The view menu's items in order, each key doing its step; the keys zoom about the view's
+// centre, which keeps showing the same picture point.
+TEST_F(ZoomTest, TheViewMenuZoomsByItsKeysAboutTheCentre) {
+    QStringList items;
+    for (const QAction* action : Main->M_View->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{"확대", "축소", "실제 크기 (100%)", "화면에 맞춤", "-", "격자"}));
+
+    Picture(300, 200);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double zoom;
+    } steps[] = {
+        {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier, 2},
+        {"Ctrl+=", Qt::Key_Equal, Qt::ControlModifier, 3},
+        {"Ctrl++ again", Qt::Key_Plus, Qt::ControlModifier, 4},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, 3},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, 1},
+        {"Ctrl+- below 100 %", Qt::Key_Minus, Qt::ControlModifier, 0.5},
+        {"Ctrl+0 fits the whole picture", Qt::Key_0, Qt::ControlModifier, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QPoint centre = LayerList->ViewRect().center();
+        const QPointF before = PictureAt(centre);
+        ListKey(step.key, step.modifiers);
+        EXPECT_EQ(LayerList->Zoom(), step.zoom);
+        EXPECT_EQ(Main->ZoomLabel->text(), QString::number(step.zoom * 100) + "%");
+        // A picture smaller than the view is centred instead.
+        if (LayerList->HorizontalBar()->isVisible()) {
+            EXPECT_NEAR(PictureAt(centre).x(), before.x(), 1.0 / step.zoom + 0.5);
+        }
+    }
+    // The largest picture that fits: 1000 x 800 fits at 25 % only.
+    Picture(1000, 800);
+    ListKey(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(LayerList->Zoom(), 0.25);
+    EXPECT_FALSE(LayerList->HorizontalBar()->isVisible());
+    EXPECT_FALSE(LayerList->VerticalBar()->isVisible());
+}
+
+// Ctrl+wheel keeps the picture point under the pointer where it is, to a screen pixel, in
+// and out over several steps.
+TEST_F(ZoomTest, CtrlWheelKeepsThePointUnderThePointer) {
+    Picture(400, 300);
+    // Well inside the picture, so that no step needs the picture's edge to move into the view.
+    const QPoint pointer(150, 170);
+    const QPointF under = PictureAt(pointer);
+    for (const double zoom : {2.0, 3.0, 4.0, 6.0, 8.0, 12.0}) {
+        Wheel(pointer, {0, 120}, Qt::ControlModifier);
+        ASSERT_EQ(LayerList->Zoom(), zoom);
+        const QPointF now = PictureAt(pointer);
+        EXPECT_LE(std::abs(now.x() - under.x()) * zoom, 1.0) << zoom;
+        EXPECT_LE(std::abs(now.y() - under.y()) * zoom, 1.0) << zoom;
+    }
+    Wheel(pointer, {0, -240}, Qt::ControlModifier);
+    EXPECT_EQ(LayerList->Zoom(), 6);
+    EXPECT_LE(std::abs(PictureAt(pointer).x() - under.x()) * 6, 1.0);
+}
+
+// At 300 % and 1200 % a drag of the rectangle tool fills exactly the picture pixels under
+// its ends, and a piece lifted there moves by whole picture pixels.
+TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
+    for (const double zoom : {3.0, 12.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_TRUE(Document().NewPicture(60, 40));
+        LayerList->SetZoom(zoom);
+        LayerList->SetScroll({0, 0});
+        Main->SetColor(Ink);
+        Choose(&TMain::SpeedButton3);
+        // From the pixel (2, 3) to (6, 5): the release's pixel is the rectangle's far edge.
+        Mouse.Gesture(LayerList, {Centre(2, 3), Centre(4, 4), Centre(6, 5)});
+        EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
+            return x >= 2 && x < 6 && y >= 3 && y < 5 ? Ink : clKeyColor;
+        }));
+
+        Choose(&TMain::RectSelectBtn);
+        Mouse.Gesture(LayerList, {Centre(1, 2), Centre(7, 6)});
+        ASSERT_NE(FloatPart, nullptr);
+        EXPECT_EQ(FloatPart->Piece().BoundsRect(), (TRect{1, 2, 7, 6}));
+        EXPECT_EQ(FloatPart->geometry(),
+                  QRect(LayerList->ToScreen({1, 2}), LayerList->ToScreen({7, 6}) - QPoint(1, 1)));
+        // A drag of two and a half picture pixels moves the piece by two.
+        const QPoint grab = FloatPart->mapFromParent(Centre(3, 3));
+        const int step = int(std::lround(zoom * 2.5));
+        Mouse.Gesture(FloatPart, {grab, grab + QPoint(step, 0)});
+        ASSERT_EQ(FloatPart, nullptr);
+        // The lift copied: the rectangle stays, the piece's copy of it lands two pixels on.
+        EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
+            return x >= 2 && x < 8 && y >= 3 && y < 5 ? Ink : clKeyColor;
+        }));
+    }
+}
+
+// Zoomed in, a fill reaches every connected pixel of the picture, shown or not.
+TEST_F(ZoomTest, AFillReachesPastTheView) {
+    ASSERT_TRUE(Document().NewPicture(500, 400));
+    LayerList->SetZoom(8);
+    ASSERT_TRUE(LayerList->HorizontalBar()->isVisible());
+    Main->SetColor(Ink);
+    Choose(&TMain::FillBtn);
+    Mouse.Gesture(LayerList, {QPoint(20, 20)});
+    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int, int) { return Ink; }));
+}
+
+// Scroll bars come when the picture is larger than the view; the wheel scrolls down, Shift
+// and the wheel sideways, the middle button pans; what shows is always the composite's part.
+TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
+    Picture(200, 150);
+    EXPECT_FALSE(LayerList->HorizontalBar()->isVisible());
+    EXPECT_FALSE(LayerList->VerticalBar()->isVisible());
+    LayerList->SetZoom(4);
+    ASSERT_TRUE(LayerList->HorizontalBar()->isVisible());
+    ASSERT_TRUE(LayerList->VerticalBar()->isVisible());
+    LayerList->SetScroll({0, 0});
+
+    Wheel({50, 50}, {0, -120}, Qt::NoModifier);
+    EXPECT_EQ(LayerList->Scroll(), QPoint(0, 64));
+    Wheel({50, 50}, {0, -120}, Qt::ShiftModifier);
+    EXPECT_EQ(LayerList->Scroll(), QPoint(64, 64));
+    EXPECT_EQ(LayerList->HorizontalBar()->value(), 64);
+    EXPECT_EQ(LayerList->VerticalBar()->value(), 64);
+
+    // The middle button pans without drawing.
+    Choose(&TMain::PenBtn);
+    Mouse.Press(LayerList, {100, 100}, Qt::MiddleButton);
+    Mouse.Move(LayerList, {60, 70});
+    Mouse.Release(LayerList, {60, 70}, Qt::MiddleButton);
+    EXPECT_EQ(LayerList->Scroll(), QPoint(104, 94));
+    EXPECT_FALSE(Document().CanUndo());
+
+    LayerList->HorizontalBar()->setValue(LayerList->HorizontalBar()->maximum());
+    EXPECT_EQ(LayerList->Scroll().x(), 200 * 4 - LayerList->ViewRect().width());
+    QApplication::processEvents();
+    EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), [&](int x, int y) {
+        const TPoint pixel = LayerList->ToPicture({x, y});
+        return Document().Picture().GetPixel(pixel.X, pixel.Y);
+    }));
+}
+
+// The status bar shows the pixel under the pointer, the picture's size and the zoom, and a
+// rectangle's size while it is dragged.
+TEST_F(ZoomTest, TheStatusBarFollowsThePointerAndTheDrag) {
+    Picture(120, 90);
+    LayerList->SetZoom(2);
+    EXPECT_EQ(Main->PictureSizeLabel->text(), "120 × 90");
+    EXPECT_EQ(Main->ZoomLabel->text(), "200%");
+    Mouse.Move(LayerList, Centre(17, 23));
+    EXPECT_EQ(Main->PointerLabel->text(), "17, 23");
+    Choose(&TMain::SpeedButton3);
+    Mouse.Press(LayerList, Centre(10, 10));
+    Mouse.Move(LayerList, Centre(40, 25));
+    EXPECT_EQ(Main->DragSizeLabel->text(), "30 × 15");
+    Mouse.Release(LayerList, Centre(40, 25));
+    EXPECT_EQ(Main->DragSizeLabel->text(), "");
+}
+
+// From 800 % each picture pixel is a square of screen pixels with the grid on its edges;
+// without the grid the square is whole.
+TEST_F(ZoomTest, PixelsAreExactSquaresWithAGridFrom800Percent) {
+    Picture(40, 30);
+    LayerList->SetZoom(8);
+    QApplication::processEvents();
+    const TColor colour = Document().Picture().GetPixel(3, 2);
+    const QPoint corner = LayerList->ToScreen({3, 2});
+    auto screen = ViewedScreen(LayerList);
+    for (int dy = 1; dy < 8; ++dy)
+        for (int dx = 1; dx < 8; ++dx)
+            ASSERT_EQ(screen->GetPixel(corner.x() + dx, corner.y() + dy), colour)
+                << dx << ", " << dy;
+    EXPECT_NE(screen->GetPixel(corner.x(), corner.y() + 3), colour) << "the grid";
+    Main->M_Grid->trigger();
+    QApplication::processEvents();
+    screen = ViewedScreen(LayerList);
+    for (int dy = 0; dy < 8; ++dy)
+        for (int dx = 0; dx < 8; ++dx)
+            ASSERT_EQ(screen->GetPixel(corner.x() + dx, corner.y() + dy), colour)
+                << dx << ", " << dy;
+}
+
+} // namespace
