@@ -15,6 +15,7 @@
 #include "window/RecentFiles.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
+#include "window/ToolOptionsLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,10 +39,11 @@ const QString PictureNotGrown = QStringLiteral(
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
 // The smallest client area at which every control keeps its size and none covers another:
-// the colour swatch, which follows the bottom edge, stays the layout's 8 pixels below the
-// last tool button (272 + 22), and the canvas keeps 64 columns between the tool column and
-// the layer column, which follows the right edge.
-constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
+// the second colour's swatch, which follows the bottom edge, stays 2 pixels below the tool
+// options strip under the tool column (TMain::CreateToolOptions), and the canvas keeps 64
+// columns between the tool column and the layer column, which follows the right edge.
+constexpr int MinClientHeight = ClientHeight - (ToolOptionsLayout::SecondSwatch.top() -
+                                                (ToolOptionsLayout::Strip.bottom() + 1 + 2));
 constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
 // Frees a Qt-parented object held in a global and clears the global in one step.
@@ -62,6 +64,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     CreateMenus();
     CreateControls();
+    CreateToolOptions();
     CreateLayerCommands();
     CreatePictureCommands();
 
