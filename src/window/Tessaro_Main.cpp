@@ -15,7 +15,6 @@
 #include "window/RecentFiles.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
-#include "window/ToolOptionsLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,11 +39,10 @@ const QString PictureNotGrown = QStringLiteral(
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
 // The smallest client area at which every control keeps its size and none covers another:
-// the second colour's swatch, which follows the bottom edge, stays 2 pixels below the tool
-// options strip under the tool column (TMain::CreateToolOptions), and the canvas keeps 64
-// columns between the tool column and the layer column, which follows the right edge.
-constexpr int MinClientHeight = ClientHeight - (ToolOptionsLayout::SecondSwatch.top() -
-                                                (ToolOptionsLayout::Strip.bottom() + 1 + 2));
+// the colour swatch, which follows the bottom edge, stays the layout's 8 pixels below the
+// last tool button (272 + 22), and the canvas keeps 64 columns between the tool column and
+// the layer column, which follows the right edge.
+constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
 constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
 // Frees a Qt-parented object held in a global and clears the global in one step.
@@ -70,7 +69,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
-    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+    // The tool options bar lies between the menu bar and the client area.
+    resize(ClientWidth,
+           ClientHeight + MainMenu->sizeHint().height() + ToolOptionsToolBar->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

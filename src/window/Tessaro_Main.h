@@ -28,6 +28,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 class TAnchors;
 class TBevel;
 class TBitmap;
@@ -121,10 +122,11 @@ public:
     // Why the last action was refused, shown for a few seconds over the foot of the layer
     // list; hidden otherwise.
     TNoteLabel* NoteLabel = nullptr;
-    // Below the tool column: the current tool's width and figure style, and the second colour
-    // above the drawing colour's swatch, which the right button draws with and X swaps in.
-    TToolOptionsBar* ToolOptionsBar = nullptr;
+    // The bar above the client area: the second colour's swatch, which the right button draws
+    // with and X swaps in, then the current tool's width and figure style.
+    QToolBar* ToolOptionsToolBar = nullptr;
     TColorPanel* SecondColorPanel = nullptr;
+    TToolOptionsBar* ToolOptionsBar = nullptr;
     // The tool keys (S, A, P, B, F, R, O, L, E, I, by tool number), X, "[" and "]".
     std::vector<QAction*> M_ToolKeys;
     QAction* M_SwapColors = nullptr;
@@ -245,7 +247,7 @@ public:
     // "[" and "]": the current tool's width to the next preset below or above.
     void M_NarrowerToolClick(QObject* Sender);
     void M_WiderToolClick(QObject* Sender);
-    // The options strip and the canvas's pointer follow the tool and its width.
+    // The tool options bar and the canvas's pointer follow the tool and its width.
     void UpdateToolOptions();
     void ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ImageMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
@@ -266,7 +268,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateControls();
-    // The options strip, the second swatch and the tool keys (Tessaro_Main_Tools.cpp).
+    // The tool options bar and the tool keys (Tessaro_Main_Tools.cpp).
     void CreateToolOptions();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);

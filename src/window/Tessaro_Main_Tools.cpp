@@ -1,8 +1,7 @@
-// The tool buttons and their keys, the two colours, the tool options strip, and the canvas's
+// The tool buttons and their keys, the two colours, the tool options bar, and the canvas's
 // mouse handlers, which hand each gesture to the tool engine (ToolEngine) with the window as
 // its host.
 
-#include "controls/TAnchors.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
 #include "tools/ToolEngine.h"
@@ -13,12 +12,13 @@
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 #include "window/ToolOptionsBar.h"
-#include "window/ToolOptionsLayout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QLabel>
+#include <QToolBar>
 
 namespace {
 
@@ -89,17 +89,28 @@ private:
 
 // ---- Options and keys ------------------------------------------------------------------------
 
+// The bar sits between the menu bar and the client area, so the layout's controls keep their
+// places and sizes; the window grows by its height.
 void TMain::CreateToolOptions() {
-    ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), centralWidget());
-    FAnchors->Place(ToolOptionsBar, ToolOptionsLayout::Strip, akLeft | akTop);
-    ToolOptionsBar->OnChange = [this] { UpdateToolOptions(); };
+    ToolOptionsToolBar = new QToolBar(QStringLiteral("도구 옵션"), this);
+    ToolOptionsToolBar->setMovable(false);
+    ToolOptionsToolBar->setFloatable(false);
+    ToolOptionsToolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolOptionsToolBar);
 
-    SecondColorPanel = new TColorPanel(centralWidget());
+    ToolOptionsToolBar->addWidget(new QLabel(QStringLiteral(" 둘째 색 "), ToolOptionsToolBar));
+    SecondColorPanel = new TColorPanel(ToolOptionsToolBar);
     SecondColorPanel->SetColor(clWhite);
+    SecondColorPanel->setFixedSize(40, 20);
     SecondColorPanel->setToolTip(QStringLiteral("둘째 색: 오른쪽 단추로 그립니다 (X: 바꾸기)"));
-    FAnchors->Place(SecondColorPanel, ToolOptionsLayout::SecondSwatch, akLeft | akBottom);
     SecondColorPanel->OnClick = [this](QObject* sender) { SecondColorPanelClick(sender); };
+    ToolOptionsToolBar->addWidget(SecondColorPanel);
+    ToolOptionsToolBar->addSeparator();
     ColorPanel->setToolTip(QStringLiteral("그리기 색 (X: 바꾸기)"));
+
+    ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), ToolOptionsToolBar);
+    ToolOptionsBar->OnChange = [this] { UpdateToolOptions(); };
+    ToolOptionsToolBar->addWidget(ToolOptionsBar);
 
     // One letter per tool, in the tool numbers' order; each button's tooltip names its key.
     // The keys act wherever the focus is in the window, except in a text field, which takes
@@ -210,7 +221,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
         return;
     if (Button == mbRight && (ToolType == tkRectSelect || ToolType == tkFreeSelect))
         return;
-    // The width typed into the options strip is taken; the keys are the window's again.
+    // The width typed into the options bar is taken; the keys are the window's again.
     if (QWidget* focused = QApplication::focusWidget();
         focused && ToolOptionsBar->isAncestorOf(focused))
         focused->clearFocus();

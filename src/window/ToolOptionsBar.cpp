@@ -1,5 +1,7 @@
 #include "window/ToolOptionsBar.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
@@ -43,31 +45,41 @@ QIcon StyleIcon(TFigureStyle style) {
     return QIcon(picture);
 }
 
-constexpr int StripWidth = 64;
-constexpr int StripHeight = 22;
-constexpr int StyleWidth = 22;
+constexpr int BoxWidth = 64;
+constexpr int ControlHeight = 22;
 
 } // namespace
 
 TToolOptionsBar::TToolOptionsBar(TToolOptions& options, QWidget* parent)
     : QWidget(parent), FOptions(options) {
+    // The same height whatever the tool shows, so the bar never moves the client area.
+    setFixedHeight(ControlHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+
+    StyleButton = new QToolButton(this);
+    StyleButton->setFocusPolicy(Qt::NoFocus);
+    StyleButton->setFixedSize(ControlHeight, ControlHeight);
+    connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
+    row->addWidget(StyleButton);
+
+    WidthLabel = new QLabel(QStringLiteral("굵기"), this);
+    row->addWidget(WidthLabel);
     WidthBox =
         new TPresetSpinBox(this, [this](bool up) { return FOptions.SteppedWidth(FTool, up); });
     // Typing goes into the box only after a click on it, never by Tab from the list.
     WidthBox->setFocusPolicy(Qt::ClickFocus);
     WidthBox->setAlignment(Qt::AlignRight);
+    WidthBox->setSuffix(QStringLiteral(" px"));
+    WidthBox->setFixedSize(BoxWidth, ControlHeight);
+    row->addWidget(WidthBox);
     connect(WidthBox, &QSpinBox::valueChanged, this, [this](int width) { WidthEdited(width); });
     // Return hands the keys back to the window, where the tool letters work.
     connect(WidthBox, &QSpinBox::editingFinished, WidthBox, [this] {
         if (WidthBox->hasFocus())
             WidthBox->clearFocus();
     });
-
-    StyleButton = new QToolButton(this);
-    StyleButton->setFocusPolicy(Qt::NoFocus);
-    StyleButton->setAutoRaise(false);
-    connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
-
     ShowTool(FTool);
 }
 
@@ -90,6 +102,7 @@ void TToolOptionsBar::ShowTool(std::uint8_t tool) {
 
 void TToolOptionsBar::Refresh() {
     const bool hasWidth = TToolOptions::HasWidth(FTool);
+    WidthLabel->setVisible(hasWidth);
     WidthBox->setVisible(hasWidth);
     StyleButton->setVisible(FTool == tkRectangle || FTool == tkEllipse);
     if (hasWidth) {
@@ -102,7 +115,6 @@ void TToolOptionsBar::Refresh() {
     }
     StyleButton->setIcon(StyleIcon(FOptions.FigureStyle));
     StyleButton->setToolTip(StyleText(FOptions.FigureStyle));
-    Arrange();
 }
 
 void TToolOptionsBar::StepWidth(bool up) {
@@ -127,13 +139,4 @@ void TToolOptionsBar::NextStyle() {
     Refresh();
     if (OnChange)
         OnChange();
-}
-
-void TToolOptionsBar::Arrange() {
-    if (StyleButton->isVisibleTo(this)) {
-        StyleButton->setGeometry(0, 0, StyleWidth, StripHeight);
-        WidthBox->setGeometry(StyleWidth + 2, 0, StripWidth - StyleWidth - 2, StripHeight);
-    } else {
-        WidthBox->setGeometry(0, 0, StripWidth, StripHeight);
-    }
 }

@@ -1,9 +1,9 @@
 #pragma once
-// TToolOptionsBar: the strip below the tool column that shows the current tool's options:
-// its width where it has one (a spin box whose arrows, like "[" and "]", step through the
-// presets, and which takes any width of the tool's range typed in), and for the rectangle
-// and the ellipse a button that switches the figure between filled, outlined, and outlined
-// and filled. For a tool without options the strip is empty.
+// TToolOptionsBar: the current tool's options, shown in the bar above the client area: its
+// width where it has one (a spin box whose arrows, like "[" and "]", step through the presets,
+// and which takes any width of the tool's range typed in), and for the rectangle and the
+// ellipse a button that switches the figure between filled, outlined, and outlined and
+// filled. For a tool without options it shows nothing.
 
 #include "tools/ToolOptions.h"
 
@@ -11,39 +11,39 @@
 #include <cstdint>
 #include <functional>
 
+class QLabel;
 class QSpinBox;
 class QToolButton;
 
 class TToolOptionsBar : public QWidget {
     Q_OBJECT
 public:
-    // Shows and changes options, which must outlive the strip.
+    // Shows and changes options, which must outlive the bar.
     TToolOptionsBar(TToolOptions& options, QWidget* parent);
 
     // Shows the options of the tool of that number.
     void ShowTool(std::uint8_t tool);
     // The tool's width to the next preset above (up) or below; nothing when there is none.
     void StepWidth(bool up);
-    // Brings the strip up to date with the options after they changed elsewhere.
+    // Brings the bar up to date with the options.
     void Refresh();
 
-    // A width or the figure style changed through the strip.
+    // A width or the figure style changed through the bar.
     std::function<void()> OnChange;
 
+    QLabel* WidthLabel = nullptr;
     QSpinBox* WidthBox = nullptr;
     QToolButton* StyleButton = nullptr;
 
-    // The style button's texts, by TFigureStyle.
+    // The style button's tooltip, by TFigureStyle.
     static QString StyleText(TFigureStyle style);
 
 private:
     void WidthEdited(int width);
     void NextStyle();
-    // The spin box and the button where the tool wants them.
-    void Arrange();
 
     TToolOptions& FOptions;
     std::uint8_t FTool = 0;
-    // Set while the strip writes the spin box itself, so that it is not taken as the user's.
+    // Set while the bar writes the spin box itself, so that it is not taken as the user's.
     bool FUpdating = false;
 };

@@ -1,6 +1,6 @@
 // The tool options in the window, driven by real keys and mouse events: a letter per tool,
 // "[" and "]" through the widths, X between the two colours, the right button drawing with
-// the second colour, Shift with the mouse, the options strip with its figure styles and the
+// the second colour, Shift with the mouse, the options bar with its figure styles and the
 // canvas's pointer, the eyedropper over a spot no layer covers, and the keys left alone in
 // text fields and dialogs.
 
@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <cstdint>
 #include <vector>
@@ -90,8 +91,9 @@ const TToolKey ToolKeys[] = {
 } // namespace
 
 // Each letter presses its tool's button, from the window and from the focused layer list;
-// the tooltip names the key.
+// the tooltip names the key. The options bar changes with the tool, the canvas never.
 TEST_F(ToolKeysTest, EachToolHasItsLetter) {
+    const QSize canvas = LayerList->size();
     for (bool fromList : {false, true}) {
         for (const TToolKey& tool : ToolKeys) {
             SCOPED_TRACE(tool.tip);
@@ -104,11 +106,13 @@ TEST_F(ToolKeysTest, EachToolHasItsLetter) {
                 ASSERT_NO_FATAL_FAILURE(Key(tool.key));
             EXPECT_EQ(ToolType, tool.tool);
             EXPECT_TRUE(button->isChecked());
+            QApplication::processEvents();
+            EXPECT_EQ(LayerList->size(), canvas);
         }
     }
 }
 
-// "[" and "]" step the current tool's width through the presets, the strip shows it, the
+// "[" and "]" step the current tool's width through the presets, the bar shows it, the
 // brush draws at it and the pointer outlines it.
 TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_B));
@@ -161,8 +165,10 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
 // colour and the eyedropper's right button picks into it.
 TEST_F(ToolKeysTest, XSwapsTheColoursAndTheRightButtonDrawsWithTheSecond) {
     EXPECT_EQ(Main->SecondColorPanel->Color(), clWhite);
-    EXPECT_EQ(Main->SecondColorPanel->geometry(), QRect(8, 324, 64, 20));
-    EXPECT_EQ(Main->ToolOptionsBar->geometry(), QRect(8, 298, 64, 22));
+    // The bar lies above the client area, which keeps the layout's size.
+    EXPECT_EQ(Main->centralWidget()->size(), QSize(607, 380));
+    EXPECT_LE(Main->ToolOptionsToolBar->geometry().bottom(), Main->centralWidget()->y());
+    EXPECT_TRUE(Main->SecondColorPanel->isVisible());
     Main->SetColor(Ink);
     Main->SetSecondColor(Paint);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_X));
@@ -197,9 +203,9 @@ TEST_F(ToolKeysTest, XSwapsTheColoursAndTheRightButtonDrawsWithTheSecond) {
     EXPECT_EQ(CurrentColor, Paint);
 }
 
-// The style button switches the figures between filled, outlined, and outlined and filled;
+// The bar's style button switches the figures between filled, outlined, and outlined and filled;
 // the outline takes the button's colour and the inside the other one.
-TEST_F(ToolKeysTest, FigureStylesFromTheStripWithEitherButton) {
+TEST_F(ToolKeysTest, FigureStylesFromTheBarWithEitherButton) {
     Main->SetColor(Ink);
     Main->SetSecondColor(Paint);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_R));
