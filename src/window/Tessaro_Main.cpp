@@ -26,7 +26,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,9 +68,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
-    // The tool options bar lies between the menu bar and the client area.
-    resize(ClientWidth,
-           ClientHeight + MainMenu->sizeHint().height() + ToolOptionsToolBar->sizeHint().height());
+    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -28,7 +28,6 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QToolBar;
 class TAnchors;
 class TBevel;
 class TBitmap;
@@ -122,9 +121,9 @@ public:
     // Why the last action was refused, shown for a few seconds over the foot of the layer
     // list; hidden otherwise.
     TNoteLabel* NoteLabel = nullptr;
-    // The bar above the client area: the second colour's swatch, which the right button draws
-    // with and X swaps in, then the current tool's width and figure style.
-    QToolBar* ToolOptionsToolBar = nullptr;
+    // At the right end of the menu bar: the second colour's swatch, which the right button
+    // draws with and X swaps in, then the current tool's width and figure style.
+    QWidget* ToolOptionsPanel = nullptr;
     TColorPanel* SecondColorPanel = nullptr;
     TToolOptionsBar* ToolOptionsBar = nullptr;
     // The tool keys (S, A, P, B, F, R, O, L, E, I, by tool number), X, "[" and "]".
@@ -247,7 +246,7 @@ public:
     // "[" and "]": the current tool's width to the next preset below or above.
     void M_NarrowerToolClick(QObject* Sender);
     void M_WiderToolClick(QObject* Sender);
-    // The tool options bar and the canvas's pointer follow the tool and its width.
+    // The tool options and the canvas's pointer follow the tool and its width.
     void UpdateToolOptions();
     void ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ImageMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
@@ -268,7 +267,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateControls();
-    // The tool options bar and the tool keys (Tessaro_Main_Tools.cpp).
+    // The tool options panel and the tool keys (Tessaro_Main_Tools.cpp).
     void CreateToolOptions();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);

@@ -1,4 +1,4 @@
-// The tool buttons and their keys, the two colours, the tool options bar, and the canvas's
+// The tool buttons and their keys, the two colours, the tool options, and the canvas's
 // mouse handlers, which hand each gesture to the tool engine (ToolEngine) with the window as
 // its host.
 
@@ -17,8 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolBar>
+#include <QMenuBar>
 
 namespace {
 
@@ -89,28 +90,31 @@ private:
 
 // ---- Options and keys ------------------------------------------------------------------------
 
-// The bar sits between the menu bar and the client area, so the layout's controls keep their
-// places and sizes; the window grows by its height.
+// The options sit at the right end of the menu bar, no higher than the menus, so the window
+// and its layout keep their sizes and places.
 void TMain::CreateToolOptions() {
-    ToolOptionsToolBar = new QToolBar(QStringLiteral("도구 옵션"), this);
-    ToolOptionsToolBar->setMovable(false);
-    ToolOptionsToolBar->setFloatable(false);
-    ToolOptionsToolBar->toggleViewAction()->setVisible(false);
-    addToolBar(Qt::TopToolBarArea, ToolOptionsToolBar);
+    const int height = MainMenu->sizeHint().height();
+    ToolOptionsPanel = new QWidget(MainMenu);
+    ToolOptionsPanel->setFixedHeight(height);
+    auto* row = new QHBoxLayout(ToolOptionsPanel);
+    row->setContentsMargins(0, 1, 4, 1);
+    row->setSpacing(4);
+    const int controlHeight = height - 2;
 
-    ToolOptionsToolBar->addWidget(new QLabel(QStringLiteral(" 둘째 색 "), ToolOptionsToolBar));
-    SecondColorPanel = new TColorPanel(ToolOptionsToolBar);
+    row->addWidget(new QLabel(QStringLiteral("둘째 색"), ToolOptionsPanel));
+    SecondColorPanel = new TColorPanel(ToolOptionsPanel);
     SecondColorPanel->SetColor(clWhite);
-    SecondColorPanel->setFixedSize(40, 20);
+    SecondColorPanel->setFixedSize(36, controlHeight);
     SecondColorPanel->setToolTip(QStringLiteral("둘째 색: 오른쪽 단추로 그립니다 (X: 바꾸기)"));
     SecondColorPanel->OnClick = [this](QObject* sender) { SecondColorPanelClick(sender); };
-    ToolOptionsToolBar->addWidget(SecondColorPanel);
-    ToolOptionsToolBar->addSeparator();
+    row->addWidget(SecondColorPanel);
+    row->addSpacing(8);
     ColorPanel->setToolTip(QStringLiteral("그리기 색 (X: 바꾸기)"));
 
-    ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), ToolOptionsToolBar);
+    ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), controlHeight, ToolOptionsPanel);
     ToolOptionsBar->OnChange = [this] { UpdateToolOptions(); };
-    ToolOptionsToolBar->addWidget(ToolOptionsBar);
+    row->addWidget(ToolOptionsBar);
+    MainMenu->setCornerWidget(ToolOptionsPanel, Qt::TopRightCorner);
 
     // One letter per tool, in the tool numbers' order; each button's tooltip names its key.
     // The keys act wherever the focus is in the window, except in a text field, which takes
@@ -221,7 +225,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
         return;
     if (Button == mbRight && (ToolType == tkRectSelect || ToolType == tkFreeSelect))
         return;
-    // The width typed into the options bar is taken; the keys are the window's again.
+    // The width typed into the tool options is taken; the keys are the window's again.
     if (QWidget* focused = QApplication::focusWidget();
         focused && ToolOptionsBar->isAncestorOf(focused))
         focused->clearFocus();

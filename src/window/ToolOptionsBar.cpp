@@ -46,21 +46,20 @@ QIcon StyleIcon(TFigureStyle style) {
 }
 
 constexpr int BoxWidth = 64;
-constexpr int ControlHeight = 22;
 
 } // namespace
 
-TToolOptionsBar::TToolOptionsBar(TToolOptions& options, QWidget* parent)
+TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* parent)
     : QWidget(parent), FOptions(options) {
     // The same height whatever the tool shows, so the bar never moves the client area.
-    setFixedHeight(ControlHeight);
+    setFixedHeight(height);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
 
     StyleButton = new QToolButton(this);
     StyleButton->setFocusPolicy(Qt::NoFocus);
-    StyleButton->setFixedSize(ControlHeight, ControlHeight);
+    StyleButton->setFixedSize(height, height);
     connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
     row->addWidget(StyleButton);
 
@@ -72,7 +71,7 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, QWidget* parent)
     WidthBox->setFocusPolicy(Qt::ClickFocus);
     WidthBox->setAlignment(Qt::AlignRight);
     WidthBox->setSuffix(QStringLiteral(" px"));
-    WidthBox->setFixedSize(BoxWidth, ControlHeight);
+    WidthBox->setFixedSize(BoxWidth, height);
     row->addWidget(WidthBox);
     connect(WidthBox, &QSpinBox::valueChanged, this, [this](int width) { WidthEdited(width); });
     // Return hands the keys back to the window, where the tool letters work.

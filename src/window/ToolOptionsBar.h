@@ -1,5 +1,5 @@
 #pragma once
-// TToolOptionsBar: the current tool's options, shown in the bar above the client area: its
+// TToolOptionsBar: the current tool's options, shown at the right end of the menu bar: its
 // width where it has one (a spin box whose arrows, like "[" and "]", step through the presets,
 // and which takes any width of the tool's range typed in), and for the rectangle and the
 // ellipse a button that switches the figure between filled, outlined, and outlined and
@@ -18,8 +18,8 @@ class QToolButton;
 class TToolOptionsBar : public QWidget {
     Q_OBJECT
 public:
-    // Shows and changes options, which must outlive the bar.
-    TToolOptionsBar(TToolOptions& options, QWidget* parent);
+    // Shows and changes options, which must outlive the bar, in controls height pixels high.
+    TToolOptionsBar(TToolOptions& options, int height, QWidget* parent);
 
     // Shows the options of the tool of that number.
     void ShowTool(std::uint8_t tool);

@@ -15,11 +15,11 @@
 #include "window/ToolOptionsBar.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <cstdint>
 #include <vector>
@@ -165,9 +165,11 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
 // colour and the eyedropper's right button picks into it.
 TEST_F(ToolKeysTest, XSwapsTheColoursAndTheRightButtonDrawsWithTheSecond) {
     EXPECT_EQ(Main->SecondColorPanel->Color(), clWhite);
-    // The bar lies above the client area, which keeps the layout's size.
+    // The options sit in the menu bar, no higher than the menus: the client area keeps the
+    // layout's size right below the menu bar.
     EXPECT_EQ(Main->centralWidget()->size(), QSize(607, 380));
-    EXPECT_LE(Main->ToolOptionsToolBar->geometry().bottom(), Main->centralWidget()->y());
+    EXPECT_EQ(Main->MainMenu->cornerWidget(Qt::TopRightCorner), Main->ToolOptionsPanel);
+    EXPECT_EQ(Main->centralWidget()->y(), Main->MainMenu->height());
     EXPECT_TRUE(Main->SecondColorPanel->isVisible());
     Main->SetColor(Ink);
     Main->SetSecondColor(Paint);
