@@ -73,6 +73,14 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
     WidthBox->setSuffix(QStringLiteral(" px"));
     WidthBox->setFixedSize(BoxWidth, height);
     row->addWidget(WidthBox);
+    // A tool without a width or a style leaves their room empty: the bar keeps one size,
+    // so the menu bar it sits in never lays itself out anew.
+    for (QWidget* part : {static_cast<QWidget*>(StyleButton), static_cast<QWidget*>(WidthLabel),
+                          static_cast<QWidget*>(WidthBox)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
     connect(WidthBox, &QSpinBox::valueChanged, this, [this](int width) { WidthEdited(width); });
     // Return hands the keys back to the window, where the tool letters work.
     connect(WidthBox, &QSpinBox::editingFinished, WidthBox, [this] {
