@@ -1,7 +1,7 @@
 #include "tools/EraserTool.h"
 
 void TEraserTool::Press(TToolGesture& gesture, TPoint, TImageLayer& current) {
-    SetWidth(gesture);
+    Prepare(gesture);
     TLayerStack& stack = *gesture.Stack;
     TCanvas& canvas = stack.WorkLayer().GetCanvas();
     current.DrawTo(canvas, gesture.ClientRect, gesture.ClientRect);

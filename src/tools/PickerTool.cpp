@@ -1,6 +1,12 @@
 #include "tools/PickerTool.h"
 
+#include "document/LayerPick.h"
+
 void TPickerTool::Move(TToolGesture& gesture, TPoint point) {
-    if (const TColor shown = gesture.Stack->Canvas().Pixels(point.X, point.Y); shown != clInvalid)
-        gesture.Host->PickColor(shown);
+    if (!gesture.ClientRect.Contains(point.X, point.Y))
+        return;
+    if (const std::optional<TColor> color = TopmostLayerColor(*gesture.Stack, point))
+        gesture.Host->PickColor(*color);
+    else
+        gesture.Host->NothingToPick();
 }

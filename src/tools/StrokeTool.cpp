@@ -1,7 +1,7 @@
 #include "tools/StrokeTool.h"
 
 void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current) {
-    SetWidth(gesture);
+    Prepare(gesture);
     TTool::Press(gesture, point, current);
 }
 
@@ -13,13 +13,17 @@ void TStrokeTool::Move(TToolGesture& gesture, TPoint point) {
 }
 
 void TStrokeTool::Release(TToolGesture& gesture, TPoint, TImageLayer&) {
-    Cancel(gesture);
+    gesture.Stack->WorkLayer().GetCanvas().Pen.Width = 1;
+    FLastPoint = gesture.StartPoint;
 }
 
 void TStrokeTool::Cancel(TToolGesture& gesture) {
     gesture.Stack->WorkLayer().GetCanvas().Pen.Width = 1;
+    FLastPoint.reset();
 }
 
-void TStrokeTool::SetWidth(TToolGesture& gesture) const {
-    gesture.Stack->WorkLayer().GetCanvas().Pen.Width = FWidth;
+void TStrokeTool::Prepare(TToolGesture& gesture) const {
+    gesture.Stack->WorkLayer().GetCanvas().Pen.Width = gesture.Options->Width(FTool);
+    if (gesture.Shift && FLastPoint)
+        gesture.StartPoint = *FLastPoint;
 }

@@ -1,8 +1,8 @@
 #include "tools/Tool.h"
 
 void TTool::Press(TToolGesture& gesture, TPoint, TImageLayer&) {
-    const TColor color = gesture.Host->Color();
-    SetPenAndBrush(gesture.Stack->WorkLayer().GetCanvas(), color, psSolid, color, bsSolid);
+    SetPenAndBrush(gesture.Stack->WorkLayer().GetCanvas(), gesture.Color, psSolid, gesture.Color,
+                   bsSolid);
 }
 
 void TTool::Move(TToolGesture&, TPoint) {}

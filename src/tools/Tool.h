@@ -9,6 +9,7 @@
 
 #include "document/LayerStack.h"
 #include "tools/ToolHost.h"
+#include "tools/ToolOptions.h"
 
 #include <utility>
 #include <vector>
@@ -18,8 +19,13 @@
 struct TToolGesture {
     TLayerStack* Stack = nullptr;
     TToolHost* Host = nullptr;
-    // Host->ClientRect() at the call under way.
+    // Host->ClientRect() and Host->Shift() at the call under way.
     TRect ClientRect;
+    bool Shift = false;
+    // The widths and the figure style, and the host's two colours as the press found them.
+    const TToolOptions* Options = nullptr;
+    TColor Color = clBlack;
+    TColor OtherColor = clWhite;
     // The press point; the stroke tools move it along to the last point drawn to.
     TPoint StartPoint;
     // The free-form outline in canvas coordinates; kept until the next free-form press.
@@ -51,6 +57,8 @@ public:
     virtual void Release(TToolGesture& gesture, TPoint point, TImageLayer& current);
     // The release found no current layer: nothing is committed or lifted.
     virtual void Cancel(TToolGesture& gesture);
+    // Forgets what the tool kept from earlier gestures.
+    virtual void Reset() {}
 
 protected:
     // The brush colour goes before its style: a bsClear style also makes the colour white,

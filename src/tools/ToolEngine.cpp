@@ -10,16 +10,11 @@
 #include <algorithm>
 
 TToolEngine::TToolEngine()
-    : FTools{std::make_unique<TRectSelectTool>(),
-             std::make_unique<TFreeSelectTool>(),
-             std::make_unique<TStrokeTool>(1),
-             std::make_unique<TStrokeTool>(BrushWidth),
-             std::make_unique<TFillTool>(),
-             std::make_unique<TRectangleTool>(),
-             std::make_unique<TEllipseTool>(),
-             std::make_unique<TLineTool>(),
-             std::make_unique<TEraserTool>(EraserWidth),
-             std::make_unique<TPickerTool>()} {}
+    : FTools{std::make_unique<TRectSelectTool>(),     std::make_unique<TFreeSelectTool>(),
+             std::make_unique<TStrokeTool>(tkPen),    std::make_unique<TStrokeTool>(tkBrush),
+             std::make_unique<TFillTool>(),           std::make_unique<TRectangleTool>(),
+             std::make_unique<TEllipseTool>(),        std::make_unique<TLineTool>(),
+             std::make_unique<TEraserTool>(tkEraser), std::make_unique<TPickerTool>()} {}
 
 TToolEngine::~TToolEngine() = default;
 
@@ -29,6 +24,8 @@ TTool& TToolEngine::Tool(std::uint8_t number) {
 
 TToolEngine::TPress TToolEngine::Press(TLayerStack& stack, TToolHost& host, std::uint8_t tool,
                                        TPoint point) {
+    if (FDrawing)
+        return TPress::Busy;
     TImageLayer* const current = stack.GetLayer(stack.ItemIndex());
     if (current == nullptr)
         return TPress::NoLayer;
@@ -41,6 +38,9 @@ TToolEngine::TPress TToolEngine::Press(TLayerStack& stack, TToolHost& host, std:
     stack.BeginEdit();
     Attach(stack, host);
     host.GestureStarted();
+    FGesture.Options = &FOptions;
+    FGesture.Color = host.Color();
+    FGesture.OtherColor = host.OtherColor();
     FGesture.StartPoint = point;
     stack.WorkLayer().SetVisible(true);
     chosen.Press(FGesture, point, *current);
@@ -87,12 +87,16 @@ void TToolEngine::Reset() {
     FTool = nullptr;
     FDrawing = false;
     FGesture = {};
+    FOptions = {};
+    for (const std::unique_ptr<TTool>& tool : FTools)
+        tool->Reset();
 }
 
 void TToolEngine::Attach(TLayerStack& stack, TToolHost& host) {
     FGesture.Stack = &stack;
     FGesture.Host = &host;
     FGesture.ClientRect = host.ClientRect();
+    FGesture.Shift = host.Shift();
 }
 
 // Inclusive upper bounds: the point may lie one past the last column or row.

@@ -5,10 +5,12 @@
 // the release, the refusal on a hidden or missing layer, the clamp of the points to the
 // shown canvas, and the commit of the work layer to the layer current at the release.
 //
-// The window hands in the document and itself (TToolHost) with each mouse event.
+// The window hands in the document and itself (TToolHost) with each mouse event. The tools'
+// widths and the figure style (TToolOptions) are the engine's, set by the window.
 
 #include "tools/Tool.h"
 #include "tools/ToolKind.h"
+#include "tools/ToolOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -16,8 +18,8 @@
 
 class TToolEngine {
 public:
-    static constexpr int BrushWidth = 5;
-    static constexpr int EraserWidth = 20;
+    static constexpr int BrushWidth = TToolOptions::BrushWidth;
+    static constexpr int EraserWidth = TToolOptions::EraserWidth;
 
     TToolEngine();
     ~TToolEngine();
@@ -30,10 +32,13 @@ public:
         NoLayer,
         // A drawing tool on a hidden current layer. Nothing changes; the window says why.
         HiddenLayer,
+        // A gesture is under way (another button's press): nothing changes.
+        Busy,
     };
-    // A left press at point with the tool of that number. A gesture that goes ahead opens its
-    // history step, calls host.GestureStarted(), shows the work layer, lets the tool prepare
-    // it, and handles the press as the first move.
+    // A press at point with the tool of that number; the host's colours at the press are the
+    // gesture's. A gesture that goes ahead opens its history step, calls
+    // host.GestureStarted(), shows the work layer, lets the tool prepare it, and handles the
+    // press as the first move.
     TPress Press(TLayerStack& stack, TToolHost& host, std::uint8_t tool, TPoint point);
     // A move during a gesture; nothing otherwise. Points past the shown canvas are clamped
     // to 0..width and 0..height: one past the last column or row is still possible.
@@ -53,7 +58,11 @@ public:
     // window's unit state can name it.
     const bool& Drawing() const { return FDrawing; }
 
-    // Back to the state at start, without touching any document: no gesture, no outline.
+    TToolOptions& Options() { return FOptions; }
+    const TToolOptions& Options() const { return FOptions; }
+
+    // Back to the state at start, without touching any document: no gesture, no outline, no
+    // stroke to join, the default options.
     void Reset();
 
 private:
@@ -64,6 +73,7 @@ private:
     TPoint Clamped(TPoint point) const;
 
     std::array<std::unique_ptr<TTool>, tkPicker + 1> FTools;
+    TToolOptions FOptions;
     TTool FNoTool;
     TTool* FTool = nullptr;
     bool FDrawing = false;

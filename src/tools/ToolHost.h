@@ -18,6 +18,12 @@ public:
     virtual TRect ClientRect() const = 0;
     // The drawing colour, never clKeyColor.
     virtual TColor Color() const = 0;
+    // The other of the user's two colours, never clKeyColor: the inside of a figure drawn
+    // outlined and filled.
+    virtual TColor OtherColor() const { return clWhite; }
+    // Whether Shift is held at the event under way: figures become squares and circles,
+    // lines keep to multiples of 45 degrees, and a stroke's press joins the last stroke.
+    virtual bool Shift() const { return false; }
     // Whether a lift cuts the selected pixels out of the layer.
     virtual bool Cut() const = 0;
 
@@ -29,6 +35,8 @@ public:
     virtual void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) = 0;
     virtual void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points,
                              const TRect& box, bool cut) = 0;
-    // The eyedropper read color from the shown canvas.
+    // The eyedropper found color in the topmost visible layer that covers the point.
     virtual void PickColor(TColor color) = 0;
+    // The eyedropper is over a spot that no visible layer covers; the colour stays.
+    virtual void NothingToPick() {}
 };

@@ -224,6 +224,7 @@ void TImageLayerList::mousePressEvent(QMouseEvent* event) {
         FPanning = true;
         FPanStart = at;
         FPanScroll = Scroll();
+        FPanCursor = cursor();
         setCursor(Qt::ClosedHandCursor);
         return;
     }
@@ -257,7 +258,7 @@ void TImageLayerList::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (FPanning && event->button() == Qt::MiddleButton) {
         FPanning = false;
-        unsetCursor();
+        setCursor(FPanCursor);
         return;
     }
     FPressed = event->buttons();
@@ -329,7 +330,7 @@ void TImageLayerList::CancelMouseMode() {
     FEdgeTimer->stop();
     if (FPanning) {
         FPanning = false;
-        unsetCursor();
+        setCursor(FPanCursor);
     }
     if (FPressed == Qt::NoButton)
         return;

@@ -7,6 +7,7 @@
 #include "document/LayerStack.h"
 #include "views/ViewGeometry.h"
 
+#include <QCursor>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -137,5 +138,6 @@ private:
     bool FPanning = false;
     QPoint FPanStart;
     QPoint FPanScroll;
+    QCursor FPanCursor;
     QPoint FLastPointer;
 };

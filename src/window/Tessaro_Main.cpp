@@ -63,6 +63,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     CreateMenus();
     CreateControls();
+    CreateToolOptions();
     CreateLayerCommands();
     CreatePictureCommands();
     CreateViewCommands();

@@ -40,6 +40,7 @@ class TNoteLabel;
 class TRecentFiles;
 class TRecoveryGuard;
 class TSpeedButton;
+class TToolOptionsBar;
 
 class TMain : public QMainWindow {
     Q_OBJECT
@@ -135,6 +136,16 @@ public:
     // Why the last action was refused, shown for a few seconds over the foot of the layer
     // list; hidden otherwise.
     TNoteLabel* NoteLabel = nullptr;
+    // At the right end of the menu bar: the second colour's swatch, which the right button
+    // draws with and X swaps in, then the current tool's width and figure style.
+    QWidget* ToolOptionsPanel = nullptr;
+    TColorPanel* SecondColorPanel = nullptr;
+    TToolOptionsBar* ToolOptionsBar = nullptr;
+    // The tool keys (S, A, P, B, F, R, O, L, E, I, by tool number), X, "[" and "]".
+    std::vector<QAction*> M_ToolKeys;
+    QAction* M_SwapColors = nullptr;
+    QAction* M_NarrowerTool = nullptr;
+    QAction* M_WiderTool = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -249,6 +260,18 @@ public:
     void UpdateLayerList();
     // Tool engine: the canvas's mouse handlers and the drawing colour.
     void SetColor(TColor Value);
+    // The second colour: the panel shows Value, the right button draws with it, clKeyColor
+    // drawing black as SetColor's does.
+    void SetSecondColor(TColor Value);
+    TColor SecondColor() const;
+    void SecondColorPanelClick(QObject* Sender);
+    // X: the two colours change places.
+    void M_SwapColorsClick(QObject* Sender);
+    // "[" and "]": the current tool's width to the next preset below or above.
+    void M_NarrowerToolClick(QObject* Sender);
+    void M_WiderToolClick(QObject* Sender);
+    // The tool options and the canvas's pointer follow the tool and its width.
+    void UpdateToolOptions();
     void ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ImageMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void ImageMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -268,6 +291,8 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateControls();
+    // The tool options panel and the tool keys (Tessaro_Main_Tools.cpp).
+    void CreateToolOptions();
     TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
     void CreateLayerCommands();

@@ -104,6 +104,8 @@ void TMain::ViewChanged() {
         const QPoint origin = LayerList->PictureOrigin();
         FloatPart->SetView({origin.x(), origin.y()}, LayerList->Zoom());
     }
+    // The brush's outline follows the zoom.
+    UpdateToolOptions();
     UpdateStatusBar();
 }
 

@@ -110,6 +110,7 @@ public:
         Lifts.push_back({&layer, box, points, cut});
     }
     void PickColor(TColor color) override { Picks.push_back(color); }
+    void NothingToPick() override { ++Holes; }
 
     explicit TRecordingHost(TLayerStack& stack) : Stack(stack) {}
 
@@ -120,6 +121,7 @@ public:
     std::vector<TStart> Starts;
     std::vector<TLift> Lifts;
     std::vector<TColor> Picks;
+    int Holes = 0;
 };
 
 // A stack of one empty layer of Width x Height, an engine and its host.
@@ -463,20 +465,25 @@ TEST(ToolEngine, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayerB
     scene.ExpectIdle();
 }
 
-// The eyedropper hands over what the canvas shows, the checkerboard where every layer is
-// transparent, at the press and at every move; one past the right edge there is no pixel.
-TEST(ToolEngine, EyedropperPicksWhatTheCanvasShows) {
+// The eyedropper hands over the colour of the topmost visible layer at the point, at the press
+// and at every move, never the checkerboard: where no visible layer covers the point it picks
+// nothing and says so. One past the right edge there is no pixel and nothing to say.
+TEST(ToolEngine, EyedropperPicksTheTopmostVisibleLayer) {
     TScene scene;
-    FillArea(scene.Layer(0).GetCanvas(), {20, 0, 30, 10}, Paint);
+    FillArea(scene.Layer(0).GetCanvas(), {20, 0, 40, 10}, Paint);
     scene.Stack.AddLayer();
-    FillArea(scene.Layer(1).GetCanvas(), {40, 0, 50, 10}, Under);
-    scene.Layer(0).SetVisible(0);
+    FillArea(scene.Layer(1).GetCanvas(), {30, 0, 50, 10}, Under);
+    scene.Stack.AddLayer();
+    FillArea(scene.Layer(2).GetCanvas(), {0, 0, 60, 10}, Ink);
+    scene.Layer(2).SetVisible(0);
     scene.Press(tkPicker, {1, 1});
-    EXPECT_EQ(scene.Host.Picks, std::vector<TColor>{clSilver});
-    for (TPoint to : {TPoint{5, 1}, TPoint{25, 5}, TPoint{45, 5}, TPoint{Far, 5}})
+    EXPECT_TRUE(scene.Host.Picks.empty());
+    EXPECT_EQ(scene.Host.Holes, 1);
+    for (TPoint to : {TPoint{25, 5}, TPoint{35, 5}, TPoint{45, 5}, TPoint{55, 5}, TPoint{Far, 5}})
         scene.Move(to);
     scene.Release({Far, 5});
-    EXPECT_EQ(scene.Host.Picks, (std::vector<TColor>{clSilver, clGray, Checker(25, 5), Under}));
+    EXPECT_EQ(scene.Host.Picks, (std::vector<TColor>{Paint, Under, Under}));
+    EXPECT_EQ(scene.Host.Holes, 2);
     scene.ExpectIdle();
 }
 

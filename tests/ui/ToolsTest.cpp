@@ -95,15 +95,19 @@ TEST_F(ToolsTest, ToolButtonsSelectTheirTool) {
     }
 }
 
-TEST_F(ToolsTest, EyedropperPicksWhatTheCanvasShowsAndFollowsThePointer) {
+// The eyedropper picks the layers' colour, never the checkerboard: over a spot no layer
+// covers the colour stays.
+TEST_F(ToolsTest, EyedropperPicksTheLayersAndFollowsThePointer) {
     FillArea(Layer(0).GetCanvas(), {20, 0, 30, 10}, Paint);
+    Main->SetColor(Ink);
     Choose(&TMain::SpeedButton1);
     Mouse.Press(LayerList, {1, 1});
-    EXPECT_EQ(CurrentColor, clSilver);
-    Mouse.Move(LayerList, {5, 1});
-    EXPECT_EQ(CurrentColor, clGray);
+    EXPECT_EQ(CurrentColor, Ink);
     Mouse.Move(LayerList, {25, 5});
     EXPECT_EQ(CurrentColor, Paint);
+    Mouse.Move(LayerList, {5, 1});
+    EXPECT_EQ(CurrentColor, Paint);
+    Mouse.Move(LayerList, {25, 5});
     // One past the right edge there is no pixel: the colour stays.
     Mouse.Move(LayerList, {Far, 5});
     EXPECT_EQ(CurrentColor, Paint);

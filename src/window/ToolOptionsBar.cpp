@@ -1,0 +1,149 @@
+#include "window/ToolOptionsBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+// A spin box whose arrows and page keys step through the presets.
+class TPresetSpinBox final : public QSpinBox {
+public:
+    TPresetSpinBox(QWidget* parent, std::function<int(bool up)> stepped)
+        : QSpinBox(parent), FStepped(std::move(stepped)) {}
+
+    void stepBy(int steps) override {
+        for (; steps > 0; --steps)
+            setValue(FStepped(true));
+        for (; steps < 0; ++steps)
+            setValue(FStepped(false));
+    }
+
+private:
+    std::function<int(bool up)> FStepped;
+};
+
+// A small square as the figure style shows it: filled black, outlined, or outlined in
+// black round a white inside.
+QIcon StyleIcon(TFigureStyle style) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRect square(1, 1, 12, 12);
+    if (style == fgFilled)
+        painter.fillRect(square, Qt::black);
+    else {
+        if (style == fgOutlinedFilled)
+            painter.fillRect(square, Qt::white);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(square.adjusted(1, 1, -1, -1));
+    }
+    painter.end();
+    return QIcon(picture);
+}
+
+constexpr int BoxWidth = 64;
+
+} // namespace
+
+TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* parent)
+    : QWidget(parent), FOptions(options) {
+    // The same height whatever the tool shows, so the bar never moves the client area.
+    setFixedHeight(height);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+
+    StyleButton = new QToolButton(this);
+    StyleButton->setFocusPolicy(Qt::NoFocus);
+    StyleButton->setFixedSize(height, height);
+    connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
+    row->addWidget(StyleButton);
+
+    WidthLabel = new QLabel(QStringLiteral("굵기"), this);
+    row->addWidget(WidthLabel);
+    WidthBox =
+        new TPresetSpinBox(this, [this](bool up) { return FOptions.SteppedWidth(FTool, up); });
+    // Typing goes into the box only after a click on it, never by Tab from the list.
+    WidthBox->setFocusPolicy(Qt::ClickFocus);
+    WidthBox->setAlignment(Qt::AlignRight);
+    WidthBox->setSuffix(QStringLiteral(" px"));
+    WidthBox->setFixedSize(BoxWidth, height);
+    row->addWidget(WidthBox);
+    // A tool without a width or a style leaves their room empty: the bar keeps one size,
+    // so the menu bar it sits in never lays itself out anew.
+    for (QWidget* part : {static_cast<QWidget*>(StyleButton), static_cast<QWidget*>(WidthLabel),
+                          static_cast<QWidget*>(WidthBox)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
+    connect(WidthBox, &QSpinBox::valueChanged, this, [this](int width) { WidthEdited(width); });
+    // Return hands the keys back to the window, where the tool letters work.
+    connect(WidthBox, &QSpinBox::editingFinished, WidthBox, [this] {
+        if (WidthBox->hasFocus())
+            WidthBox->clearFocus();
+    });
+    ShowTool(FTool);
+}
+
+QString TToolOptionsBar::StyleText(TFigureStyle style) {
+    switch (style) {
+    case fgOutlined:
+        return QStringLiteral("테두리만");
+    case fgOutlinedFilled:
+        return QStringLiteral("테두리와 채우기 (안은 둘째 색)");
+    case fgFilled:
+    default:
+        return QStringLiteral("채운 도형");
+    }
+}
+
+void TToolOptionsBar::ShowTool(std::uint8_t tool) {
+    FTool = tool;
+    Refresh();
+}
+
+void TToolOptionsBar::Refresh() {
+    const bool hasWidth = TToolOptions::HasWidth(FTool);
+    WidthLabel->setVisible(hasWidth);
+    WidthBox->setVisible(hasWidth);
+    StyleButton->setVisible(FTool == tkRectangle || FTool == tkEllipse);
+    if (hasWidth) {
+        FUpdating = true;
+        WidthBox->setRange(1, TToolOptions::MaxWidth(FTool));
+        WidthBox->setValue(FOptions.Width(FTool));
+        FUpdating = false;
+        WidthBox->setToolTip(
+            QStringLiteral("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
+    }
+    StyleButton->setIcon(StyleIcon(FOptions.FigureStyle));
+    StyleButton->setToolTip(StyleText(FOptions.FigureStyle));
+}
+
+void TToolOptionsBar::StepWidth(bool up) {
+    if (!TToolOptions::HasWidth(FTool))
+        return;
+    FOptions.SetWidth(FTool, FOptions.SteppedWidth(FTool, up));
+    Refresh();
+    if (OnChange)
+        OnChange();
+}
+
+void TToolOptionsBar::WidthEdited(int width) {
+    if (FUpdating || !TToolOptions::HasWidth(FTool))
+        return;
+    FOptions.SetWidth(FTool, width);
+    if (OnChange)
+        OnChange();
+}
+
+void TToolOptionsBar::NextStyle() {
+    FOptions.FigureStyle = TFigureStyle((FOptions.FigureStyle + 1) % (fgOutlinedFilled + 1));
+    Refresh();
+    if (OnChange)
+        OnChange();
+}
