@@ -376,19 +376,36 @@ void TLayerStack::ComposeNow(const TRect& area) {
     FCompositor.Compose(FCanvas, area, layers);
 }
 
+// Neighbouring stale tiles are composed as few large rectangles (runs along a row, runs of
+// the same span in the rows below joined): long rows and large areas are what the compositor
+// goes fastest on, spread over every core.
 void TLayerStack::SetShownRect(const TRect& area) {
     FShown = area;
     FitComposite();
+    std::vector<TRect> runs;
     ForEachTile(PictureRect(), [&](std::size_t index, const TRect& tile) {
-        if (!FStale[index])
+        // A tile coming into view is composed whole, so that a view moving in small steps
+        // composes each tile once rather than its shown part at every step.
+        if (!FStale[index] || IntersectRect(tile, FShown).IsEmpty())
             return;
-        const TRect part = IntersectRect(tile, FShown);
-        if (part.IsEmpty())
-            return;
-        ComposeNow(part);
-        if (part == tile)
-            FStale[index] = 0;
+        FStale[index] = 0;
+        if (!runs.empty() && runs.back().Right == tile.Left && runs.back().Top == tile.Top)
+            runs.back().Right = tile.Right;
+        else
+            runs.push_back(tile);
     });
+    std::vector<TRect> areas;
+    for (const TRect& run : runs) {
+        const auto above = std::find_if(areas.begin(), areas.end(), [&](const TRect& joined) {
+            return joined.Left == run.Left && joined.Right == run.Right && joined.Bottom == run.Top;
+        });
+        if (above != areas.end())
+            above->Bottom = run.Bottom;
+        else
+            areas.push_back(run);
+    }
+    for (const TRect& part : areas)
+        ComposeNow(part);
 }
 
 // The composite keeps the picture's size; pixels inside both sizes keep their place, and a

@@ -1,0 +1,175 @@
+// Looking around a large picture: a 8192 x 8192 picture of 16 dense layers (StackContent.h)
+// seen through a 1920 x 1080 view. A scroll step of 64 screen pixels, a zoom step in and out,
+// and a brush move at 800 % each compose what the view newly shows and draw the view's
+// screen pixels from the composite, as the view's paint does; each is set against the full
+// dense composite of a 1920 x 1080 picture measured in the same run. The process's peak
+// memory is reported beside the layers' bytes.
+
+#include "BenchSupport.h"
+#include "StackContent.h"
+#include "platform/RowStride.h"
+#include "tools/ToolEngine.h"
+#include "views/ViewGeometry.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int Side = 8192;
+constexpr QSize ViewSize(1920, 1080);
+constexpr int ScrollStep = 64;
+constexpr int Steps = 40;
+
+class TBrushHost final : public TToolHost {
+public:
+    explicit TBrushHost(const TLayerStack& stack) : FStack(stack) {}
+    TRect ClientRect() const override { return FStack.PictureRect(); }
+    TColor Color() const override { return clBlack; }
+    bool Cut() const override { return false; }
+    void GestureStarted() override {}
+    void LiftRect(TImageLayer&, const TRect&, bool) override {}
+    void LiftPolygon(TImageLayer&, const std::vector<TPoint>&, const TRect&, bool) override {}
+    void PickColor(TColor) override {}
+
+private:
+    const TLayerStack& FStack;
+};
+
+// The view's screen: what its paint draws, each picture pixel a square of the zoom's size
+// (nearest neighbour, as the view draws it).
+class TScreen {
+public:
+    TScreen() : FImage(ViewSize, QImage::Format_RGB32) {}
+
+    // Draws the view's area (all of it by default) from the composite.
+    void Draw(TLayerStack& stack, const TViewGeometry& view, QRect area = {}) {
+        if (area.isNull())
+            area = QRect(QPoint(0, 0), ViewSize);
+        TBitmap& picture = stack.Picture();
+        const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
+                           qsizetype(picture.Stride()), QImage::Format_RGB32);
+        const TPoint first = view.ToPicture(area.topLeft());
+        const TPoint last = view.ToPicture(area.bottomRight());
+        const TRect source =
+            IntersectRect({first.X, first.Y, last.X + 1, last.Y + 1}, stack.PictureRect());
+        QPainter painter(&FImage);
+        painter.setClipRect(area);
+        painter.drawImage(
+            view.ToView(source), image,
+            QRect(source.Left, source.Top, int(source.Width()), int(source.Height())));
+    }
+
+private:
+    QImage FImage;
+};
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// The picture, shown at 100 % at its centre; all else stale. It was composed whole once, as
+// an editor that has been looked around in has it: the composite's memory is in use.
+void Prepare(TLayerStack& stack, TViewGeometry& view) {
+    PrepareStack(stack, TStackContent::Dense, Side, Side);
+    stack.SetFixedSize(true);
+    stack.Paint();
+    view.SetPicture({Side, Side});
+    view.SetView(ViewSize);
+    view.SetScroll({Side / 2, Side / 2});
+    stack.SetShownRect(view.Shown());
+    stack.Repaint();
+    // The first composite after the layers were written finds out what they hold.
+    stack.Paint();
+}
+
+// Zooms without measuring, then makes every part of the picture but the shown one stale
+// again as a change of the whole picture does.
+void Restale(TLayerStack& stack, TViewGeometry& view, double zoom) {
+    view.ZoomAt(zoom, QPoint(ViewSize.width() / 2, ViewSize.height() / 2));
+    stack.SetShownRect(view.Shown());
+    stack.LayerChange(nullptr);
+    stack.SetAutoRepaint(true);
+    stack.SetAutoRepaint(false);
+}
+
+void BM_LargePictureView(benchmark::State& state) {
+    const double composite = DenseCompositeMicroseconds(ViewSize.width(), ViewSize.height());
+    TLayerStack stack;
+    TViewGeometry view;
+    Prepare(stack, view);
+    if (stack.PictureWidth() != Side) {
+        state.SkipWithError("the picture did not reach its size");
+        return;
+    }
+    TScreen screen;
+    const QPoint centre(ViewSize.width() / 2, ViewSize.height() / 2);
+    std::vector<double> scrolls;
+    std::vector<double> zoomIns;
+    std::vector<double> zoomOuts;
+    std::vector<double> zoomOutComposes;
+    std::vector<double> moves;
+    for (auto _ : state) {
+        // Scroll steps across parts never shown.
+        for (int i = 0; i < Steps; ++i)
+            scrolls.push_back(ElapsedMicrosecondsOf([&] {
+                view.SetScroll(view.Scroll() + QPoint(ScrollStep, 0));
+                stack.SetShownRect(view.Shown());
+                screen.Draw(stack, view);
+            }));
+        // 100 % to 200 % shows a part already composed; 200 % back to 100 % after the rest
+        // went stale composes three quarters of the view anew.
+        for (int i = 0; i < Steps / 4; ++i) {
+            Restale(stack, view, 1);
+            zoomIns.push_back(ElapsedMicrosecondsOf([&] {
+                view.ZoomAt(2, centre);
+                stack.SetShownRect(view.Shown());
+                screen.Draw(stack, view);
+            }));
+            Restale(stack, view, 2);
+            double composed = 0;
+            zoomOuts.push_back(ElapsedMicrosecondsOf([&] {
+                view.ZoomAt(1, centre);
+                composed = ElapsedMicrosecondsOf([&] { stack.SetShownRect(view.Shown()); });
+                screen.Draw(stack, view);
+            }));
+            zoomOutComposes.push_back(composed);
+        }
+        // A brush move at 800 %: the layers' change composed and drawn where it shows.
+        Restale(stack, view, 8);
+        stack.SetAutoRepaint(true);
+        stack.SetItemIndex(StackLayers / 2);
+        stack.OnShow = [&](const TRect& area) { screen.Draw(stack, view, view.ToView(area)); };
+        TBrushHost host(stack);
+        TToolEngine engine;
+        const TPoint start = view.ToPicture({200, 200});
+        engine.Press(stack, host, tkBrush, start);
+        TPoint point = start;
+        for (int i = 1; i <= Steps; ++i) {
+            point = {start.X + i, start.Y + i / 2};
+            moves.push_back(ElapsedMicrosecondsOf([&] { engine.Move(stack, host, point); }));
+        }
+        engine.Release(stack, host, point);
+        stack.OnShow = nullptr;
+        stack.SetAutoRepaint(false);
+    }
+    const double layerBytes =
+        double(StackLayers + 1) * double(RowStride(Side, 24)) * Side / (1024.0 * 1024.0);
+    state.counters["composite_1080p_us"] = composite;
+    state.counters["scroll_ratio"] = Median(scrolls) / composite;
+    state.counters["zoom_in_ratio"] = Median(zoomIns) / composite;
+    state.counters["zoom_out_ratio"] = Median(zoomOuts) / composite;
+    state.counters["zoom_out_compose_ratio"] = Median(zoomOutComposes) / composite;
+    state.counters["brush_800_ratio"] = Median(moves) / composite;
+    state.counters["layers_MB"] = layerBytes;
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_ratio"] = (PeakMegabytes() - 64) / layerBytes;
+}
+BENCHMARK(BM_LargePictureView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
