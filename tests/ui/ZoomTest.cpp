@@ -196,6 +196,29 @@ TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
     }));
 }
 
+// A drag held past the view's edge scrolls the view, and the figure follows to the picture
+// pixels that come under the pointer.
+TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
+    ASSERT_TRUE(Document().NewPicture(200, 150));
+    LayerList->SetZoom(4);
+    LayerList->SetScroll({0, 0});
+    Main->SetColor(Ink);
+    Choose(&TMain::SpeedButton5);
+    const QRect view = LayerList->ViewRect();
+    const QPoint outside(view.right() + 10, view.top() + 40);
+    const TPoint first = LayerList->ToPicture(outside);
+    Mouse.Press(LayerList, {20, 40});
+    Mouse.Move(LayerList, outside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Scroll().x() >= 64; }, 5000));
+    const TPoint reached = LayerList->ToPicture(outside);
+    Mouse.Release(LayerList, outside);
+    EXPECT_GT(reached.X, first.X);
+    // The horizontal line ends where the pointer last was over the picture.
+    TBitmap& layer = LayerList->GetLayer(0)->Bitmap();
+    EXPECT_EQ(layer.GetPixel(reached.X - 1, 10), Ink);
+    EXPECT_EQ(layer.GetPixel(reached.X + 1, 10), clKeyColor);
+}
+
 // The status bar shows the pixel under the pointer, the picture's size and the zoom, and a
 // rectangle's size while it is dragged.
 TEST_F(ZoomTest, TheStatusBarFollowsThePointerAndTheDrag) {
