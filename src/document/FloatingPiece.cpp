@@ -53,6 +53,8 @@ void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
 
 void TFloatingPiece::GrabRect(TCanvas& source, TRect rect, bool cut) {
     FHole = 0;
+    FSource = nullptr;
+    FOrigin = {rect.Left, rect.Top};
     CopyFrom(source, rect);
     FPoints.clear();
     if (cut) {
@@ -81,6 +83,8 @@ void TFloatingPiece::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bo
     }
     box.Right += 1;
     box.Bottom += 1;
+    FSource = nullptr;
+    FOrigin = {box.Left, box.Top};
     CopyFrom(source, box);
     for (TPoint& p : points) {
         p.X -= box.Left;

@@ -31,14 +31,14 @@ public:
 
     // A rectangular piece holding source's pixels in rect (Right >= Left, Bottom >= Top);
     // with cut the rectangle then becomes clKeyColor on the source in one operation, so the
-    // source notifies once. Keeps the position; forgets the hole.
+    // source notifies once. Keeps the position; forgets the hole and the source.
     void GrabRect(TCanvas& source, TRect rect, bool cut);
     // A free-form piece: the even-odd polygon through points (at least one), bounded by
     // their box grown by one to the right and below, so the last column and row are always
     // clKeyColor. Pixels outside the shape, or outside the source, are clKeyColor; with cut
     // the shape's pixels become clKeyColor on the source one pixel write (and notification)
     // each. Points() is the outline moved to the piece's own coordinates. Keeps the
-    // position; forgets the hole.
+    // position; forgets the hole and the source.
     void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
     // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out and
     // pixels outside dest dropped; dest notifies once and keeps its brush style.
@@ -65,6 +65,14 @@ public:
     void MoveTo(TPoint position) { FPosition = position; }
     // Where the piece lies in the picture.
     TRect BoundsRect() const;
+    // The top-left corner of what the last grab took, in the source's coordinates: for a
+    // piece lifted off a layer, the place in the picture it came from.
+    TPoint Origin() const { return FOrigin; }
+    // The layer the last grab took the pixels from, or nullptr when it was no layer (an
+    // imported picture). Only compared with the stack's layers, never read: the layer may
+    // have been deleted since.
+    const TImageLayer* Source() const { return FSource; }
+    void SetSource(const TImageLayer* layer) { FSource = layer; }
 
     // The history state right after the cut that lifted the piece, or 0 when the piece cut
     // nothing. Set by whoever closes the lift's history step.
@@ -80,5 +88,7 @@ private:
     std::unique_ptr<TBitmap> FBitmap;
     std::vector<TPoint> FPoints;
     TPoint FPosition;
+    TPoint FOrigin;
+    const TImageLayer* FSource = nullptr;
     std::uint64_t FHole = 0;
 };

@@ -35,10 +35,7 @@ std::size_t THistory::DefaultBudget() {
 }
 
 void THistory::Push(std::unique_ptr<THistoryStep> step) {
-    while (FSteps.size() > FApplied) {
-        FBytes -= FSteps.back().Step->Bytes();
-        FSteps.pop_back();
-    }
+    DropUndone();
     const std::uint64_t id = FNextId++;
     if (step->Bytes() > FBudget) {
         // Nothing older can be undone past this step either.
@@ -84,6 +81,13 @@ bool THistory::Redo() {
     FSteps[FApplied].Step->Redo();
     ++FApplied;
     return true;
+}
+
+void THistory::DropUndone() {
+    while (FSteps.size() > FApplied) {
+        FBytes -= FSteps.back().Step->Bytes();
+        FSteps.pop_back();
+    }
 }
 
 void THistory::Clear() {

@@ -37,6 +37,8 @@ public:
     bool Redo();
     // Forgets every step: the present state becomes the start of the history.
     void Clear();
+    // Forgets the steps that were undone, so that nothing is left to redo.
+    void DropUndone();
     // Makes the newest step and the one before it a single step that undoes and redoes both,
     // when both are applied and the earlier one led to the state named earlier (StateId).
     // False, and nothing joined, otherwise. The joined step keeps the newest step's state.

@@ -67,6 +67,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateLayerCommands();
     CreatePictureCommands();
     CreateViewCommands();
+    CreatePieceCommands();
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);

@@ -26,6 +26,7 @@ class QColorDialog;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -86,6 +87,10 @@ public:
     QAction* M_Redo = nullptr;
     QAction* M_Copy = nullptr;
     QAction* M_Paste = nullptr;
+    // Below the design's Edit items: the whole current layer lifted, or the piece cut away.
+    QAction* N8 = nullptr;
+    QAction* M_Cut = nullptr;
+    QAction* M_SelectAll = nullptr;
     // The layer commands: buttons below the layer list and the "레이어" menu after "편집".
     TSpeedButton* LayerUpBtn = nullptr;
     TSpeedButton* LayerDownBtn = nullptr;
@@ -166,6 +171,12 @@ public:
     void M_RedoClick(QObject* Sender);
     void M_CopyClick(QObject* Sender);
     void M_PasteClick(QObject* Sender);
+    // Ctrl+X: the floating piece, or without one the whole current layer lifted with cut, to
+    // the clipboard; the canvas keeps the hole, one undo step.
+    void M_CutClick(QObject* Sender);
+    // Ctrl+A: the whole current layer lifted as a rectangle selection of the whole picture
+    // lifts it, "오리기" deciding cut or copy.
+    void M_SelectAllClick(QObject* Sender);
     // The layer commands, each one undo step; refused quietly where they make no sense and
     // while a gesture is under way. A floating piece is dropped onto the current layer
     // first, as a save drops it.
@@ -303,6 +314,21 @@ private:
     void RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command);
     void CreatePictureCommands();
     void CreateViewCommands();
+    // "잘라내기", "모두 선택" and the keys of the floating piece (Tessaro_Main_Piece.cpp).
+    void CreatePieceCommands();
+    // A key press on the window while a piece floats: the arrows move it one picture pixel
+    // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
+    // key going on as before, without a piece, during a drag or a gesture, and in a text field.
+    bool PieceKey(const QKeyEvent& Key);
+    void NudgeFloatPart(int Dx, int Dy);
+    // Undoes a piece's lift: a cut's hole is filled again and leaves no step behind; a piece
+    // that cut nothing is discarded.
+    void PutFloatPartBack();
+    // Lets the piece go unpasted; a cut it came from stays as its step.
+    void DiscardFloatPart();
+    // Lifts the whole current layer, letting a floating piece go first; false when nothing
+    // was lifted (a gesture under way, no current layer).
+    bool LiftCurrentLayer(bool Cut);
     // The view moved or zoomed: the floating piece goes with the picture.
     void ViewChanged();
     // Shows the picture pixel under the pointer (over false: the pointer left the view) and,

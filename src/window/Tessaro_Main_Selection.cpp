@@ -1,6 +1,7 @@
 // The floating selection: lifting pixels into the floating piece and dropping it, by a drag
 // or before a save.
 
+#include "document/ImageLayer.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
@@ -23,12 +24,23 @@ void PlaceFloatPart(TMain* main, int left, int top) {
     FloatPart->MoveTo(left, top);
 }
 
+// The piece remembers the layer whose canvas it was grabbed from, so that Escape can put
+// the pixels back there.
+void NoteSource(const TCanvas& source) {
+    for (int i = 0; i < LayerList->Count(); ++i)
+        if (TImageLayer* layer = LayerList->GetLayer(i); &layer->GetCanvas() == &source) {
+            FloatPart->Piece().SetSource(layer);
+            return;
+        }
+}
+
 } // namespace
 
 void TMain::LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut) {
     PlaceFloatPart(this, Left, Top);
     LayerList->SetAutoRepaint(false);
     FloatPart->GrabRect(Source, Rect, Cut);
+    NoteSource(Source);
     LayerList->SetAutoRepaint(true);
     UpdateEditMenu();
 }
@@ -37,6 +49,7 @@ void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, i
     PlaceFloatPart(this, Left, Top);
     LayerList->SetAutoRepaint(false);
     FloatPart->GrabPolygon(Source, std::move(Points), Cut);
+    NoteSource(Source);
     LayerList->SetAutoRepaint(true);
     UpdateEditMenu();
 }

@@ -71,3 +71,28 @@ TEST(HistoryJoin, NothingIsJoinedButTheNamedNewestPair) {
     }
     EXPECT_EQ(log, "");
 }
+
+// Dropping the undone steps leaves the applied ones, their bytes and the state's name as they
+// were, with nothing to redo.
+TEST(HistoryJoin, DroppingTheUndoneStepsKeepsTheAppliedOnes) {
+    std::string log;
+    THistory history;
+    Push(history, log, 'a');
+    const std::uint64_t afterA = history.StateId();
+    Push(history, log, 'b');
+    Push(history, log, 'c');
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Undo());
+    history.DropUndone();
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_FALSE(history.Redo());
+    EXPECT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history.Bytes(), 10u);
+    EXPECT_EQ(history.StateId(), afterA);
+    EXPECT_EQ(log, "a");
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(log, "");
+    history.DropUndone();
+    EXPECT_EQ(history.Count(), 0u);
+    EXPECT_FALSE(history.CanUndo());
+}

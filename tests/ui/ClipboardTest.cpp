@@ -64,9 +64,13 @@ TEST_F(ClipboardTest, EditMenuOffersCopyAndPasteAfterUndoAndRedo) {
     QStringList texts;
     for (const QAction* action : Main->M_Edit->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"실행 취소", "다시 실행", "복사", "붙여넣기"}));
+    EXPECT_EQ(texts, (QStringList{"실행 취소", "다시 실행", "복사", "붙여넣기", "", "잘라내기",
+                                  "모두 선택"}));
+    EXPECT_TRUE(Main->M_Edit->actions().at(4)->isSeparator());
     EXPECT_EQ(Main->M_Copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(Main->M_Paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(Main->M_Cut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(Main->M_SelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
 // Without a piece, Ctrl+C copies what "화면 저장" writes: the visible layers over white, the
