@@ -48,13 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    // The composite covers the whole picture, which may be larger than the canvas.
+    const TRect picture = stack.PictureRect();
     TBitmap shown;
     shown.SetPixelFormat(pf32bit);
-    shown.SetSize(stack.Width(), stack.Height());
-    shown.Canvas().CopyRect(stack.ClientRect(), stack.Canvas(), stack.ClientRect());
+    shown.SetSize(picture.Right, picture.Bottom);
+    shown.Canvas().CopyRect(picture, stack.Canvas(), picture);
     // The picture the load showed is what a from-scratch composition gives.
-    stack.PaintBackground(stack.ClientRect());
-    stack.DrawLayers(stack.Canvas(), stack.ClientRect(), stack.ClientRect());
+    stack.PaintBackground(picture);
+    stack.DrawLayers(stack.Canvas(), picture, picture);
     if (!SamePixels(shown, stack.Picture()))
         std::abort();
 
