@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "StackContent.h"
+#include "StrokeHost.h"
 #include "tools/ToolEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -15,22 +16,6 @@ namespace {
 constexpr int PictureWidth = 3840;
 constexpr int PictureHeight = 2160;
 constexpr int Moves = 100;
-
-// The window's side as a stroke needs it: the whole picture shown, nothing lifted or picked.
-class TBrushHost final : public TToolHost {
-public:
-    explicit TBrushHost(const TLayerStack& stack) : FStack(stack) {}
-    TRect ClientRect() const override { return FStack.ClientRect(); }
-    TColor Color() const override { return clBlack; }
-    bool Cut() const override { return false; }
-    void GestureStarted() override {}
-    void LiftRect(TImageLayer&, const TRect&, bool) override {}
-    void LiftPolygon(TImageLayer&, const std::vector<TPoint>&, const TRect&, bool) override {}
-    void PickColor(TColor) override {}
-
-private:
-    const TLayerStack& FStack;
-};
 
 // Argument: the brush's width. Moves of 8 by 5 pixels, as a quick hand gives them; the
 // repaints of a move run on every core, so both figures are elapsed time.
@@ -44,7 +29,7 @@ void BM_BrushMoveAtWidth(benchmark::State& state) {
     }
     stack.SetItemIndex(StackLayers / 2);
     stack.SetAutoRepaint(true);
-    TBrushHost host(stack);
+    TStrokeHost host(stack);
     TToolEngine engine;
     engine.Options().SetWidth(tkBrush, width);
     std::vector<double> moves;

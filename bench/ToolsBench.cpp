@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "StackContent.h"
+#include "StrokeHost.h"
 #include "controls/TSpeedButton.h"
 #include "tools/ToolEngine.h"
 
@@ -35,22 +36,6 @@ void ReportAgainstComposite(benchmark::State& state, const char* name, double mi
     state.counters["dense_composite_us"] = composite;
     state.counters["ratio"] = microseconds / composite;
 }
-
-// The window's side as a stroke needs it: the whole canvas shown, nothing lifted or picked.
-class TStrokeHost final : public TToolHost {
-public:
-    explicit TStrokeHost(const TLayerStack& stack) : FStack(stack) {}
-    TRect ClientRect() const override { return FStack.ClientRect(); }
-    TColor Color() const override { return clBlack; }
-    bool Cut() const override { return false; }
-    void GestureStarted() override {}
-    void LiftRect(TImageLayer&, const TRect&, bool) override {}
-    void LiftPolygon(TImageLayer&, const std::vector<TPoint>&, const TRect&, bool) override {}
-    void PickColor(TColor) override {}
-
-private:
-    const TLayerStack& FStack;
-};
 
 // Arguments: canvas width, height, number of visible layers.
 void StrokeBench(benchmark::State& state, std::uint8_t tool) {

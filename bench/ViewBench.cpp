@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "StackContent.h"
+#include "StrokeHost.h"
 #include "platform/RowStride.h"
 #include "tools/ToolEngine.h"
 #include "views/ViewGeometry.h"
@@ -23,21 +24,6 @@ constexpr int Side = 8192;
 constexpr QSize ViewSize(1920, 1080);
 constexpr int ScrollStep = 64;
 constexpr int Steps = 40;
-
-class TBrushHost final : public TToolHost {
-public:
-    explicit TBrushHost(const TLayerStack& stack) : FStack(stack) {}
-    TRect ClientRect() const override { return FStack.PictureRect(); }
-    TColor Color() const override { return clBlack; }
-    bool Cut() const override { return false; }
-    void GestureStarted() override {}
-    void LiftRect(TImageLayer&, const TRect&, bool) override {}
-    void LiftPolygon(TImageLayer&, const std::vector<TPoint>&, const TRect&, bool) override {}
-    void PickColor(TColor) override {}
-
-private:
-    const TLayerStack& FStack;
-};
 
 // The view's screen: what its paint draws, each picture pixel a square of the zoom's size
 // (nearest neighbour, as the view draws it).
@@ -145,7 +131,7 @@ void BM_LargePictureView(benchmark::State& state) {
         stack.SetAutoRepaint(true);
         stack.SetItemIndex(StackLayers / 2);
         stack.OnShow = [&](const TRect& area) { screen.Draw(stack, view, view.ToView(area)); };
-        TBrushHost host(stack);
+        TStrokeHost host(stack);
         TToolEngine engine;
         const TPoint start = view.ToPicture({200, 200});
         engine.Press(stack, host, tkBrush, start);

@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
