@@ -14,7 +14,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <numeric>
 #include <sys/resource.h>
 #include <vector>
 
@@ -148,6 +150,12 @@ void BM_LargePictureView(benchmark::State& state) {
         double(StackLayers + 1) * double(RowStride(Side, 24)) * Side / (1024.0 * 1024.0);
     state.counters["composite_1080p_us"] = composite;
     state.counters["scroll_ratio"] = Median(scrolls) / composite;
+    // Most steps show tiles composed already; every fourth composes a new column of tiles,
+    // and the first also draws the screen for the first time.
+    state.counters["scroll_mean_ratio"] =
+        std::accumulate(scrolls.begin(), scrolls.end(), 0.0) / double(scrolls.size()) / composite;
+    state.counters["scroll_max_ratio"] =
+        *std::max_element(scrolls.begin(), scrolls.end()) / composite;
     state.counters["zoom_in_ratio"] = Median(zoomIns) / composite;
     state.counters["zoom_out_ratio"] = Median(zoomOuts) / composite;
     state.counters["zoom_out_compose_ratio"] = Median(zoomOutComposes) / composite;

@@ -383,10 +383,10 @@ void TLayerStack::SetShownRect(const TRect& area) {
     FShown = area;
     FitComposite();
     std::vector<TRect> runs;
-    ForEachTile(PictureRect(), [&](std::size_t index, const TRect& tile) {
+    ForEachTile(FShown, [&](std::size_t index, const TRect& tile) {
         // A tile coming into view is composed whole, so that a view moving in small steps
         // composes each tile once rather than its shown part at every step.
-        if (!FStale[index] || IntersectRect(tile, FShown).IsEmpty())
+        if (!FStale[index])
             return;
         FStale[index] = 0;
         if (!runs.empty() && runs.back().Right == tile.Left && runs.back().Top == tile.Top)
