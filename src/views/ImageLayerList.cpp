@@ -220,14 +220,20 @@ void TImageLayerList::resizeEvent(QResizeEvent* event) {
 
 void TImageLayerList::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::MiddleButton && FPressed == Qt::NoButton) {
+    const bool panButton =
+        event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && FPanKey);
+    if (panButton && FPressed == Qt::NoButton && !FPanning) {
+        if (!FPanKey)
+            FPanCursor = cursor();
         FPanning = true;
+        FPanButton = event->button();
         FPanStart = at;
         FPanScroll = Scroll();
-        FPanCursor = cursor();
         setCursor(Qt::ClosedHandCursor);
         return;
     }
+    if (FPanning)
+        return;
     FPressed = event->buttons();
     FLastPointer = at;
     const TPoint point = ToPicture(at);
@@ -238,6 +244,7 @@ void TImageLayerList::mousePressEvent(QMouseEvent* event) {
 void TImageLayerList::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     FLastPointer = at;
+    FPointerOver = rect().contains(at);
     if (FPanning) {
         SetScroll(FPanScroll - (at - FPanStart));
         return;
@@ -256,9 +263,9 @@ void TImageLayerList::mouseMoveEvent(QMouseEvent* event) {
 
 void TImageLayerList::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (FPanning && event->button() == Qt::MiddleButton) {
-        FPanning = false;
-        setCursor(FPanCursor);
+    if (FPanning) {
+        if (event->button() == FPanButton)
+            EndPan();
         return;
     }
     FPressed = event->buttons();
@@ -311,8 +318,14 @@ void TImageLayerList::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void TImageLayerList::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    FPointerOver = true;
+}
+
 void TImageLayerList::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    FPointerOver = false;
     if (OnPointer)
         OnPointer(false, {});
 }
@@ -326,12 +339,31 @@ bool TImageLayerList::event(QEvent* event) {
     return handled;
 }
 
-void TImageLayerList::CancelMouseMode() {
-    FEdgeTimer->stop();
-    if (FPanning) {
-        FPanning = false;
+void TImageLayerList::SetPanKey(bool held) {
+    if (held == FPanKey)
+        return;
+    FPanKey = held;
+    if (FPanning)
+        return;
+    if (held) {
+        FPanCursor = cursor();
+        setCursor(Qt::OpenHandCursor);
+    } else {
         setCursor(FPanCursor);
     }
+}
+
+void TImageLayerList::EndPan() {
+    FPanning = false;
+    FPanButton = Qt::NoButton;
+    setCursor(FPanKey ? QCursor(Qt::OpenHandCursor) : FPanCursor);
+}
+
+void TImageLayerList::CancelMouseMode() {
+    FEdgeTimer->stop();
+    if (FPanning)
+        EndPan();
+    SetPanKey(false);
     if (FPressed == Qt::NoButton)
         return;
     FPressed = Qt::NoButton;

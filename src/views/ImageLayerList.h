@@ -55,8 +55,8 @@ public:
     void SaveImageToFile(const QString& fileName) const;
     int PaintCount() const { return FStack.PaintCount(); }
 
-    // Mouse handlers, given picture pixels. A press of the middle button pans the view and
-    // reaches no handler.
+    // Mouse handlers, given picture pixels. A press of the middle button, or of the left one
+    // while the pan key is held, pans the view and reaches no handler.
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
@@ -66,8 +66,15 @@ public:
     // (false) when it left the view.
     std::function<void(bool over, TPoint pixel)> OnPointer;
 
-    // Ends a press whose mouse grab the system took away, as a left release at (-1, -1).
+    // Ends a press whose mouse grab the system took away, as a left release at (-1, -1),
+    // and lets go of the pan key.
     void CancelMouseMode();
+    // While the pan key (the window's choice) is held, the left button pans and the pointer
+    // shows an open hand.
+    void SetPanKey(bool held);
+    bool PanKeyHeld() const { return FPanKey; }
+    // Whether the pointer is over the control: it entered or moved over it and has not left.
+    bool PointerOver() const { return FPointerOver; }
 
     // ---- The view: zoom and scrolling ------------------------------------------------
     double Zoom() const { return FGeometry.Zoom(); }
@@ -105,6 +112,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -117,6 +125,8 @@ private:
     // Scrolls the view by a distance while a drag is held at or past its edge, and tells
     // the handler of the move to the point now under the pointer.
     void ScrollAtEdge();
+    // Ends a pan, the hand open again while the pan key is still held.
+    void EndPan();
 
     TLayerStack FStack;
     TViewGeometry FGeometry;
@@ -134,10 +144,14 @@ private:
     };
     TShownView FShownView;
     Qt::MouseButtons FPressed;
-    // A pan with the middle button: where it began and the scroll position then.
+    // A pan: the button that drags it, where it began and the scroll position then; the
+    // cursor to go back to once neither a pan nor the pan key holds the hand.
     bool FPanning = false;
+    Qt::MouseButton FPanButton = Qt::NoButton;
     QPoint FPanStart;
     QPoint FPanScroll;
+    bool FPanKey = false;
     QCursor FPanCursor;
     QPoint FLastPointer;
+    bool FPointerOver = false;
 };

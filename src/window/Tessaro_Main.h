@@ -314,6 +314,9 @@ private:
     void RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command);
     void CreatePictureCommands();
     void CreateViewCommands();
+    // Space held with the pointer over the picture's view: the left button pans it. Space
+    // elsewhere goes where it went before (the layer list toggles its row).
+    bool PanKey(const QKeyEvent& Key);
     // "잘라내기", "모두 선택" and the keys of the floating piece (Tessaro_Main_Piece.cpp).
     void CreatePieceCommands();
     // A key press on the window while a piece floats: the arrows move it one picture pixel

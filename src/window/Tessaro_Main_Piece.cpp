@@ -11,54 +11,14 @@
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
+#include "window/WindowKeys.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-
-namespace {
-
-// Hands the key presses meant for one window to a handler before any widget sees them; a
-// press the handler takes goes no further.
-class TWindowKeys final : public QObject {
-public:
-    TWindowKeys(QWidget* window, std::function<bool(const QKeyEvent&)> handler)
-        : QObject(window), FWindow(window), FHandler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-            return false;
-        if (static_cast<QWidget*>(watched)->window() != FWindow)
-            return false;
-        return FHandler(*static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    QWidget* FWindow;
-    std::function<bool(const QKeyEvent&)> FHandler;
-};
-
-// A control that takes keys as text: the layer list's rename editor, the width box.
-bool TakesText(const QWidget* widget) {
-    if (widget == nullptr)
-        return false;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
-}
-
-} // namespace
 
 void TMain::CreatePieceCommands() {
     N8 = new QAction(this);
@@ -74,15 +34,14 @@ void TMain::CreatePieceCommands() {
     M_Edit->addActions({N8, M_Cut, M_SelectAll});
     addActions({M_Cut, M_SelectAll});
 
-    qApp->installEventFilter(
-        new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key); }));
+    new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key); });
 }
 
 // Only while a piece floats and lies still, and only where the keys are not text; without a
 // piece the keys go where they went before.
 bool TMain::PieceKey(const QKeyEvent& Key) {
-    if (FloatPart == nullptr || Drawing || FloatPart->Dragging() ||
-        QApplication::activeModalWidget() != nullptr ||
+    if (Key.type() != QEvent::KeyPress || FloatPart == nullptr || Drawing ||
+        FloatPart->Dragging() || QApplication::activeModalWidget() != nullptr ||
         QApplication::activePopupWidget() != nullptr || TakesText(QApplication::focusWidget()))
         return false;
     const Qt::KeyboardModifiers modifiers = Key.modifiers() & ~Qt::KeypadModifier;

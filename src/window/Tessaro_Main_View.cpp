@@ -1,13 +1,16 @@
-// The view of the picture: the "보기" menu's zoom and grid, the floating piece kept over the
-// picture as the view moves, and the status bar.
+// The view of the picture: the "보기" menu's zoom and grid, Space for panning, the floating
+// piece kept over the picture as the view moves, and the status bar.
 
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
+#include "window/WindowKeys.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -64,6 +67,7 @@ void TMain::CreateViewCommands() {
     M_Grid->setChecked(true);
     M_View = MainMenu->addMenu(QStringLiteral("보기"));
     M_View->addActions({M_ZoomIn, M_ZoomOut, M_ZoomActual, M_ZoomFit, N7, M_Grid});
+    new TWindowKeys(this, [this](const QKeyEvent& key) { return PanKey(key); });
 
     QStatusBar* bar = statusBar();
     bar->setFixedHeight(StatusBarHeight);
@@ -134,4 +138,26 @@ void TMain::TrackDrag(TPoint pixel) {
     else
         FDragStart.reset();
     DragSizeLabel->setText(FDragStart ? Size(0, 0) : QString());
+}
+
+// The key's repeats while held are taken too, so that a list with the focus does not toggle
+// its row over and over.
+bool TMain::PanKey(const QKeyEvent& Key) {
+    if (Key.key() != Qt::Key_Space)
+        return false;
+    if (Key.type() == QEvent::KeyRelease) {
+        if (!LayerList->PanKeyHeld())
+            return false;
+        if (!Key.isAutoRepeat())
+            LayerList->SetPanKey(false);
+        return true;
+    }
+    if (LayerList->PanKeyHeld())
+        return true;
+    if (Key.modifiers() != Qt::NoModifier || Key.isAutoRepeat() || Drawing ||
+        !LayerList->PointerOver() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr || TakesText(QApplication::focusWidget()))
+        return false;
+    LayerList->SetPanKey(true);
+    return true;
 }

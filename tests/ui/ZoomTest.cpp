@@ -5,6 +5,7 @@
 #include "PixelAssert.h"
 #include "ViewPicture.h"
 #include "WidgetDriver.h"
+#include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "views/ImagePart.h"
 
@@ -194,6 +195,48 @@ TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
         const TPoint pixel = LayerList->ToPicture({x, y});
         return Document().Picture().GetPixel(pixel.X, pixel.Y);
     }));
+}
+
+// Space held with the pointer over the view turns the left button into a pan that draws
+// nothing, even with the layer list focused; with the pointer elsewhere Space still toggles
+// the list's row.
+TEST_F(ZoomTest, SpaceHeldOverTheViewPansWithTheLeftButton) {
+    Picture(200, 150);
+    LayerList->SetZoom(4);
+    LayerList->SetScroll({0, 0});
+    Choose(&TMain::PenBtn);
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    Main->LayerListBox->setFocus();
+    const auto shown = [] { return bool(LayerList->GetLayer(0)->Visible()); };
+    ASSERT_TRUE(shown());
+
+    WinMove({100, 100});
+    ASSERT_TRUE(LayerList->PointerOver());
+    QTest::keyPress(Main->LayerListBox, Qt::Key_Space);
+    // Further presses while it is held, as the key repeats, change nothing either.
+    QTest::keyPress(Main->LayerListBox, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(LayerList->cursor().shape(), Qt::OpenHandCursor);
+    WinPress({100, 100});
+    EXPECT_EQ(LayerList->cursor().shape(), Qt::ClosedHandCursor);
+    WinMove({60, 70});
+    WinRelease({60, 70});
+    EXPECT_EQ(LayerList->Scroll(), QPoint(40, 30));
+    EXPECT_FALSE(Document().CanUndo());
+    EXPECT_TRUE(shown());
+    QTest::keyRelease(Main->LayerListBox, Qt::Key_Space);
+    EXPECT_NE(LayerList->cursor().shape(), Qt::OpenHandCursor);
+
+    // Let go, the left button draws again.
+    WinDrag({{100, 100}, {120, 100}});
+    EXPECT_TRUE(Document().CanUndo());
+    EXPECT_EQ(LayerList->Scroll(), QPoint(40, 30));
+
+    // Once the pointer has left the view (the window system says so), Space is the list's.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(LayerList, &leave);
+    ListKey(Qt::Key_Space);
+    EXPECT_NE(shown(), true);
 }
 
 // A drag held past the view's edge scrolls the view, and the figure follows to the picture

@@ -1,0 +1,26 @@
+#pragma once
+// TWindowKeys: hands the key presses and releases meant for one window to a handler before
+// any widget sees them; a key the handler takes goes no further. TakesText tells the
+// controls whose keys are text, which such handlers leave alone.
+
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+class TWindowKeys final : public QObject {
+public:
+    // Watches every key of the application from now on; window owns the filter.
+    TWindowKeys(QWidget* window, std::function<bool(const QKeyEvent&)> handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* FWindow;
+    std::function<bool(const QKeyEvent&)> FHandler;
+};
+
+// A control that takes keys as text: the layer list's rename editor, the width box.
+bool TakesText(const QWidget* widget);
