@@ -14,13 +14,19 @@
 #include <QImage>
 
 // A floating piece is undone first: it goes away, and when its lift cut a hole that is the
-// step right below, the hole is filled again in the same undo.
+// step right below, the hole is filled again in the same undo. A cut too large for the
+// history was never kept as a step, so its pixels live only in the piece: they are put back
+// where they came from, as Escape does.
 void TMain::M_UndoClick(QObject*) {
     if (Drawing)
         return;
     TLayerStack& document = LayerList->Document();
     if (FloatPart != nullptr) {
         const bool hole = FloatPart->Piece().HoleIsNewest(document.History());
+        if (hole && !document.CanUndo()) {
+            PutFloatPartBack();
+            return;
+        }
         ReleaseFloatPart();
         if (!hole) {
             UpdateEditMenu();

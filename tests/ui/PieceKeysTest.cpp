@@ -187,6 +187,18 @@ TEST_F(PieceKeysTest, EscapeAfterALaterStepPastesThePixelsBackWhereTheyCameFrom)
         << "the paste back was a step of its own";
 }
 
+// A cut larger than the whole history budget is not kept as a step: undoing the lift must
+// not let the pixels go with the piece, but put them back where they came from.
+TEST_F(PieceKeysTest, UndoOfACutTheHistoryCouldNotKeepPutsThePixelsBack) {
+    LayerList->Document().History().SetBudget(16);
+    ASSERT_NO_FATAL_FAILURE(Lift(true));
+    ASSERT_FALSE(CanUndo()) << "the cut was too large to keep";
+    ListKey(Qt::Key_Right);
+    ListKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+}
+
 TEST_F(PieceKeysTest, EscapeDiscardsAPastedPiece) {
     QGuiApplication::clipboard()->setImage(OpaqueImage(*MakeProbe(8, 6)));
     const TEditorState before = EditorState(*Main);
