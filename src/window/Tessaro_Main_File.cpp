@@ -2,6 +2,7 @@
 // opened from outside the window, from the command line or dropped on it; and the question
 // before a load or a close would lose unsaved work.
 
+#include "window/FileDialogRun.h"
 #include "window/Tessaro_Main.h"
 
 #include "controls/TApplication.h"
@@ -17,14 +18,12 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QUrl>
 #include <optional>
 
@@ -102,17 +101,6 @@ QStringList NameFilters(const QString& filter) {
     return filters;
 }
 
-// The extension of a name filter's first pattern, "png" for "PNG image (*.png)"; empty when
-// that pattern is no plain "*.extension".
-QString FilterSuffix(const QString& filter) {
-    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
-    const QString pattern =
-        filter.mid(open + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
-    if (!pattern.startsWith(QStringLiteral("*.")) || pattern.indexOf(QLatin1Char('*'), 1) >= 0)
-        return {};
-    return pattern.mid(2);
-}
-
 // Whether name ends in one of the filter's patterns.
 bool MatchesFilter(const QString& name, const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -132,13 +120,6 @@ std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command,
     dialog->setWindowTitle(command.Title);
     dialog->setDefaultSuffix(command.DefaultExt);
     dialog->setNameFilters(NameFilters(command.Filter));
-    // A file type the user chooses is the extension a name typed without one gets.
-    const QMetaObject::Connection follow = QObject::connect(
-        dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
-            if (const QString suffix = FilterSuffix(filter); !suffix.isEmpty())
-                dialog->setDefaultSuffix(suffix);
-        });
-    const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
     // After the filters: a new filter may rewrite the name shown in a save dialog.
     QString last = offered.isEmpty() ? dialog->property(LastFileName).toString() : offered;
     if (!last.isEmpty() && dialog->acceptMode() == QFileDialog::AcceptSave &&
@@ -148,19 +129,10 @@ std::optional<QString> Execute(QFileDialog* dialog, const TFileCommand& command,
     }
     if (!last.isEmpty())
         dialog->selectFile(last);
-    const int result = dialog->exec();
-    // The file name box's completion list is a popup of its own that can outlive the
-    // dialog; left open over the canvas it would swallow the next click.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
-        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
-            popup->hide();
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    dialog->setProperty(LastFileName, files.first());
-    return files.first();
+    const std::optional<QString> name = RunFileDialog(dialog);
+    if (name)
+        dialog->setProperty(LastFileName, *name);
+    return name;
 }
 
 // The pixel bytes of a layer file or a screen export of the stack: near enough the file's

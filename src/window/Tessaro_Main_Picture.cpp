@@ -7,18 +7,16 @@
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/FileDialogRun.h"
 #include "window/PictureSizeDialog.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <exception>
 #include <optional>
 
@@ -51,33 +49,12 @@ void Guarded(const std::function<void()>& command) {
     }
 }
 
-// The extension of a filter's first pattern: "png" for "PNG image (*.png)".
-QString FirstSuffix(const QString& filter) {
-    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)"));
-    return pattern.match(filter).captured(1);
-}
-
-// Runs the save dialog for the export; the confirmed name, or nothing when cancelled. A
-// file type chosen in the dialog is the extension a name typed without one gets.
+// Runs the save dialog for the export; the confirmed name, or nothing when cancelled.
 std::optional<QString> AskExportName(QFileDialog* dialog) {
     dialog->setWindowTitle(QStringLiteral("그림 내보내기"));
     dialog->setNameFilters(WritablePictureFilters());
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
-    const QMetaObject::Connection follow = QObject::connect(
-        dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
-            if (const QString suffix = FirstSuffix(filter); !suffix.isEmpty())
-                dialog->setDefaultSuffix(suffix);
-        });
-    const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
-    const int result = dialog->exec();
-    // The file name box's completion list is a popup of its own that can outlive the
-    // dialog; left open over the canvas it would swallow the next click.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
-        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
-            popup->hide();
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog->selectedFiles().first();
+    return RunFileDialog(dialog);
 }
 
 // The visible layers over white, 32-bit, at the picture's size whatever the canvas shows.
