@@ -14,9 +14,9 @@
 #include "window/WindowKeys.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -41,8 +41,7 @@ void TMain::CreatePieceCommands() {
 // piece the keys go where they went before.
 bool TMain::PieceKey(const QKeyEvent& Key) {
     if (Key.type() != QEvent::KeyPress || FloatPart == nullptr || Drawing ||
-        FloatPart->Dragging() || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr || TakesText(QApplication::focusWidget()))
+        FloatPart->Dragging() || !KeysAreCommands())
         return false;
     const Qt::KeyboardModifiers modifiers = Key.modifiers() & ~Qt::KeypadModifier;
     const bool shift = modifiers == Qt::ShiftModifier;

@@ -9,7 +9,6 @@
 #include "window/WindowKeys.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -155,8 +154,7 @@ bool TMain::PanKey(const QKeyEvent& Key) {
     if (LayerList->PanKeyHeld())
         return true;
     if (Key.modifiers() != Qt::NoModifier || Key.isAutoRepeat() || Drawing ||
-        !LayerList->PointerOver() || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr || TakesText(QApplication::focusWidget()))
+        !LayerList->PointerOver() || !KeysAreCommands())
         return false;
     LayerList->SetPanKey(true);
     return true;

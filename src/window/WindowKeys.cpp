@@ -22,6 +22,8 @@ bool TWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     return FHandler(*static_cast<QKeyEvent*>(event));
 }
 
+namespace {
+
 bool TakesText(const QWidget* widget) {
     if (widget == nullptr)
         return false;
@@ -30,4 +32,11 @@ bool TakesText(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+bool KeysAreCommands() {
+    return QApplication::activeModalWidget() == nullptr &&
+           QApplication::activePopupWidget() == nullptr && !TakesText(QApplication::focusWidget());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TWindowKeys: hands the key presses and releases meant for one window to a handler before
-// any widget sees them; a key the handler takes goes no further. TakesText tells the
-// controls whose keys are text, which such handlers leave alone.
+// any widget sees them; a key the handler takes goes no further. KeysAreCommands tells when
+// such a handler may take keys at all.
 
 #include <QObject>
 #include <functional>
@@ -22,5 +22,7 @@ private:
     std::function<bool(const QKeyEvent&)> FHandler;
 };
 
-// A control that takes keys as text: the layer list's rename editor, the width box.
-bool TakesText(const QWidget* widget);
+// Whether keys pressed now may be taken as the window's commands: no dialog or popup is up,
+// and the focus is on no control that takes keys as text (the layer list's rename editor,
+// the width box).
+bool KeysAreCommands();
