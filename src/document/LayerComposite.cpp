@@ -74,11 +74,10 @@ void ForEachRun(const TRect& band, std::span<const std::size_t> starts, Action&&
     }
 }
 
-// Row parts shorter than this many bytes end before the look-ahead within a row fetches
-// anything for the row below, and a part of a wider picture does not continue where the
-// hardware prefetcher expects it to: each row of each layer would start with a wait for
-// memory. Such rows are fetched one row ahead, which composes a narrow column of a wide
-// picture about a third faster; longer rows gain nothing from it.
+// A part of a wider picture does not continue where the hardware prefetcher expects it to,
+// so each row of each layer would start with a wait for memory. The look-ahead within a row
+// therefore goes on into the part's rows below. Rows shorter than this many bytes are also
+// fetched one row ahead whole, which measured faster still for narrow columns.
 constexpr std::size_t ShortRowBytes = 3072;
 constexpr std::size_t CacheLine = 64;
 
@@ -91,6 +90,9 @@ void Over(TBitmap& target, const TRect& part, const std::vector<const TBitmap*>&
     const std::size_t left = std::size_t(part.Left) * 3;
     const std::size_t bytes = std::size_t(part.Width()) * 3;
     const bool fetchAhead = bytes < ShortRowBytes;
+    // Only a hint to the look-ahead: the layers share the picture's size, so the first
+    // layer's rows stand for all of them.
+    const std::size_t gap = group.front()->Stride() - bytes;
     rows.resize(group.size());
     for (int y = part.Top; y < part.Bottom; ++y) {
         for (std::size_t k = 0; k < group.size(); ++k)
@@ -102,7 +104,7 @@ void Over(TBitmap& target, const TRect& part, const std::vector<const TBitmap*>&
                     __builtin_prefetch(below + at);
             }
         OverRows24(target.ScanLine(y) + std::size_t(part.Left) * 4, rows.data(), group.size(),
-                   std::size_t(part.Width()), key);
+                   std::size_t(part.Width()), key, gap);
     }
 }
 

@@ -76,31 +76,45 @@ __attribute__((target("avx2"))) inline __m256i LoadWords24Wide(const std::uint8_
     return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), widen);
 }
 
+// How far ahead of its loads OverRowsAvx2 asks for a row's bytes.
+constexpr std::size_t LookAhead = 3072;
+
 // The vector part of OverRows24, Layers rows a pass: the target's eight words are loaded
 // once, each row's pixels that are not the key replace them in order, and they are stored
 // once, so a deep stack costs one read of each row and one write of the target. Returns the
 // pixels done, as WidenRowAvx2 does.
 template <std::size_t Layers>
-__attribute__((target("avx2"))) std::size_t OverRowsAvx2(std::uint8_t* target,
-                                                         const std::uint8_t* const* rows,
-                                                         std::size_t count, std::uint32_t key) {
+__attribute__((target("avx2"))) std::size_t
+OverRowsAvx2(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t count,
+             std::uint32_t key, std::size_t gap) {
     const __m256i keys = _mm256_set1_epi32(int(key));
     const __m256i opaque = _mm256_set1_epi32(int(Opaque));
+    // The hardware prefetcher alone leaves the loads waiting for memory, so every other step
+    // asks for 48 bytes LookAhead on. The rows below are read next, so the look-ahead runs
+    // through them as through one stream: at ahead bytes from each row's start, at within
+    // bytes into the row it has reached.
+    const std::size_t bytes = 3 * count;
+    std::size_t within = LookAhead % std::max<std::size_t>(bytes, 1);
+    std::size_t ahead = LookAhead + (LookAhead - within) / std::max<std::size_t>(bytes, 1) * gap;
     std::size_t i = 0;
     // A step reads bytes 3i .. 3i + 31 of every row.
     for (; i + 11 <= count; i += 8) {
+        const bool fetch = i % 16 == 0;
         __m256i* const place = reinterpret_cast<__m256i*>(target + 4 * i);
         __m256i out = _mm256_loadu_si256(place);
         for (std::size_t k = 0; k < Layers; ++k) {
-            // The hardware prefetcher alone leaves the loads waiting for memory; every other
-            // step asks for 48 bytes some way ahead.
-            if (i % 16 == 0)
-                _mm_prefetch(reinterpret_cast<const char*>(rows[k] + 3 * i + 3072), _MM_HINT_T0);
+            if (fetch)
+                _mm_prefetch(reinterpret_cast<const char*>(rows[k] + ahead), _MM_HINT_T0);
             const __m256i words = LoadWords24Wide(rows[k] + 3 * i);
             out = _mm256_blendv_epi8(words, out, _mm256_cmpeq_epi32(words, keys));
         }
         // The fourth byte, left zero by the rows, once for all of them.
         _mm256_storeu_si256(place, _mm256_or_si256(out, opaque));
+        if (fetch) {
+            ahead += 48;
+            for (within += 48; within >= bytes; within -= bytes)
+                ahead += gap;
+        }
     }
     return i;
 }
@@ -262,7 +276,7 @@ std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_
 }
 
 void OverRows24(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t layers,
-                std::size_t count, std::uint32_t key) {
+                std::size_t count, std::uint32_t key, std::size_t gap) {
     // Four rows a pass keep the target's loads and stores few and the open streams within
     // what the prefetchers follow.
     constexpr std::size_t Pass = 4;
@@ -272,10 +286,10 @@ void OverRows24(std::uint8_t* target, const std::uint8_t* const* rows, std::size
         std::size_t i = 0;
 #if defined(__x86_64__)
         if (HasAvx2())
-            i = n == 4   ? OverRowsAvx2<4>(target, pass, count, key)
-                : n == 3 ? OverRowsAvx2<3>(target, pass, count, key)
-                : n == 2 ? OverRowsAvx2<2>(target, pass, count, key)
-                         : OverRowsAvx2<1>(target, pass, count, key);
+            i = n == 4   ? OverRowsAvx2<4>(target, pass, count, key, gap)
+                : n == 3 ? OverRowsAvx2<3>(target, pass, count, key, gap)
+                : n == 2 ? OverRowsAvx2<2>(target, pass, count, key, gap)
+                         : OverRowsAvx2<1>(target, pass, count, key, gap);
 #endif
         for (; i < count; ++i)
             for (std::size_t k = 0; k < n; ++k) {

@@ -29,6 +29,7 @@ std::size_t FindPixel24(const std::uint8_t* row, std::size_t count, std::uint32_
 
 // Composes count pixels of layers 24-bit rows onto the pf32bit row target, rows[0] at the
 // bottom: every pixel that is not key replaces what lies under it. The same as a Skip copy
-// of each row in turn, with the target read and written once for several rows.
+// of each row in turn, with the target read and written once for several rows. Each row's
+// next row starts gap bytes after its count pixels end, where the row's look-ahead goes on.
 void OverRows24(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t layers,
-                std::size_t count, std::uint32_t key);
+                std::size_t count, std::uint32_t key, std::size_t gap = 0);
