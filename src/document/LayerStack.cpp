@@ -417,13 +417,13 @@ void TLayerStack::FitComposite() {
         return;
     FCanvas.SetSize(picture.Right, picture.Bottom);
     const int oldColumns =
-        std::exchange(FStaleColumns, (picture.Right + StaleTile - 1) / StaleTile);
+        std::exchange(FStaleColumns, (picture.Right + StaleWidth - 1) / StaleWidth);
     std::vector<std::uint8_t> stale(std::size_t(FStaleColumns) *
-                                    std::size_t((picture.Bottom + StaleTile - 1) / StaleTile));
+                                    std::size_t((picture.Bottom + StaleHeight - 1) / StaleHeight));
     FStale.swap(stale);
     ForEachTile(picture, [&](std::size_t index, const TRect& tile) {
-        const int column = tile.Left / StaleTile;
-        const int row = tile.Top / StaleTile;
+        const int column = tile.Left / StaleWidth;
+        const int row = tile.Top / StaleHeight;
         const bool wasStale = column < oldColumns &&
                               std::size_t(row * oldColumns + column) < stale.size() &&
                               stale[std::size_t(row * oldColumns + column)];
@@ -439,10 +439,10 @@ void TLayerStack::ForEachTile(const TRect& area,
     const TRect within = IntersectRect(area, picture);
     if (within.IsEmpty())
         return;
-    for (int row = within.Top / StaleTile; row * StaleTile < within.Bottom; ++row)
-        for (int column = within.Left / StaleTile; column * StaleTile < within.Right; ++column) {
-            const TRect tile = IntersectRect({column * StaleTile, row * StaleTile,
-                                              (column + 1) * StaleTile, (row + 1) * StaleTile},
+    for (int row = within.Top / StaleHeight; row * StaleHeight < within.Bottom; ++row)
+        for (int column = within.Left / StaleWidth; column * StaleWidth < within.Right; ++column) {
+            const TRect tile = IntersectRect({column * StaleWidth, row * StaleHeight,
+                                              (column + 1) * StaleWidth, (row + 1) * StaleHeight},
                                              picture);
             visit(std::size_t(row * FStaleColumns + column), tile);
         }

@@ -303,9 +303,13 @@ private:
     bool FAutoRepaint = false;
     TBitmap FCanvas;
     int FPaintCount = 0;
-    // What the view shows, and per tile of StaleTile x StaleTile pixels (row by row,
-    // FStaleColumns a row) whether the composite may be out of date there.
-    static constexpr int StaleTile = 256;
+    // What the view shows, and per tile of StaleWidth x StaleHeight pixels (row by row,
+    // FStaleColumns a row) whether the composite may be out of date there. The tiles are
+    // wide because a short part of a long row costs far more per pixel than a long one, and
+    // low because the rows a tile holds beyond the view cost as much as the shown ones; their
+    // height is the compositor's band, so that their edges never cut one.
+    static constexpr int StaleWidth = 256;
+    static constexpr int StaleHeight = TImageLayer::TileHeight;
     TRect FShown{0, 0, 1 << 30, 1 << 30};
     std::vector<std::uint8_t> FStale;
     int FStaleColumns = 0;

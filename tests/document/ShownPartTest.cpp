@@ -28,10 +28,12 @@ void Prepare(TLayerStack& stack) {
     stack.SetShownRect({300, 200, 420, 290});
 }
 
-// The view goes round the whole picture; wherever it stops, the composite matches.
+// The view zooms out round the part it shows, then goes round the whole picture; wherever
+// it stops, the composite matches.
 testing::AssertionResult EverywhereLikeFromScratch(TLayerStack& stack) {
     const auto full = ComposedFromScratch(stack);
     const int paints = stack.PaintCount();
+    stack.SetShownRect({150, 130, 570, 370});
     for (int y = 0; y < stack.PictureHeight(); y += 100)
         for (int x = 0; x < stack.PictureWidth(); x += 150)
             stack.SetShownRect({x, y, x + 150, y + 100});
