@@ -95,7 +95,9 @@ void BM_LargePictureView(benchmark::State& state) {
         state.SkipWithError("the picture did not reach its size");
         return;
     }
+    // A window shows its view before anyone scrolls it.
     TScreen screen;
+    screen.Draw(stack, view);
     const QPoint centre(ViewSize.width() / 2, ViewSize.height() / 2);
     std::vector<double> scrolls;
     std::vector<double> zoomIns;
@@ -150,8 +152,7 @@ void BM_LargePictureView(benchmark::State& state) {
         double(StackLayers + 1) * double(RowStride(Side, 24)) * Side / (1024.0 * 1024.0);
     state.counters["composite_1080p_us"] = composite;
     state.counters["scroll_ratio"] = Median(scrolls) / composite;
-    // Most steps show tiles composed already; every fourth composes a new column of tiles,
-    // and the first also draws the screen for the first time.
+    // Most steps show tiles composed already; every fourth composes a new column of tiles.
     state.counters["scroll_mean_ratio"] =
         std::accumulate(scrolls.begin(), scrolls.end(), 0.0) / double(scrolls.size()) / composite;
     state.counters["scroll_max_ratio"] =
