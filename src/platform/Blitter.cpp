@@ -103,8 +103,12 @@ OverRowsAvx2(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t 
         __m256i* const place = reinterpret_cast<__m256i*>(target + 4 * i);
         __m256i out = _mm256_loadu_si256(place);
         for (std::size_t k = 0; k < Layers; ++k) {
+            // An address, not a pointer into the rows: below a picture's last rows it lies
+            // past the pixels, which a prefetch may ask for and never reads.
             if (fetch)
-                _mm_prefetch(reinterpret_cast<const char*>(rows[k] + ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(
+                                 reinterpret_cast<std::uintptr_t>(rows[k]) + ahead),
+                             _MM_HINT_T0);
             const __m256i words = LoadWords24Wide(rows[k] + 3 * i);
             out = _mm256_blendv_epi8(words, out, _mm256_cmpeq_epi32(words, keys));
         }
