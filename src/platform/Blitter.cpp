@@ -93,9 +93,9 @@ OverRowsAvx2(std::uint8_t* target, const std::uint8_t* const* rows, std::size_t 
     // asks for 48 bytes LookAhead on. The rows below are read next, so the look-ahead runs
     // through them as through one stream: at ahead bytes from each row's start, at within
     // bytes into the row it has reached.
-    const std::size_t bytes = 3 * count;
-    std::size_t within = LookAhead % std::max<std::size_t>(bytes, 1);
-    std::size_t ahead = LookAhead + (LookAhead - within) / std::max<std::size_t>(bytes, 1) * gap;
+    const std::size_t bytes = 3 * std::max<std::size_t>(count, 1);
+    std::size_t within = LookAhead % bytes;
+    std::size_t ahead = LookAhead + (LookAhead - within) / bytes * gap;
     std::size_t i = 0;
     // A step reads bytes 3i .. 3i + 31 of every row.
     for (; i + 11 <= count; i += 8) {

@@ -15,6 +15,7 @@
 #include "window/RecentFiles.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_MainState.h"
+#include "window/WindowKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -68,6 +70,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreatePictureCommands();
     CreateViewCommands();
     CreatePieceCommands();
+    // The floating piece's keys and Space for panning are the window's before any control's;
+    // they take different keys, so one filter asks both.
+    new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key) || PanKey(key); });
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);

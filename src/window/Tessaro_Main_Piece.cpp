@@ -33,8 +33,6 @@ void TMain::CreatePieceCommands() {
         action->setShortcutContext(Qt::WindowShortcut);
     M_Edit->addActions({N8, M_Cut, M_SelectAll});
     addActions({M_Cut, M_SelectAll});
-
-    new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key); });
 }
 
 // Only while a piece floats and lies still, and only where the keys are not text; without a

@@ -66,7 +66,6 @@ void TMain::CreateViewCommands() {
     M_Grid->setChecked(true);
     M_View = MainMenu->addMenu(QStringLiteral("보기"));
     M_View->addActions({M_ZoomIn, M_ZoomOut, M_ZoomActual, M_ZoomFit, N7, M_Grid});
-    new TWindowKeys(this, [this](const QKeyEvent& key) { return PanKey(key); });
 
     QStatusBar* bar = statusBar();
     bar->setFixedHeight(StatusBarHeight);
