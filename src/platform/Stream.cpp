@@ -72,6 +72,17 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FMode(mo
     }
 }
 
+TFileStream::TFileStream(int descriptor, const std::string& fileName) : FMode(fmCreate) {
+    const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    FFile = own < 0 ? nullptr : fdopen(own, "w+b");
+    if (!FFile) {
+        const int reason = errno;
+        if (own >= 0)
+            close(own);
+        throw EFCreateError(fileName, SystemErrorText(reason));
+    }
+}
+
 TFileStream::~TFileStream() {
     if (FFile)
         std::fclose(FFile);
@@ -82,7 +93,17 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
 }
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
-    return std::fwrite(buffer, 1, count, FFile);
+    errno = 0;
+    const std::size_t written = std::fwrite(buffer, 1, count, FFile);
+    if (written < count)
+        NoteWriteFailure();
+    return written;
+}
+
+// Called right after the failed call, while errno still holds its reason.
+void TFileStream::NoteWriteFailure() {
+    if (FWriteErrno == 0)
+        FWriteErrno = errno != 0 ? errno : EIO;
 }
 
 std::int64_t TFileStream::Position() const {
@@ -102,13 +123,19 @@ std::int64_t TFileStream::Size() const {
 }
 
 void TFileStream::Flush() {
-    if (std::fflush(FFile) != 0 || fsync(fileno(FFile)) != 0)
+    errno = 0;
+    if (std::fflush(FFile) != 0 || fsync(fileno(FFile)) != 0) {
+        NoteWriteFailure();
         throw EWriteError();
+    }
 }
 
 void TFileStream::Close() {
     std::FILE* file = FFile;
     FFile = nullptr;
-    if (file && std::fclose(file) != 0)
+    errno = 0;
+    if (file && std::fclose(file) != 0) {
+        NoteWriteFailure();
         throw EWriteError();
+    }
 }

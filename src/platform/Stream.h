@@ -54,6 +54,10 @@ enum TFileMode {
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, TFileMode mode);
+    // A file the caller already has open for reading and writing, used as fmCreate would
+    // use it without emptying it. The stream works on its own duplicate of descriptor, which
+    // stays open and the caller's; EFCreateError names fileName when no duplicate can be made.
+    TFileStream(int descriptor, const std::string& fileName);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -69,7 +73,14 @@ public:
     // Closes the file, raising EWriteError when buffered bytes could not be written.
     void Close();
 
+    // The errno of the first write, flush or close that failed, 0 while none has: what a
+    // short write or an EWriteError does not tell, such as a full disk.
+    int WriteErrno() const { return FWriteErrno; }
+
 private:
+    void NoteWriteFailure();
+
     std::FILE* FFile = nullptr;
     TFileMode FMode;
+    int FWriteErrno = 0;
 };
