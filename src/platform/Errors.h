@@ -48,6 +48,14 @@ public:
         : EPlatformError("Cannot create file \"" + fileName + "\". " + reason) {}
 };
 
+// A file could not be written because its disk, or the user's share of it, is full:
+// "Cannot write file "<name>". Disk full".
+class EDiskFull : public EPlatformError {
+public:
+    explicit EDiskFull(const std::string& fileName)
+        : EPlatformError("Cannot write file \"" + fileName + "\". Disk full") {}
+};
+
 // A surface could not get the memory its size needs.
 class EOutOfMemory : public EPlatformError {
 public:

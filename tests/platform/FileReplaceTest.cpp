@@ -20,6 +20,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const TBytes Previous = {1, 2, 3};
+const TBytes Secret = {'s', 'e', 'c', 'r', 'e', 't'};
 const TBytes OlderBackup = {9, 8};
 const TBytes Fresh = {4, 5, 6, 7};
 
@@ -78,14 +82,44 @@ TRaised Raised(const std::function<void()>& call) {
         return {"EFCreateError", e.what()};
     } catch (const EWriteError& e) {
         return {"EWriteError", e.what()};
+    } catch (const EDiskFull& e) {
+        return {"EDiskFull", e.what()};
     } catch (const std::exception& e) {
         return {"other", e.what()};
     }
     return {"nothing", ""};
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The pid of a process that has ended and been waited for.
+pid_t EndedPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return child;
+}
+
+std::string LeftoverName(pid_t pid, const std::string& tail) {
+    return ".tessaro-save-" + std::to_string(pid) + "-" + tail;
+}
+
 TRaised CannotCreate(const std::string& name, int error) {
     return {"EFCreateError", "Cannot create file \"" + name + "\". " + std::strerror(error)};
+}
+
+TRaised DiskFull(const std::string& name) {
+    return {"EDiskFull", "Cannot write file \"" + name + "\". Disk full"};
 }
 
 const TRaised WriteError{"EWriteError", "Stream write error"};
@@ -97,24 +131,29 @@ TEST_F(FileReplace, FailureAtEachStepChangesNoFileAndLeavesNoNewFile) {
         int error;
         bool keepBackup;
         TRaised raised;
-        // Only a failed last rename after the backup rename loses the older backup.
-        bool backupKept;
+        // Only a failed last rename comes after the backup was made: the backup then holds
+        // the previous file, as both names do.
+        bool backupMade;
     };
     const std::vector<Case> cases = {
         {"create the new file", TReplaceStep::CreateTemporary, ENOSPC, true,
-         CannotCreate(Target, ENOSPC), true},
-        {"write", TReplaceStep::Write, EIO, true, WriteError, true},
-        {"flush", TReplaceStep::Flush, EDQUOT, true, WriteError, true},
+         CannotCreate(Target, ENOSPC), false},
+        {"write", TReplaceStep::Write, EIO, true, WriteError, false},
+        {"write onto a full disk", TReplaceStep::Write, ENOSPC, true, DiskFull(Target), false},
+        {"flush over the quota", TReplaceStep::Flush, EDQUOT, true, DiskFull(Target), false},
+        {"backup link", TReplaceStep::BackupLink, EIO, true, CannotCreate(Backup, EIO), false},
         {"backup rename", TReplaceStep::BackupRename, EROFS, true, CannotCreate(Backup, EROFS),
-         true},
+         false},
         {"last rename after the backup", TReplaceStep::FinalRename, EXDEV, true,
-         CannotCreate(Target, EXDEV), false},
+         CannotCreate(Target, EXDEV), true},
         {"create without backup", TReplaceStep::CreateTemporary, EMFILE, false,
-         CannotCreate(Target, EMFILE), true},
-        {"write without backup", TReplaceStep::Write, EIO, false, WriteError, true},
-        {"flush without backup", TReplaceStep::Flush, EIO, false, WriteError, true},
+         CannotCreate(Target, EMFILE), false},
+        {"write without backup", TReplaceStep::Write, EIO, false, WriteError, false},
+        {"flush without backup", TReplaceStep::Flush, EIO, false, WriteError, false},
+        {"flush onto a full disk without backup", TReplaceStep::Flush, ENOSPC, false,
+         DiskFull(Target), false},
         {"last rename without backup", TReplaceStep::FinalRename, EBUSY, false,
-         CannotCreate(Target, EBUSY), true},
+         CannotCreate(Target, EBUSY), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,20 +165,14 @@ TEST_F(FileReplace, FailureAtEachStepChangesNoFileAndLeavesNoNewFile) {
         }
         EXPECT_EQ(writer.Calls, c.step == TReplaceStep::CreateTemporary ? 0 : 1);
         EXPECT_EQ(ReadFileIfPresent(Target), Previous);
-        if (c.backupKept) {
-            EXPECT_EQ(ReadFileIfPresent(Backup), OlderBackup);
-            EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
-        } else {
-            EXPECT_EQ(ReadFileIfPresent(Backup), std::nullopt);
-            EXPECT_EQ(Listing(), std::vector<std::string>{"a.ilf"});
-        }
+        EXPECT_EQ(ReadFileIfPresent(Backup), c.backupMade ? Previous : OlderBackup);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
 
         // Once the fault has ended the same save goes through.
         ReplaceFile(Target, c.keepBackup, writer());
         EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
-        if (c.backupKept) {
-            EXPECT_EQ(ReadFileIfPresent(Backup), c.keepBackup ? Previous : OlderBackup);
-        }
+        EXPECT_EQ(ReadFileIfPresent(Backup), c.keepBackup ? Previous : OlderBackup);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
     }
 }
 
@@ -259,9 +292,9 @@ TEST_F(FileReplace, FileExistsAndOpeningForReadingOnlyForRegularFiles) {
     }
 }
 
-// The temporary file has a short hidden name of its own length, so a name as long as the
-// file system allows is saved; only its backup may then be too long, which refuses the save
-// and names the backup.
+// The temporary file has a short hidden name of its own, with the saving process's pid, so a
+// name as long as the file system allows is saved; only its backup may then be too long,
+// which refuses the save and names the backup.
 TEST_F(FileReplace, AnyNameTheFileSystemTakesCanBeSaved) {
     const std::string longest = Path(std::string(255, 'n'));
     std::vector<std::string> during;
@@ -271,8 +304,9 @@ TEST_F(FileReplace, AnyNameTheFileSystemTakesCanBeSaved) {
     });
     EXPECT_EQ(ReadFileIfPresent(longest), TBytes{'x'});
     ASSERT_EQ(during.size(), 1u);
-    EXPECT_EQ(during[0].rfind(".tessaro-", 0), 0u) << during[0];
-    EXPECT_EQ(during[0].size(), std::string(".tessaro-XXXXXX").size());
+    const std::string prefix = ".tessaro-save-" + std::to_string(getpid()) + "-";
+    EXPECT_EQ(during[0].rfind(prefix, 0), 0u) << during[0];
+    EXPECT_EQ(during[0].size(), prefix.size() + 6) << during[0];
 
     const std::string near = Path(std::string(254, 'm'));
     ASSERT_TRUE(WriteFileBytes(near, Previous));
@@ -287,6 +321,301 @@ TEST_F(FileReplace, AnyNameTheFileSystemTakesCanBeSaved) {
         EXPECT_NE(std::string(error.what()).find(longest + "~"), std::string::npos) << error.what();
     }
     EXPECT_EQ(Folder.Snapshot(), before);
+}
+
+// Another user who may write the folder swaps the temporary file for a link to a private
+// file of ours after one of the steps. The save writes and sets the mode through its own
+// descriptor, and puts a copy in place when the name no longer holds its file, so the
+// private file keeps its mode and bytes and the target never becomes the link; the one step
+// it cannot redo, the backup's second name, fails the save with the files as they were.
+TEST_F(FileReplace, SwappedTemporaryFileReachesNoOtherFile) {
+    const std::string victim = Path("private/victim");
+    fs::create_directory(Path("private"));
+    struct Case {
+        TReplaceStep step;
+        bool keepBackup;
+        bool saved;
+    };
+    const Case cases[] = {
+        {TReplaceStep::CreateTemporary, true, true}, {TReplaceStep::Write, true, true},
+        {TReplaceStep::Write, false, true},          {TReplaceStep::SetMode, true, true},
+        {TReplaceStep::Flush, false, true},          {TReplaceStep::BackupLink, true, false},
+        {TReplaceStep::BackupRename, true, true},    {TReplaceStep::Confirm, true, true},
+        {TReplaceStep::Confirm, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "swapped after step " << int(c.step)
+                                        << (c.keepBackup ? " with backup" : ""));
+        for (const std::string& name : Listing())
+            if (name != "private")
+                fs::remove(Path(name));
+        PutPreviousFiles();
+        ASSERT_TRUE(WriteFileBytes(victim, Secret));
+        ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+        ASSERT_EQ(chmod(Target.c_str(), 0644), 0);
+        int swaps = 0;
+        const TReplaceProbe probe([&](TReplaceStep step, const std::string& temporary) {
+            if (step != c.step || swaps != 0)
+                return;
+            ++swaps;
+            ASSERT_EQ(unlink(temporary.c_str()), 0);
+            ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0);
+        });
+        const TRaised raised = Raised([&] { ReplaceFile(Target, c.keepBackup, TWriter()()); });
+
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(ModeOf(victim), 0600u);
+        EXPECT_EQ(ReadFileIfPresent(victim), Secret);
+        EXPECT_TRUE(IsRegularFile(Target));
+        if (c.saved) {
+            EXPECT_EQ(raised.Type, "nothing") << raised;
+            EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+            EXPECT_EQ(ModeOf(Target), 0644u);
+            EXPECT_EQ(ReadFileIfPresent(Backup), c.keepBackup ? Previous : OlderBackup);
+        } else {
+            EXPECT_EQ(raised.Type, "EFCreateError") << raised;
+            EXPECT_NE(raised.Text.find(Backup), std::string::npos) << raised;
+            EXPECT_EQ(ReadFileIfPresent(Target), Previous);
+            EXPECT_EQ(ReadFileIfPresent(Backup), OlderBackup);
+        }
+        // No file of ours is left behind: only the other user's link may be.
+        for (const std::string& name : Listing()) {
+            if (name != "a.ilf" && name != "a.ilf~" && name != "private") {
+                EXPECT_TRUE(fs::is_symlink(Path(name))) << name;
+            }
+        }
+    }
+}
+
+// A save killed right after each of its steps: the target holds the previous or the new file
+// at every moment, and the next save removes the temporary files the killed one left.
+TEST_F(FileReplace, KilledSaveLeavesAWholeFileAndTheNextSaveClearsUp) {
+    struct Case {
+        TReplaceStep step;
+        bool keepBackup;
+        std::size_t leftovers;
+    };
+    const Case cases[] = {
+        {TReplaceStep::CreateTemporary, true, 1}, {TReplaceStep::Write, true, 1},
+        {TReplaceStep::SetMode, true, 1},         {TReplaceStep::Flush, true, 1},
+        {TReplaceStep::BackupLink, true, 2},      {TReplaceStep::BackupRename, true, 1},
+        {TReplaceStep::Confirm, true, 1},         {TReplaceStep::FinalRename, true, 0},
+        {TReplaceStep::Write, false, 1},          {TReplaceStep::Confirm, false, 1},
+        {TReplaceStep::FinalRename, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "killed after step " << int(c.step)
+                                        << (c.keepBackup ? " with backup" : ""));
+        PutPreviousFiles();
+        const pid_t child = fork();
+        if (child == 0) {
+            const TReplaceProbe probe([&](TReplaceStep step, const std::string&) {
+                if (step == c.step)
+                    raise(SIGKILL);
+            });
+            TWriter writer;
+            try {
+                ReplaceFile(Target, c.keepBackup, writer());
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        const bool replaced = c.step == TReplaceStep::FinalRename;
+        const bool backedUp = c.keepBackup && (c.step == TReplaceStep::BackupRename ||
+                                               c.step == TReplaceStep::Confirm || replaced);
+        EXPECT_EQ(ReadFileIfPresent(Target), replaced ? Fresh : Previous);
+        EXPECT_EQ(ReadFileIfPresent(Backup), backedUp ? Previous : OlderBackup);
+        EXPECT_EQ(Listing().size(), 2 + c.leftovers);
+
+        TWriter next;
+        next.Bytes = {8};
+        ReplaceFile(Target, c.keepBackup, next());
+        EXPECT_EQ(ReadFileIfPresent(Target), TBytes{8});
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
+    }
+}
+
+// A save through a link writes the file at the end of its chain, with the backup beside
+// that file, and every link stays as it was.
+TEST_F(FileReplace, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* name;
+        // Each link's name and text, relative names in the test's folder.
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string written;
+        bool previousThere;
+    };
+    const std::vector<Case> cases = {
+        {"beside it", {{"a.ilf", "b.ilf"}}, "b.ilf", true},
+        {"absolute, into a folder", {{"a.ilf", Path("real/b.ilf")}}, "real/b.ilf", true},
+        {"a chain, each relative to its folder",
+         {{"a.ilf", "real/link"}, {"real/link", "b.ilf"}},
+         "real/b.ilf",
+         true},
+        {"to no file yet", {{"a.ilf", "real/new.ilf"}}, "real/new.ilf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : Listing())
+            fs::remove_all(Path(name));
+        fs::create_directory(Path("real"));
+        for (const auto& [name, text] : c.links)
+            ASSERT_EQ(symlink(text.c_str(), Path(name).c_str()), 0) << name;
+        if (c.previousThere) {
+            ASSERT_TRUE(WriteFileBytes(Path(c.written), Previous));
+            ASSERT_TRUE(WriteFileBytes(Path(c.written + "~"), OlderBackup));
+        }
+        ReplaceFile(Target, true, TWriter()());
+        EXPECT_EQ(ReadFileIfPresent(Path(c.written)), Fresh);
+        EXPECT_EQ(ReadFileIfPresent(Path(c.written + "~")),
+                  c.previousThere ? std::optional(Previous) : std::nullopt);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Backup)));
+        for (const auto& [name, text] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(Path(name))) << name;
+            EXPECT_EQ(fs::read_symlink(Path(name)).string(), text);
+        }
+    }
+}
+
+// A chain of links is followed for 40 links, as the system follows one; a longer chain or a
+// loop refuses the save and changes nothing.
+TEST_F(FileReplace, LinkChainsBeyondTheBoundAreRefused) {
+    const auto chain = [&](const std::string& first, int links, const std::string& end) {
+        for (int i = 0; i < links; ++i) {
+            const std::string name = i == 0 ? first : first + std::to_string(i);
+            const std::string next = i + 1 == links ? end : first + std::to_string(i + 1);
+            ASSERT_EQ(symlink(next.c_str(), Path(name).c_str()), 0);
+        }
+    };
+    chain("forty", 40, "file");
+    ReplaceFile(Path("forty"), true, TWriter()());
+    EXPECT_EQ(ReadFileIfPresent(Path("file")), Fresh);
+
+    chain("longer", 41, "other");
+    ASSERT_EQ(symlink("b.ilf", Path("a.ilf").c_str()), 0);
+    ASSERT_EQ(symlink("a.ilf", Path("b.ilf").c_str()), 0);
+    const auto names = Listing();
+    for (const std::string name : {"longer", "a.ilf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Raised([&] { ReplaceFile(Path(name), true, TWriter()()); }),
+                  CannotCreate(Path(name), ELOOP));
+        EXPECT_EQ(Listing(), names);
+    }
+    EXPECT_EQ(fs::read_symlink(Path("longer40")).string(), "other");
+    EXPECT_EQ(fs::read_symlink(Path("a.ilf")).string(), "b.ilf");
+    EXPECT_EQ(fs::read_symlink(Path("b.ilf")).string(), "a.ilf");
+}
+
+// What killed saves left is removed, and nothing else: not another folder's, not a running
+// process's (this one's may be a save under way on another thread), not a link or a
+// folder, nor a name that is not exactly ours, such as the older ".tessaro-XXXXXX".
+TEST_F(FileReplace, OnlyOurLeftoversOfEndedProcessesAreRemoved) {
+    const pid_t ended = EndedPid();
+    const auto file = [](const std::string& path) { ASSERT_TRUE(WriteFileBytes(path, {1})); };
+    const auto link = [&](const std::string& path) {
+        ASSERT_EQ(symlink(Path("victim").c_str(), path.c_str()), 0);
+    };
+    const auto folder = [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {LeftoverName(ended, "AbC123"), file, true},
+        {LeftoverName(ended, "zz9999"), file, true},
+        {LeftoverName(getpid(), "AbC123"), file, false},
+        {LeftoverName(getppid(), "AbC123"), file, false},
+        {LeftoverName(ended, "link12"), link, false},
+        {LeftoverName(ended, "dir123"), folder, false},
+        {LeftoverName(ended, "AbC12"), file, false},
+        {LeftoverName(ended, "AbC1234"), file, false},
+        {LeftoverName(ended, "AbC-12"), file, false},
+        {".tessaro-save-" + std::to_string(ended) + "x-AbC123", file, false},
+        {".tessaro-save--AbC123", file, false},
+        {".tessaro-AbC123", file, false},
+        {"sub/" + LeftoverName(ended, "AbC123"), file, false},
+    };
+    ASSERT_TRUE(WriteFileBytes(Path("victim"), Secret));
+    fs::create_directory(Path("sub"));
+    for (const Case& c : cases)
+        c.make(Path(c.name));
+
+    ReplaceFile(Target, true, TWriter()());
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.name))), !c.removed) << c.name;
+    EXPECT_EQ(ReadFileIfPresent(Path("victim")), Secret);
+    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+}
+
+// Another user's link may name any file of ours, so it is not followed: the save replaces
+// it like a file, and the backup is that link. Another user's leftover is not ours to remove.
+TEST_F(FileReplace, OtherUsersLinksAreNotFollowedNorTheirLeftoversRemoved) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be made by root";
+    constexpr uid_t Other = 65534;
+    ASSERT_TRUE(WriteFileBytes(Path("mine"), Secret));
+    ASSERT_EQ(symlink("mine", Target.c_str()), 0);
+    ASSERT_EQ(lchown(Target.c_str(), Other, Other), 0);
+    const std::string leftover = Path(LeftoverName(EndedPid(), "AbC123"));
+    ASSERT_TRUE(WriteFileBytes(leftover, {1}));
+    ASSERT_EQ(chown(leftover.c_str(), Other, Other), 0);
+
+    ReplaceFile(Target, true, TWriter()());
+    EXPECT_TRUE(IsRegularFile(Target));
+    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+    EXPECT_EQ(ReadFileIfPresent(Path("mine")), Secret);
+    ASSERT_TRUE(fs::is_symlink(Backup));
+    EXPECT_EQ(fs::read_symlink(Backup).string(), "mine");
+    EXPECT_TRUE(IsRegularFile(leftover));
+}
+
+// A new file gets 0666 less the umask; while it is written it is ours alone.
+TEST_F(FileReplace, NewFileGetsTheUmasksModeAndIsPrivateWhileWritten) {
+    for (const mode_t mask : {022u, 027u, 077u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        fs::remove(Target);
+        mode_t whileWritten = 0;
+        const mode_t saved = umask(mask);
+        {
+            const TReplaceProbe probe([&](TReplaceStep step, const std::string& temporary) {
+                if (step == TReplaceStep::Write)
+                    whileWritten = ModeOf(temporary);
+            });
+            ReplaceFile(Target, true, TWriter()());
+        }
+        umask(saved);
+        EXPECT_EQ(whileWritten, 0600u);
+        EXPECT_EQ(ModeOf(Target), 0666u & ~mask);
+    }
+}
+
+// Where the file system makes no second name for a file, the backup is a copy with the
+// previous file's mode, and the target is never without its file.
+TEST_F(FileReplace, WithoutHardLinksTheBackupIsACopy) {
+    for (const int error : {EPERM, EXDEV, ENOTSUP, EMLINK}) {
+        SCOPED_TRACE(std::strerror(error));
+        PutPreviousFiles();
+        ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
+        const TReplaceFault fault(TReplaceStep::BackupLink, error);
+        std::vector<std::optional<TBytes>> during;
+        const TReplaceProbe probe([&](TReplaceStep step, const std::string&) {
+            if (step != TReplaceStep::FinalRename)
+                during.push_back(ReadFileIfPresent(Target));
+        });
+        ReplaceFile(Target, true, TWriter()());
+        EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+        EXPECT_EQ(ReadFileIfPresent(Backup), Previous);
+        EXPECT_EQ(ModeOf(Target), 0640u);
+        EXPECT_EQ(ModeOf(Backup), 0640u);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"a.ilf", "a.ilf~"}));
+        EXPECT_EQ(during, std::vector<std::optional<TBytes>>(7, Previous));
+    }
 }
 
 } // namespace
