@@ -77,11 +77,11 @@ TPlace Split(const std::string& path) {
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// What the link at path says, empty when it cannot be read.
-std::string LinkText(const std::string& path) {
+// What the link at path says, path taken relative to folder; empty when it cannot be read.
+std::string LinkText(int folder, const std::string& path) {
     std::vector<char> buffer(256);
     for (;;) {
-        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t length = readlinkat(folder, path.c_str(), buffer.data(), buffer.size());
         if (length < 0)
             return {};
         if (std::size_t(length) < buffer.size())
@@ -99,7 +99,7 @@ std::string TargetOf(const std::string& fileName) {
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
             (st.st_uid != geteuid() && st.st_uid != 0))
             return path;
-        const std::string text = LinkText(path);
+        const std::string text = LinkText(AT_FDCWD, path);
         if (text.empty())
             return path;
         if (links == LinkBound)
@@ -386,6 +386,23 @@ std::unique_ptr<TTemporary> CopyOfPrevious(const TFolder& folder, const std::str
     return CopyToNewFile(folder, source.Get(), previous.st_mode & 07777, backupPath);
 }
 
+// A new link saying what the link name says, for a link of another user that we may not give
+// a second name.
+std::unique_ptr<TTemporary> CopyOfLink(const TFolder& folder, const std::string& name,
+                                       const std::string& backupPath) {
+    const std::string text = LinkText(folder.Get(), name);
+    if (text.empty())
+        throw EFCreateError(backupPath, SystemErrorText(errno));
+    std::string linkName;
+    const int error = MakeName(linkName, [&](const std::string& candidate) {
+        return symlinkat(text.c_str(), folder.Get(), candidate.c_str()) == 0 ? 0 : errno;
+    });
+    struct stat link {};
+    if (error != 0 || fstatat(folder.Get(), linkName.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        throw EFCreateError(backupPath, SystemErrorText(error != 0 ? error : errno));
+    return std::make_unique<TTemporary>(folder, std::move(linkName), -1, link);
+}
+
 // Makes the previous file, name in the folder, the backup too: a second name for it, or a
 // copy, renamed over an older backup in one step. name holds the previous file throughout.
 void MakeBackup(const TFolder& folder, const std::string& name, const struct stat& previous,
@@ -411,6 +428,8 @@ void MakeBackup(const TFolder& folder, const std::string& name, const struct sta
         second = std::make_unique<TTemporary>(folder, linkName, -1, previous);
     else if (NoHardLink(error) && S_ISREG(previous.st_mode))
         second = CopyOfPrevious(folder, name, previous, backupPath);
+    else if (NoHardLink(error) && S_ISLNK(previous.st_mode))
+        second = CopyOfLink(folder, name, backupPath);
     else
         throw EFCreateError(backupPath, SystemErrorText(error));
     Reached(TReplaceStep::BackupLink, second->Path());

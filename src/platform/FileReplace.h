@@ -23,10 +23,11 @@ bool FileExists(const std::string& fileName);
 // target's permissions (0666 less the umask for a new file) and flushed to the disk, all
 // through the descriptor it was created with, never by name. With keepBackup the previous
 // file becomes target + "~" without leaving target: a second name is linked to it and
-// renamed over an older backup (on a file system without hard links a copy is made
-// instead). The new file is then renamed over the target. It is checked to be still ours
-// under its name before that rename and under the target's name after it: one that another
-// user swapped meanwhile is written again from our descriptor, a few times at most.
+// renamed over an older backup (where the system makes no second name, as on a file system
+// without hard links, a copy is made instead). The new file is then renamed over the
+// target. It is checked to be still ours under its name before that rename and under the
+// target's name after it: one that another user swapped meanwhile is written again from our
+// descriptor, a few times at most.
 //
 // First of all the save removes what killed saves left in the folder: regular files of our
 // user under our hidden names whose process no longer runs. Nothing else is touched: no

@@ -554,25 +554,35 @@ TEST_F(FileReplace, OnlyOurLeftoversOfEndedProcessesAreRemoved) {
 }
 
 // Another user's link may name any file of ours, so it is not followed: the save replaces
-// it like a file, and the backup is that link. Another user's leftover is not ours to remove.
+// it like a file, and the backup is that link, or a copy of it where the system refuses a
+// second name for another user's link. Another user's leftover is not ours to remove.
 TEST_F(FileReplace, OtherUsersLinksAreNotFollowedNorTheirLeftoversRemoved) {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of another user can only be made by root";
     constexpr uid_t Other = 65534;
     ASSERT_TRUE(WriteFileBytes(Path("mine"), Secret));
-    ASSERT_EQ(symlink("mine", Target.c_str()), 0);
-    ASSERT_EQ(lchown(Target.c_str(), Other, Other), 0);
     const std::string leftover = Path(LeftoverName(EndedPid(), "AbC123"));
     ASSERT_TRUE(WriteFileBytes(leftover, {1}));
     ASSERT_EQ(chown(leftover.c_str(), Other, Other), 0);
+    for (const int linkError : {0, EPERM}) {
+        SCOPED_TRACE(linkError == 0 ? "linked" : "copied");
+        fs::remove(Target);
+        fs::remove(Backup);
+        ASSERT_EQ(symlink("mine", Target.c_str()), 0);
+        ASSERT_EQ(lchown(Target.c_str(), Other, Other), 0);
+        std::optional<TReplaceFault> fault;
+        if (linkError != 0)
+            fault.emplace(TReplaceStep::BackupLink, linkError);
 
-    ReplaceFile(Target, true, TWriter()());
-    EXPECT_TRUE(IsRegularFile(Target));
-    EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
-    EXPECT_EQ(ReadFileIfPresent(Path("mine")), Secret);
-    ASSERT_TRUE(fs::is_symlink(Backup));
-    EXPECT_EQ(fs::read_symlink(Backup).string(), "mine");
-    EXPECT_TRUE(IsRegularFile(leftover));
+        ReplaceFile(Target, true, TWriter()());
+        EXPECT_TRUE(IsRegularFile(Target));
+        EXPECT_EQ(ReadFileIfPresent(Target), Fresh);
+        EXPECT_EQ(ReadFileIfPresent(Path("mine")), Secret);
+        ASSERT_TRUE(fs::is_symlink(Backup));
+        EXPECT_EQ(fs::read_symlink(Backup).string(), "mine");
+        EXPECT_TRUE(IsRegularFile(leftover));
+        EXPECT_EQ(Listing().size(), 4u);
+    }
 }
 
 // A new file gets 0666 less the umask; while it is written it is ours alone.
