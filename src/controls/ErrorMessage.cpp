@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/SystemError.h"
 
+#include <QRegularExpression>
 #include <cerrno>
 #include <new>
 
@@ -10,6 +11,13 @@ namespace {
 
 bool Says(const QString& text, const QString& words) {
     return text.contains(words, Qt::CaseInsensitive);
+}
+
+// "Too many layers", "Picture has more than 4096 layers".
+bool SaysTooManyLayers(const QString& text) {
+    static const QRegularExpression words(QStringLiteral("too many layers|more than \\d+ layers"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return text.contains(words);
 }
 
 // The reason after the colon; empty when there is none to give.
@@ -54,7 +62,7 @@ TFileFault FaultOf(const std::exception& error) {
     if (Says(text, QStringLiteral("disk full")) ||
         Says(text, QString::fromStdString(SystemErrorText(ENOSPC))))
         return TFileFault::DiskFull;
-    if (Says(text, QStringLiteral("too many layers")))
+    if (SaysTooManyLayers(text))
         return TFileFault::TooManyLayers;
     if (dynamic_cast<const EOutOfMemory*>(&error) || dynamic_cast<const std::bad_alloc*>(&error))
         return TFileFault::OutOfMemory;
