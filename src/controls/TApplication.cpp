@@ -1,5 +1,6 @@
 #include "controls/TApplication.h"
 
+#include "controls/ErrorMessage.h"
 #include "controls/TBusyCursor.h"
 
 #include <QIcon>
@@ -20,9 +21,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowMessage(QString::fromUtf8(error.what()));
+        ShowMessage(ErrorMessage(error));
     } catch (...) {
-        ShowMessage(QStringLiteral("Unknown error"));
+        ShowMessage(UnknownErrorMessage());
     }
     return true;
 }
@@ -38,12 +39,14 @@ bool TApplication::LoadQtTranslation() {
 }
 
 QString TApplication::Title() {
-    return QCoreApplication::applicationName();
+    return QStringLiteral("Tessaro");
 }
 
 void TApplication::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // A file name is shown as it is spelt, even one that looks like markup.
+    box.setTextFormat(Qt::PlainText);
     std::optional<TOverrideCursor> arrow;
     if (QApplication::overrideCursor() != nullptr)
         arrow.emplace(Qt::ArrowCursor);

@@ -1,6 +1,7 @@
 #pragma once
 // The application object. An exception that escapes any event handler is shown in a
-// message box with its text, and the program keeps running.
+// message box, a Korean line saying what it means over its own text (ErrorMessage), and
+// the program keeps running.
 
 #include <QApplication>
 #include <QTranslator>
@@ -17,10 +18,10 @@ public:
     // translation is not installed; the dialogs then keep Qt's English.
     bool LoadQtTranslation();
 
-    // The message box title: the program file's name, as no title of its own is set.
+    // The message boxes' title, the program's name whatever its file is called.
     static QString Title();
-    // Shows text in a modal box with one OK button, under the arrow pointer even while a
-    // busy cursor is up.
+    // Shows text, plain and line by line, in a modal box with one OK button, under the arrow
+    // pointer even while a busy cursor is up.
     static void ShowMessage(const QString& text);
 
 private:

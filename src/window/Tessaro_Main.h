@@ -342,11 +342,13 @@ private:
     void TrackDrag(TPoint pixel);
     // Runs a whole-picture command as RunLayerCommand does, showing an error it raises.
     void RunPictureCommand(const std::function<bool(TLayerStack&)>& command);
-    // The File menu's loads after their dialog.
+    // The File menu's loads after their dialog. A load that fails says so in the error box,
+    // naming the file and why, and raises nothing.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
     // Writes the layer file: the floating piece dropped first (DropFloatPart), then the
-    // file becomes the current one.
+    // file becomes the current one. A save that fails says so as a load does, and the
+    // current file stays what it was.
     void SaveLayerFile(const QString& fileName);
     // Makes fileName the current file: both dialogs start at it, it heads the recent files
     // and the title shows it.

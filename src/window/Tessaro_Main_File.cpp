@@ -5,6 +5,7 @@
 #include "window/FileDialogRun.h"
 #include "window/Tessaro_Main.h"
 
+#include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
 #include "pictures/OpenRasterFile.h"
@@ -21,11 +22,13 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +73,40 @@ TFileCommand LoadPictureCommand() {
 }
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+
+// The first bytes of the picture formats whose files are told by them for sure: PNG, JPEG,
+// GIF, BMP, TIFF either way round; WebP below.
+bool IsPictureStart(const QByteArray& start) {
+    using namespace std::string_view_literals;
+    static constexpr std::string_view signatures[] = {
+        "\x89PNG\r\n\x1a\n"sv, "\xff\xd8\xff"sv, "GIF8"sv, "BM"sv, "II*\0"sv, "MM\0*"sv};
+    for (const std::string_view signature : signatures)
+        if (start.startsWith(QByteArrayView(signature.data(), qsizetype(signature.size()))))
+            return true;
+    return start.startsWith("RIFF") && start.mid(8, 4) == "WEBP";
+}
+
+QByteArray FileStart(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+}
+
+// What a load that raised error tells the user. The layer file has no signature, so content
+// its reader refuses is damage, unless it is plainly a picture: then the file is no layer file.
+// A picture that the BMP reader refused without even "BM" at its start is of a format no
+// reader knows.
+QString LoadFailure(const QString& shownName, const QString& fileName, bool layerFile,
+                    const std::exception& error) {
+    TFileFault fault = FaultOf(error);
+    if (fault == TFileFault::Damaged) {
+        const QByteArray start = FileStart(fileName);
+        if (layerFile && IsPictureStart(start))
+            fault = TFileFault::NotLayerFile;
+        else if (!layerFile && !start.startsWith("BM"))
+            fault = TFileFault::Unsupported;
+    }
+    return FileErrorMessage(TFileAction::Load, shownName, fault, QString::fromUtf8(error.what()));
+}
 
 bool IsLayerFileName(const QString& fileName) {
     return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
@@ -164,17 +201,22 @@ void TMain::M_LoadClick(QObject*) {
 // file; one that cannot be loaded leaves all of them.
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
-    // An OpenRaster file is known by its content, whatever its name; a file named as one
-    // that is none is told so by the OpenRaster reader.
-    const bool openRaster = IsOpenRasterFile(fileName) ||
-                            (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
-    if (openRaster)
-        LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
-    if (openRaster || LayerList->LoadFromFile(fileName)) {
-        ReleaseFloatPart();
-        SetFileName(fileName);
-    } else {
-        TApplication::ShowMessage(fileName + CannotLoad);
+    try {
+        // An OpenRaster file is known by its content, whatever its name; a file named as one
+        // that is none is told so by the OpenRaster reader.
+        const bool openRaster =
+            IsOpenRasterFile(fileName) ||
+            (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
+        if (openRaster)
+            LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
+        if (openRaster || LayerList->LoadFromFile(fileName)) {
+            ReleaseFloatPart();
+            SetFileName(fileName);
+        } else {
+            TApplication::ShowMessage(fileName + CannotLoad);
+        }
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(LoadFailure(fileName, fileName, true, error));
     }
     UpdateEditMenu();
 }
@@ -194,20 +236,24 @@ void TMain::M_SaveAsClick(QObject*) {
 
 void TMain::SaveLayerFile(const QString& fileName) {
     DropFloatPart();
-    const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
-                           LayerFileBytes(LayerList->Document()));
-    if (IsOpenRasterName(fileName))
-        LayerList->Document().SaveWith(
-            [&fileName](const TLayerList& layers, int width, int height) {
-                WriteOpenRaster(fileName, layers, width, height);
-            });
-    else
-        LayerList->SaveToFile(fileName);
-    SetFileName(fileName);
+    try {
+        const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
+                               LayerFileBytes(LayerList->Document()));
+        if (IsOpenRasterName(fileName))
+            LayerList->Document().SaveWith(
+                [&fileName](const TLayerList& layers, int width, int height) {
+                    WriteOpenRaster(fileName, layers, width, height);
+                });
+        else
+            LayerList->SaveToFile(fileName);
+        SetFileName(fileName);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
+    }
 }
 
 // One question for every command that would lose work: loading a layer file and closing.
-// A save that raises leaves the command undone, the error going on to the error box.
+// A save that fails has told the user why, and leaves the command undone.
 bool TMain::AskToSave() {
     // A stroke still being drawn is work too: its gesture ends first and becomes a step.
     if (LayerList != nullptr)
@@ -226,7 +272,7 @@ bool TMain::AskToSave() {
     return !HasUnsavedWork();
 }
 
-// Kept open unless the answer lets it go; a save that fails raises with it still open.
+// Kept open unless the answer lets it go; a save that fails keeps it open.
 void TMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (AskToSave())
@@ -269,14 +315,19 @@ void TMain::M_LoadImageClick(QObject*) {
 }
 
 void TMain::ImportPicture(const QString& fileName) {
-    TBitmap picture;
-    if (!LoadPictureFile(&picture, fileName, LayerList->size())) {
-        TApplication::ShowMessage(QFileInfo(fileName).fileName() + CannotLoad);
-        return;
+    const QString shownName = QFileInfo(fileName).fileName();
+    try {
+        TBitmap picture;
+        if (!LoadPictureFile(&picture, fileName, LayerList->size())) {
+            TApplication::ShowMessage(shownName + CannotLoad);
+            return;
+        }
+        const QPoint at = LayerList->PastePoint();
+        LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
+        FRecent->Add(QFileInfo(fileName).absoluteFilePath());
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(LoadFailure(shownName, fileName, false, error));
     }
-    const QPoint at = LayerList->PastePoint();
-    LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
-    FRecent->Add(QFileInfo(fileName).absoluteFilePath());
 }
 
 // The flattened screen in the format its name's extension names (WritePicture); a name no
@@ -289,14 +340,19 @@ void TMain::M_SaveImageClick(QObject*) {
         TApplication::ShowMessage(UnwritablePictureMessage(*name));
         return;
     }
-    const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
-                           ScreenFileBytes(LayerList->Document()));
-    WritePicture(*LayerList->Document().FlatPicture(), *name);
+    try {
+        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
+                               ScreenFileBytes(LayerList->Document()));
+        WritePicture(*LayerList->Document().FlatPicture(), *name);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(
+            FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));
+    }
 }
 
 // A layer file by its extension, after the question when there is work to lose; anything
-// else as a picture. The command line runs this before the event loop, so errors are caught
-// here and shown as the event loop shows them.
+// else as a picture. The command line runs this before the event loop, so errors the
+// commands do not report themselves are caught here and shown as the event loop shows them.
 void TMain::OpenFile(const QString& fileName) {
     try {
         const bool layerFile =
@@ -309,7 +365,7 @@ void TMain::OpenFile(const QString& fileName) {
         else
             ImportPicture(fileName);
     } catch (const std::exception& error) {
-        TApplication::ShowMessage(QString::fromUtf8(error.what()));
+        TApplication::ShowMessage(ErrorMessage(error));
     }
 }
 

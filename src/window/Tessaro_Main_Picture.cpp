@@ -1,6 +1,7 @@
 // The picture as a whole: its size mode, a new picture, the canvas and picture size, the
 // crop to the floating piece, flips and turns, and the export of the whole picture.
 
+#include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
 #include "pictures/PictureFile.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <exception>
@@ -45,7 +47,7 @@ void Guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        TApplication::ShowMessage(QString::fromUtf8(error.what()));
+        TApplication::ShowMessage(ErrorMessage(error));
     }
 }
 
@@ -160,7 +162,12 @@ void TMain::M_ExportPictureClick(QObject*) {
     const TLayerStack& document = LayerList->Document();
     const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                            qint64(document.PictureWidth()) * document.PictureHeight() * 4);
-    Guarded([&] { WritePicture(*WholePicture(document), *name); });
+    try {
+        WritePicture(*WholePicture(document), *name);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(
+            FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));
+    }
 }
 
 // Not a step of the history: the mode changes, the layers keep their pixels.

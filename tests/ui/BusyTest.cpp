@@ -174,46 +174,55 @@ TEST_F(BusyTest, LoadsShowTheWaitCursorWhileTheyWork) {
 
 // A failed command leaves no busy cursor behind, and its message box has the arrow: a
 // missing file is reported while the command still holds the wait cursor, a save that
-// raises has given it back before the error reaches the user.
+// fails has given it back before its message reaches the user. No error escapes them.
 TEST_F(BusyTest, FailedCommandsLeaveNoBusyCursorAndTheirMessagesShowTheArrow) {
     struct Case {
         const char* name;
         std::function<void()> action;
         QString file;
-        bool raises;
+        QStringList message; // its first line, and the start of the platform's text below
+        // The pointer over the box: the arrow put over the wait cursor, or no override at all
+        // once the command has given the wait cursor back.
+        std::optional<Qt::CursorShape> cursor;
     };
+    const QString noFolder = QStringLiteral("을(를) 저장할 수 없습니다: 파일을 만들 수 없습니다");
+    const QString cannotCreate = QStringLiteral("Cannot create file");
     const std::vector<Case> cases = {
-        {"layer file load", [this] { Main->M_LoadClick(Main->M_Load); }, Path("none.ilf"), false},
-        {"picture import", [this] { Main->M_LoadImageClick(Main->M_LoadImage); }, Path("none.bmp"),
-         false},
-        {"layer file save", [this] { Main->M_SaveClick(Main->M_Save); }, Path("missing/out.ilf"),
-         true},
-        {"screen export", [this] { Main->M_SaveImageClick(Main->M_SaveImage); },
-         Path("missing/out.bmp"), true},
+        {"layer file load",
+         [this] { Main->M_LoadClick(Main->M_Load); },
+         Path("none.ilf"),
+         {Path("none.ilf") + " 파일을 불러올 수 없습니다."},
+         Qt::ArrowCursor},
+        {"picture import",
+         [this] { Main->M_LoadImageClick(Main->M_LoadImage); },
+         Path("none.bmp"),
+         {"none.bmp 파일을 불러올 수 없습니다."},
+         Qt::ArrowCursor},
+        {"layer file save",
+         [this] { Main->M_SaveClick(Main->M_Save); },
+         Path("missing/out.ilf"),
+         {Path("missing/out.ilf") + noFolder, cannotCreate},
+         std::nullopt},
+        {"screen export",
+         [this] { Main->M_SaveImageClick(Main->M_SaveImage); },
+         Path("missing/out.bmp"),
+         {"out.bmp" + noFolder, cannotCreate},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TShowWatch watch;
-        std::vector<TModalAnswer> answers{TModalAnswer::Type(c.file)};
-        if (!c.raises)
-            answers.push_back(TModalAnswer::Close());
-        bool raised = false;
-        TModalDriver user(answers);
-        EXPECT_TRUE(user.Run([&] {
-            try {
-                c.action();
-            } catch (const std::exception&) {
-                raised = true;
-                // What the application's error box would show now.
-                EXPECT_EQ(CursorNow(), std::nullopt);
-            }
-        }));
-        EXPECT_EQ(raised, c.raises);
-        if (!c.raises) {
-            ASSERT_EQ(watch.Shown.size(), 1u);
-            EXPECT_EQ(watch.Shown[0].Kind, "QMessageBox");
-            EXPECT_EQ(watch.Shown[0].Cursor, Qt::ArrowCursor);
+        TModalDriver user({TModalAnswer::Type(c.file), TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { EXPECT_NO_THROW(c.action()); }));
+        ASSERT_EQ(watch.Shown.size(), 1u);
+        EXPECT_EQ(watch.Shown[0].Kind, "QMessageBox");
+        const QStringList lines = watch.Shown[0].Text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), c.message.size());
+        EXPECT_EQ(lines[0], c.message[0]);
+        if (c.message.size() > 1) {
+            EXPECT_TRUE(lines[1].startsWith(c.message[1])) << lines[1].toStdString();
         }
+        EXPECT_EQ(watch.Shown[0].Cursor, c.cursor);
         EXPECT_EQ(CursorNow(), std::nullopt);
     }
 }

@@ -196,7 +196,9 @@ TEST_F(ClipboardTest, PasteBeyondTheMemoryBudgetGoesToTheErrorBox) {
         const TMemoryBudget budget(needed - 1);
         TModalDriver user({TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { CtrlV(); }));
-        EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
+        EXPECT_EQ(user.Messages(),
+                  QStringList{QStringLiteral(
+                      "작업을 마칠 수 없습니다: 메모리가 부족합니다\nOut of memory")});
         EXPECT_EQ(FloatPart, nullptr);
     }
     const TMemoryBudget budget(needed);

@@ -104,8 +104,14 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
          }},
         {"a missing picture", {Path("gone.png")}, {"gone.png" + CannotLoad}, untouched},
         {"a missing layer file", {Path("gone.ilf")}, {Path("gone.ilf") + CannotLoad}, untouched},
-        {"a damaged layer file", {Path("bad.ilf")}, {"Stream read error"}, untouched},
-        {"a file that is no BMP", {Path("text.bmp")}, {"Bitmap image is not valid"}, untouched},
+        {"a damaged layer file",
+         {Path("bad.ilf")},
+         {Path("bad.ilf") + "을(를) 불러올 수 없습니다: 파일이 손상되었습니다\nStream read error"},
+         untouched},
+        {"a file that is no BMP",
+         {Path("text.bmp")},
+         {"text.bmp을(를) 불러올 수 없습니다: 지원하지 않는 형식입니다\nBitmap image is not valid"},
+         untouched},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,13 +24,16 @@ TEST_F(DamagedCountTest, NegativeCountIsRefusedAndThePictureIsUnchanged) {
         ASSERT_TRUE(user.Run([&] { CtrlS(); }));
     }
     const TEditorState before = EditorState(*Main);
+    const QString Damaged =
+        Path("bad.ilf") +
+        "을(를) 불러올 수 없습니다: 파일이 손상되었습니다\nLayer file is not valid";
     for (const std::int32_t count : {-1, -7, std::numeric_limits<std::int32_t>::min()}) {
         SCOPED_TRACE(count);
         WriteAll("bad.ilf", LayerFileBytes(count));
         // Nothing unsaved: no question, the dialog, then the error box.
         TModalDriver user({TModalAnswer::Type(Path("bad.ilf")), TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { F3(); }));
-        EXPECT_EQ(user.Messages(), QStringList{"Layer file is not valid"});
+        EXPECT_EQ(user.Messages(), QStringList{Damaged});
         EXPECT_TRUE(EditorState(*Main) == before);
         EXPECT_EQ(Main->FileName(), Path("saved.ilf"));
         EXPECT_EQ(Main->windowTitle(), "saved.ilf - Tessaro");
@@ -41,7 +44,7 @@ TEST_F(DamagedCountTest, NegativeCountIsRefusedAndThePictureIsUnchanged) {
     TModalDriver user({TModalAnswer::Press(DiscardAnswer), TModalAnswer::Type(Path("bad.ilf")),
                        TModalAnswer::Close()});
     EXPECT_TRUE(user.Run([&] { F3(); }));
-    EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, "Layer file is not valid"}));
+    EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, Damaged}));
     EXPECT_TRUE(EditorState(*Main) == drawn);
     EXPECT_TRUE(Main->HasUnsavedWork());
 }

@@ -23,6 +23,8 @@
 namespace {
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+// What a load that raised says after the file's name, before its reason.
+const QString LoadFailed = QStringLiteral("을(를) 불러올 수 없습니다: ");
 // The question F3 asks first over unsaved work, and the answer that lets the work go.
 const QString SaveQuestion = QStringLiteral("변경된 내용을 저장하시겠습니까?");
 const TModalAnswer DontSave = TModalAnswer::Press(QStringLiteral("저장 안 함"));
@@ -186,23 +188,31 @@ TEST_F(FileCommandsTest, MissingLayerFileIsReportedWithItsFullPath) {
     EXPECT_TRUE(State() == before);
 }
 
-// A damaged file reaches the error box with its own text; the stack, the current index and
-// the list stay as they were.
+// A damaged file is named in the error box with the reason, over the reader's own text; a
+// picture is no layer file, not a damaged one. The stack, the current index and the list
+// stay as they were.
 TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
     const TBytes picture = PictureBytes(*MakePicture(3, 2, Solid(clBlack)));
     TBytes noBm = picture;
     noBm[1] = 'X';
+    const TBytes png = ReadFileBytes(TEST_DATA_DIR "/formats/rgba_pillow.png");
+    ASSERT_FALSE(png.empty());
+    const QString damaged = Path("bad.ilf") + LoadFailed + "파일이 손상되었습니다\n";
     struct Case {
         const char* name;
         TBytes bytes;
         QString text;
     };
     const std::vector<Case> cases = {
-        {"count cut short", {1, 0}, "Stream read error"},
+        {"count cut short", {1, 0}, damaged + "Stream read error"},
         {"second record missing", LayerFileBytes(2, {LayerRecord(1, picture)}),
-         "Stream read error"},
+         damaged + "Stream read error"},
         {"picture without BM", LayerFileBytes(2, {LayerRecord(1, noBm)}),
-         "Bitmap image is not valid"},
+         damaged + "Bitmap image is not valid"},
+        {"a PNG picture", png,
+         Path("bad.ilf") + LoadFailed + "레이어 파일이 아닙니다\nBitmap image is not valid"},
+        {"a BMP picture", picture,
+         Path("bad.ilf") + LoadFailed + "레이어 파일이 아닙니다\nBitmap image is not valid"},
     };
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({5, 5}, {20, 20});
@@ -256,6 +266,8 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     WriteAll("empty.bmp", {});
     const std::string text = "this is no picture at all";
     WriteAll("text.bmp", TBytes(text.begin(), text.end()));
+    const TBytes picture = PictureBytes(*MakeProbe(2, 2));
+    WriteAll("short.bmp", TBytes(picture.begin(), picture.begin() + 20));
     {
         TModalDriver user({TModalAnswer::Type(Path("gone.bmp")), TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
@@ -280,7 +292,10 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
     const std::vector<Case> cases = {
         {"missing", "gone.bmp", "gone.bmp" + CannotLoad, ""},
         {"a FIFO without a writer", "fifo.bmp", "fifo.bmp" + CannotLoad, ""},
-        {"not a picture", "text.bmp", "", "Bitmap image is not valid"},
+        {"not a picture", "text.bmp",
+         "text.bmp" + LoadFailed + "지원하지 않는 형식입니다\nBitmap image is not valid", ""},
+        {"a BMP cut short", "short.bmp",
+         "short.bmp" + LoadFailed + "파일이 손상되었습니다\nStream read error", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,7 +77,11 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
          {}},
         {"1000 x 1000 without pixels", DeclaredBmp(1000, 1000), Budget, {}, {}},
         {"200 x 100 without pixels", DeclaredBmp(200, 100), Budget, {}, {200, 100}},
-        {"2600 x 2600, complete, beyond the budget", complete, Budget, "Out of memory", {}},
+        {"2600 x 2600, complete, beyond the budget",
+         complete,
+         Budget,
+         "hostile.bmp을(를) 불러올 수 없습니다: 메모리가 부족합니다\nOut of memory",
+         {}},
     };
     // A piece floats first: a refused import keeps it.
     ASSERT_TRUE(WriteFileBytes(Dir.Path("piece.bmp"), PictureBytes(*MakeProbe(3, 2))));

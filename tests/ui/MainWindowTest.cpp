@@ -2,10 +2,12 @@
 
 #include "WidgetDriver.h"
 
+#include "controls/TApplication.h"
 #include "controls/TBevel.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TColorPanel.h"
 #include "controls/TSpeedButton.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,8 +15,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -112,15 +118,52 @@ TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {
     }
 }
 
+// The error box is titled with the program's name and says in Korean what went wrong, over
+// the exception's own text.
 TEST_F(MainWindowTest, AnExceptionInAHandlerShowsTheErrorBoxAndTheWindowLivesOn) {
-    LayerList->OnMouseDown = [](QObject*, TMouseButton, TShiftState, int, int) {
-        throw std::runtime_error("Something failed");
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        QString message;
+    } cases[] = {
+        {"an error of its own", [] { throw std::runtime_error("Something failed"); },
+         QStringLiteral("작업을 마칠 수 없습니다\nSomething failed")},
+        {"no memory", [] { throw EOutOfMemory(); },
+         QStringLiteral("작업을 마칠 수 없습니다: 메모리가 부족합니다\nOut of memory")},
+        {"no exception class", [] { throw 7; },
+         QStringLiteral("작업을 마칠 수 없습니다: 알 수 없는 오류가 발생했습니다")},
     };
-    TModalDriver user({TModalAnswer::Close()});
-    EXPECT_TRUE(user.Run([&] { Mouse.Press(LayerList, {5, 5}); }));
-    EXPECT_EQ(user.Messages(), QStringList{"Something failed"});
-    EXPECT_TRUE(Main->isVisible());
-    Mouse.Release(LayerList, {5, 5});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerList->OnMouseDown = [&c](QObject*, TMouseButton, TShiftState, int, int) { c.raise(); };
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Mouse.Press(LayerList, {5, 5}); }));
+        EXPECT_EQ(user.Messages(), QStringList{c.message});
+        ASSERT_EQ(user.Seen().size(), 1u);
+        EXPECT_EQ(user.Seen()[0].Title, "Tessaro");
+        EXPECT_TRUE(Main->isVisible());
+        Mouse.Release(LayerList, {5, 5});
+    }
+}
+
+// A file name is shown as it is spelt, even when it looks like markup.
+TEST_F(MainWindowTest, TheErrorBoxShowsItsTextAsPlainText) {
+    const QString text = QStringLiteral("<b>굵게</b>.ilf 파일을 불러올 수 없습니다.");
+    std::optional<Qt::TextFormat> format;
+    QString shown;
+    // Looks at the box while it is up, then closes it.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        }
+    });
+    probe.start(1);
+    TApplication::ShowMessage(text);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 // The design's four commands first, in their order; the items added since come below them

@@ -116,7 +116,13 @@ TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
     ASSERT_TRUE(user.Run([&] { F3(); }));
     ASSERT_EQ(user.Seen().size(), 3u);
     EXPECT_EQ(user.Seen()[2].Kind, "QMessageBox");
-    EXPECT_TRUE(user.Seen()[2].Text.contains(QStringLiteral("OpenRaster")));
+    EXPECT_EQ(user.Seen()[2].Title, "Tessaro");
+    const QStringList lines = user.Seen()[2].Text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], Path(QStringLiteral("bad.ora")) +
+                            QStringLiteral("을(를) 불러올 수 없습니다: 파일이 손상되었습니다"));
+    // The reader's own words, below.
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("OpenRaster")));
     EXPECT_EQ(LayerFileOfNow(), before);
     EXPECT_FALSE(LayerList->Document().FixedSize());
 }

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTest>
@@ -28,6 +29,9 @@
 namespace {
 
 const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+// What a load refused for its memory says after the file's name.
+const QString NoMemory =
+    QStringLiteral("을(를) 불러올 수 없습니다: 메모리가 부족합니다\nOut of memory");
 const QString PngFilter = QStringLiteral("PNG image (*.png)");
 
 // A picture of the formats folder, written by a program other than Qt.
@@ -224,7 +228,8 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
                          ReleaseFloatPart();
                          const QStringList messages = Import(file, refusal);
                          EXPECT_EQ(messages,
-                                   refusal ? QStringList{"Out of memory"} : QStringList{});
+                                   refusal ? QStringList{QFileInfo(file).fileName() + NoMemory}
+                                           : QStringList{});
                          return FloatPart == nullptr;
                      },
                      [expected] {
@@ -258,7 +263,7 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
         answers.push_back(TModalAnswer::Type(Path("large.ilf")));
         if (refusal) {
             answers.push_back(TModalAnswer::Close());
-            messages.push_back(QStringLiteral("Out of memory"));
+            messages.push_back(Path("large.ilf") + NoMemory);
         }
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([this] {
@@ -348,11 +353,11 @@ TEST_F(PictureFormatsTest, ScreenSavedAsPngHoldsTheSamePictureAsTheBmp) {
     }
 }
 
-// Written as every save is: a file that cannot be created raises to the error box and
-// leaves nothing behind.
+// Written as every save is: a file that cannot be created is named in the error box over
+// the platform's text, and nothing is left behind.
 TEST_F(PictureFormatsTest, PngThatCannotBeWrittenGoesToTheErrorBox) {
     const TReplaceFault fault(TReplaceStep::CreateTemporary, EACCES);
-    TModalDriver user({TModalAnswer::Type(Path("x.png"))});
+    TModalDriver user({TModalAnswer::Type(Path("x.png")), TModalAnswer::Close()});
     std::string error;
     EXPECT_TRUE(user.Run([&] {
         try {
@@ -361,7 +366,13 @@ TEST_F(PictureFormatsTest, PngThatCannotBeWrittenGoesToTheErrorBox) {
             error = e.what();
         }
     }));
-    EXPECT_EQ(error.rfind("Cannot create file", 0), 0u) << error;
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(user.Messages().size(), 1);
+    const QStringList lines = user.Messages()[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("x.png을(를) 저장할 수 없습니다: 파일을 만들 수 없습니다"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Cannot create file")))
+        << lines[1].toStdString();
     EXPECT_TRUE(Dir.Names().empty());
 }
 

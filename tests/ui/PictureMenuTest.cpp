@@ -339,6 +339,8 @@ TEST_F(PictureMenuTest, NothingHappensDuringAGesture) {
 
 // A picture past the memory budget is told in the error box; the picture stays as it was.
 TEST_F(PictureMenuTest, APictureTooLargeForMemoryChangesNothing) {
+    const QString NoMemory =
+        QStringLiteral("작업을 마칠 수 없습니다: 메모리가 부족합니다\nOut of memory");
     ASSERT_NO_FATAL_FAILURE(Arrange());
     const TEditorState before = EditorState(*Main);
     SetMemoryBudget(std::uint64_t(1) << 20);
@@ -346,14 +348,14 @@ TEST_F(PictureMenuTest, APictureTooLargeForMemoryChangesNothing) {
     for (QAction* TMain::*item : {&TMain::M_PictureSize, &TMain::M_CanvasSize}) {
         TModalDriver user({TModalAnswer::Fill({"4000", "4000"}), TModalAnswer::Close()});
         ASSERT_TRUE(user.Run([&] { ClickMenuItem(Main.get()->*item); }));
-        EXPECT_EQ(user.Messages(), QStringList{"Out of memory"});
+        EXPECT_EQ(user.Messages(), QStringList{NoMemory});
         EXPECT_EQ(EditorState(*Main), before);
         EXPECT_EQ(PictureSize(), QSize(40, 30));
     }
     TModalDriver user({TModalAnswer::Press(DiscardAnswer), TModalAnswer::Fill({"4000", "4000"}),
                        TModalAnswer::Close()});
     ASSERT_TRUE(user.Run([&] { Key(Qt::Key_N, Qt::ControlModifier); }));
-    EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, "Out of memory"}));
+    EXPECT_EQ(user.Messages(), (QStringList{SaveQuestion, NoMemory}));
     EXPECT_EQ(EditorState(*Main), before);
 }
 

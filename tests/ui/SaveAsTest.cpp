@@ -5,11 +5,17 @@
 
 #include "FileSession.h"
 
+#include "platform/FileReplace.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -183,6 +189,63 @@ TEST_F(SaveAsTest, ReplacingAnExistingFileIsAskedAndMayBeRefused) {
         EXPECT_NE(Bytes(c.file), old);
         QFile::remove(Path(c.file));
         QFile::remove(Path(c.file) + "~");
+    }
+}
+
+// A save that fails names the file it was writing and says why, in Korean over the
+// platform's text; the file on disk, the current file and the mark of unsaved work stay.
+TEST_F(SaveAsTest, AFailedSaveIsToldWithItsFileAndChangesNothing) {
+    DrawRectangle({5, 5}, {40, 30});
+    ASSERT_NO_FATAL_FAILURE(SaveThroughDialog([this] { CtrlS(); }, "a.ilf"));
+    DrawRectangle({50, 50}, {90, 70});
+    const TBytes saved = Bytes("a.ilf");
+    const auto created = [this](const char* name, int error) {
+        return "Cannot create file \"" + Path(name) + "\". " +
+               QString::fromUtf8(std::strerror(error));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::vector<TModalAnswer> answers;
+        TReplaceStep step;
+        int error;
+        QString message;
+    } cases[] = {
+        {"Ctrl+S on a full disk",
+         [this] { CtrlS(); },
+         {},
+         TReplaceStep::CreateTemporary,
+         ENOSPC,
+         Path("a.ilf") + "을(를) 저장할 수 없습니다: 디스크가 가득 찼습니다\n" +
+             created("a.ilf", ENOSPC)},
+        {"Ctrl+S where the write fails",
+         [this] { CtrlS(); },
+         {},
+         TReplaceStep::Write,
+         EIO,
+         Path("a.ilf") + "을(를) 저장할 수 없습니다: 쓰는 중 오류가 났습니다\nStream write error"},
+        {"Ctrl+Shift+S to a name that cannot be made",
+         [this] { CtrlShiftS(); },
+         {TModalAnswer::Type(Path("b.ilf"))},
+         TReplaceStep::CreateTemporary,
+         EACCES,
+         Path("b.ilf") + "을(를) 저장할 수 없습니다: 파일을 만들 수 없습니다\n" +
+             created("b.ilf", EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TReplaceFault fault(c.step, c.error);
+        std::vector<TModalAnswer> answers = c.answers;
+        answers.push_back(TModalAnswer::Close());
+        TModalDriver user(answers);
+        EXPECT_TRUE(user.Run([&] { EXPECT_NO_THROW(c.command()); }));
+        EXPECT_EQ(user.Messages(), QStringList{c.message});
+        ASSERT_FALSE(user.Seen().empty());
+        EXPECT_EQ(user.Seen().back().Title, "Tessaro");
+        EXPECT_EQ(Bytes("a.ilf"), saved);
+        EXPECT_EQ(Dir.Names(), std::vector<std::string>{"a.ilf"});
+        EXPECT_EQ(Main->FileName(), Path("a.ilf"));
+        EXPECT_EQ(Main->windowTitle(), "a.ilf* - Tessaro");
     }
 }
 

@@ -506,7 +506,7 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
         {"a layer file", loadable, {}},
         {"a missing file", std::nullopt, QStringLiteral(" 파일을 불러올 수 없습니다.")},
         {"a file cut short", LayerFileBytes(2, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))}),
-         QStringLiteral("Stream read error")},
+         QStringLiteral("을(를) 불러올 수 없습니다: 파일이 손상되었습니다\nStream read error")},
     };
     const auto stroke = [](int x, int y) {
         return y == 20 && x >= 10 && x < 40 ? Ink : clKeyColor;
@@ -544,8 +544,7 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
             EXPECT_FALSE(LayerList->Document().CanUndo());
             EXPECT_FALSE(LayerList->Document().Modified());
         } else {
-            const QString expected = c.file ? c.message : file + c.message;
-            EXPECT_EQ(user.Messages().mid(1), QStringList{expected});
+            EXPECT_EQ(user.Messages().mid(1), QStringList{file + c.message});
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
             EXPECT_TRUE(LayerList->Document().Modified());
             EXPECT_TRUE(Main->M_Undo->isEnabled());

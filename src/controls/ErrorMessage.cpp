@@ -1,0 +1,104 @@
+#include "controls/ErrorMessage.h"
+
+#include "platform/Errors.h"
+#include "platform/SystemError.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <new>
+
+namespace {
+
+bool Says(const QString& text, const QString& words) {
+    return text.contains(words, Qt::CaseInsensitive);
+}
+
+// "Too many layers", "Picture has more than 4096 layers".
+bool SaysTooManyLayers(const QString& text) {
+    static const QRegularExpression words(QStringLiteral("too many layers|more than \\d+ layers"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return text.contains(words);
+}
+
+// The reason after the colon; empty when there is none to give.
+QString Reason(TFileFault fault) {
+    switch (fault) {
+    case TFileFault::Damaged:
+        return QStringLiteral("파일이 손상되었습니다");
+    case TFileFault::NotLayerFile:
+        return QStringLiteral("레이어 파일이 아닙니다");
+    case TFileFault::Unsupported:
+        return QStringLiteral("지원하지 않는 형식입니다");
+    case TFileFault::OutOfMemory:
+        return QStringLiteral("메모리가 부족합니다");
+    case TFileFault::TooManyLayers:
+        return QStringLiteral("레이어가 너무 많습니다");
+    case TFileFault::CannotOpen:
+        return QStringLiteral("파일을 열 수 없습니다");
+    case TFileFault::CannotCreate:
+        return QStringLiteral("파일을 만들 수 없습니다");
+    case TFileFault::DiskFull:
+        return QStringLiteral("디스크가 가득 찼습니다");
+    case TFileFault::WriteFailed:
+        return QStringLiteral("쓰는 중 오류가 났습니다");
+    case TFileFault::Unknown:
+        break;
+    }
+    return {};
+}
+
+// what, then ": " and the reason when there is one, then the detail on its own line.
+QString Composed(const QString& what, const QString& reason, const QString& detail) {
+    QString text = reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return text;
+}
+
+} // namespace
+
+TFileFault FaultOf(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (Says(text, QStringLiteral("disk full")) ||
+        Says(text, QString::fromStdString(SystemErrorText(ENOSPC))))
+        return TFileFault::DiskFull;
+    if (SaysTooManyLayers(text))
+        return TFileFault::TooManyLayers;
+    if (dynamic_cast<const EOutOfMemory*>(&error) || dynamic_cast<const std::bad_alloc*>(&error))
+        return TFileFault::OutOfMemory;
+    if (dynamic_cast<const EFOpenError*>(&error))
+        return TFileFault::CannotOpen;
+    if (dynamic_cast<const EFCreateError*>(&error))
+        return TFileFault::CannotCreate;
+    if (dynamic_cast<const EWriteError*>(&error))
+        return TFileFault::WriteFailed;
+    if (dynamic_cast<const EPlatformError*>(&error))
+        return TFileFault::Damaged;
+    return TFileFault::Unknown;
+}
+
+QString FileErrorMessage(TFileAction action, const QString& name, TFileFault fault,
+                         const QString& detail) {
+    const bool save = action == TFileAction::Save;
+    // A file being written has no content of its own to be wrong.
+    if (save && (fault == TFileFault::Damaged || fault == TFileFault::NotLayerFile ||
+                 fault == TFileFault::Unsupported))
+        fault = TFileFault::Unknown;
+    const QString what = name + (save ? QStringLiteral("을(를) 저장할 수 없습니다")
+                                      : QStringLiteral("을(를) 불러올 수 없습니다"));
+    return Composed(what, Reason(fault), detail);
+}
+
+QString FileErrorMessage(TFileAction action, const QString& name, const std::exception& error) {
+    return FileErrorMessage(action, name, FaultOf(error), QString::fromUtf8(error.what()));
+}
+
+QString ErrorMessage(const std::exception& error) {
+    return Composed(QStringLiteral("작업을 마칠 수 없습니다"), Reason(FaultOf(error)),
+                    QString::fromUtf8(error.what()));
+}
+
+QString UnknownErrorMessage() {
+    return Composed(QStringLiteral("작업을 마칠 수 없습니다"),
+                    QStringLiteral("알 수 없는 오류가 발생했습니다"), {});
+}
