@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -19,6 +20,9 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
     // A count below zero is damage, not an empty picture.
     if (count < 0)
         throw EInvalidLayerFile();
+    // Refused on the count alone, before a record is looked at.
+    if (count > MaxLayerCount)
+        throw ETooManyLayers();
     const std::int64_t firstRecord = stream.Position();
 
     // First the headers alone: every record is there and readable, and the layers they make
