@@ -27,7 +27,9 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
 
     // First the headers alone: every record is there and readable, and the layers they make
     // fit the budget, before a single pixel is decoded. The count is not trusted to size
-    // anything; the loop ends at the first record the stream does not hold.
+    // anything; the loop ends at the first record the stream does not hold. The budget is
+    // asked once: each asking reads the system's files.
+    const std::uint64_t budget = MemoryBudget();
     std::int64_t keptWidth = width;
     std::int64_t keptHeight = height;
     std::uint64_t records = 0;
@@ -43,8 +45,7 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         }
         CheckBitmapSize(keptWidth, keptHeight);
         ++records;
-        if (records * RowStride(std::size_t(keptWidth), 24) * std::uint64_t(keptHeight) >
-            MemoryBudget())
+        if (records * RowStride(std::size_t(keptWidth), 24) * std::uint64_t(keptHeight) > budget)
             throw EOutOfMemory();
     }
 
