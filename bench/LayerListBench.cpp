@@ -56,6 +56,6 @@ BENCHMARK(BM_LoadManyLayers)
     ->Arg(1024)
     ->Arg(4096)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace
