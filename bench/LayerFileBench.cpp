@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 #include "views/ImageLayerList.h"
 
@@ -131,20 +132,21 @@ void StackLoadFromFile(benchmark::State& state) {
 }
 BENCHMARK(StackLoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 1.2 MB file of 20,000 one-pixel records asks for a canvas-sized layer each, far past
-// the machine's memory budget: the time until the load refuses it, from the headers alone.
+// A 240 KB file of 4,096 one-pixel records, the most a file may name, asks for a 3840 x 2160
+// layer each, far past the machine's memory budget: the time until the load refuses it,
+// from the headers alone.
 void RefuseManyTinyRecords(benchmark::State& state) {
     const std::string path = BenchPath("tessaro_bench_tiny.ilf");
     TBitmap pixel;
     pixel.SetSize(1, 1);
     ReplaceFile(path, false, [&pixel](TStream& stream) {
-        const std::vector<TLayerSource> records(20000, TLayerSource{1, &pixel});
+        const std::vector<TLayerSource> records(MaxLayerCount, TLayerSource{1, &pixel});
         WriteLayerFile(stream, records);
     });
     for (auto _ : state) {
         TFileStream stream(path, fmOpenRead);
         try {
-            ReadLayerFile(stream, Width, Height);
+            ReadLayerFile(stream, 3840, 2160);
             state.SkipWithError("the file was not refused");
         } catch (const EOutOfMemory&) {
         }

@@ -49,25 +49,33 @@ void TCheckListBox::SetText(int row, const QString& text) {
         it->setText(text);
 }
 
-// Rows that come or go from code end an edit: the row it was for may be another now.
-void TCheckListBox::Add(const QString& text) {
-    CloseEditor(false);
+// Rows that come or go from code end an edit: the row it was for may be another now. A new
+// item gets its text, flags and check mark before the list holds it: an item made inside
+// the list reports each of them, and Qt first looks for it among all the rows each time.
+void TCheckListBox::SetRows(const std::vector<TRow>& rows) {
+    const int wanted = int(rows.size());
+    if (count() != wanted)
+        CloseEditor(false);
     TUpdate guard(*this);
-    auto* it = new QListWidgetItem(text, this);
-    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    it->setCheckState(Qt::Unchecked);
-    it->setSizeHint(QSize(0, RowHeight));
-}
-
-void TCheckListBox::Delete(int row) {
-    CloseEditor(false);
-    TUpdate guard(*this);
-    const int selected = ItemIndex();
-    delete takeItem(row);
-    if (selected == row)
+    if (ItemIndex() >= wanted)
         SetItemIndex(-1);
-    else
-        SetItemIndex(selected > row ? selected - 1 : selected);
+    while (count() > wanted)
+        delete takeItem(count() - 1);
+    for (int r = 0; r < count(); ++r) {
+        QListWidgetItem* it = item(r);
+        if (it->text() != rows[std::size_t(r)].Text)
+            it->setText(rows[std::size_t(r)].Text);
+        const Qt::CheckState state = rows[std::size_t(r)].Checked ? Qt::Checked : Qt::Unchecked;
+        if (it->checkState() != state)
+            it->setCheckState(state);
+    }
+    for (int r = count(); r < wanted; ++r) {
+        auto* it = new QListWidgetItem(rows[std::size_t(r)].Text);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        it->setCheckState(rows[std::size_t(r)].Checked ? Qt::Checked : Qt::Unchecked);
+        it->setSizeHint(QSize(0, RowHeight));
+        addItem(it);
+    }
 }
 
 bool TCheckListBox::Checked(int row) const {

@@ -10,6 +10,7 @@
 
 #include <QListWidget>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 
@@ -22,9 +23,16 @@ public:
     QString Text(int row) const;
     // Replaces a row's text, keeping its check mark and the selection.
     void SetText(int row, const QString& text);
-    void Add(const QString& text);
-    // Removes a row; when it was the selected one, no row is selected afterwards.
-    void Delete(int row);
+
+    struct TRow {
+        QString Text;
+        bool Checked = false;
+    };
+    // Makes the list show rows, in one pass whose cost per row is the same however many
+    // there are: rows that stay keep their item and are written only where they differ,
+    // missing rows are made whole before they join the list, surplus rows go from the end.
+    // A selected row that goes leaves no row selected; the selection is otherwise kept.
+    void SetRows(const std::vector<TRow>& rows);
 
     bool Checked(int row) const;
     void SetChecked(int row, bool checked);

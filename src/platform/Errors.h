@@ -2,6 +2,8 @@
 // The errors the drawing surface and its file code raise. Every one carries the text the
 // user sees in the application's error box.
 
+#include "platform/PictureLimits.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,13 @@ public:
 class EInvalidLayerFile : public EPlatformError {
 public:
     EInvalidLayerFile() : EPlatformError("Layer file is not valid") {}
+};
+
+// A file naming more layers than a picture may have ("Picture has more than 4096 layers").
+class ETooManyLayers : public EPlatformError {
+public:
+    ETooManyLayers()
+        : EPlatformError("Picture has more than " + std::to_string(MaxLayerCount) + " layers") {}
 };
 
 // A stream ended before a block that had to be there ("Stream read error").

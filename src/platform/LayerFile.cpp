@@ -3,6 +3,7 @@
 #include "platform/BmpCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -19,11 +20,16 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
     // A count below zero is damage, not an empty picture.
     if (count < 0)
         throw EInvalidLayerFile();
+    // Refused on the count alone, before a record is looked at.
+    if (count > MaxLayerCount)
+        throw ETooManyLayers();
     const std::int64_t firstRecord = stream.Position();
 
     // First the headers alone: every record is there and readable, and the layers they make
     // fit the budget, before a single pixel is decoded. The count is not trusted to size
-    // anything; the loop ends at the first record the stream does not hold.
+    // anything; the loop ends at the first record the stream does not hold. The budget is
+    // asked once: each asking reads the system's files.
+    const std::uint64_t budget = MemoryBudget();
     std::int64_t keptWidth = width;
     std::int64_t keptHeight = height;
     std::uint64_t records = 0;
@@ -39,8 +45,7 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         }
         CheckBitmapSize(keptWidth, keptHeight);
         ++records;
-        if (records * RowStride(std::size_t(keptWidth), 24) * std::uint64_t(keptHeight) >
-            MemoryBudget())
+        if (records * RowStride(std::size_t(keptWidth), 24) * std::uint64_t(keptHeight) > budget)
             throw EOutOfMemory();
     }
 

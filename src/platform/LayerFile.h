@@ -35,7 +35,8 @@ struct TLayerSource {
 // one without pixels, 0 wide or high, counts as 0 x 0); what a picture does not cover is
 // clKeyColor and what lies outside is not read. A count of 0 gives no layers. A record
 // whose visibility byte ends the stream has an empty picture. The record headers are read
-// first, without decoding: raises EInvalidLayerFile for a count below 0, EReadError when a
+// first, without decoding: raises EInvalidLayerFile for a count below 0, ETooManyLayers for
+// one above MaxLayerCount (PictureLimits.h) before any record is read, EReadError when a
 // record of the count is missing or cut short, EInvalidGraphic for a picture the BMP
 // reader refuses and EOutOfMemory when the layers would hold more than MemoryBudget(),
 // before any picture is decoded; nothing is returned then.

@@ -27,25 +27,18 @@ QString LayerText(int index) {
 
 } // namespace
 
-// Rebuilds the rows from the stack in place: rows that stay get their text replaced,
-// missing rows are appended and surplus rows removed from the end, so the list is never
-// cleared as a whole. Writes from code fire none of the list's events.
+// Rebuilds the rows from the stack in place, in one pass over the layers: rows that stay
+// are rewritten only where they differ, missing rows are appended and surplus rows removed
+// from the end, so the list is never cleared as a whole. Writes from code fire none of the
+// list's events.
 void TMain::UpdateLayerList() {
     const int k = LayerList->ItemIndex();
     const int n = LayerList->Count();
-    const int m = std::max(LayerListBox->Count(), n);
-    for (int r = 0; r < m; ++r) {
-        if (r >= n) {
-            LayerListBox->Delete(LayerListBox->Count() - 1);
-            continue;
-        }
-        const QString text = LayerText(n - 1 - r);
-        if (r < LayerListBox->Count())
-            LayerListBox->SetText(r, text);
-        else
-            LayerListBox->Add(text);
-        LayerListBox->SetChecked(r, LayerList->GetLayer(n - 1 - r)->Visible());
-    }
+    std::vector<TCheckListBox::TRow> rows;
+    rows.reserve(std::size_t(n));
+    for (int r = 0; r < n; ++r)
+        rows.push_back({LayerText(n - 1 - r), LayerList->GetLayer(n - 1 - r)->Visible()});
+    LayerListBox->SetRows(rows);
     LayerListBox->SetItemIndex(n - 1 - k);
     DelLayerBtn->setEnabled(n >= 2);
     UpdateLayerCommands();

@@ -55,15 +55,15 @@ std::vector<THostileCase> Cases() {
     };
     const TBytes onePixel = PictureBytes(*MakeProbe(1, 1));
     return {
-        {"20,000 one-pixel records, a canvas-sized layer each",
-         file(Records(20000, 20000, onePixel)), "Out of memory", 0, 0},
+        {"4,096 one-pixel records, a canvas-sized layer each", file(Records(4096, 4096, onePixel)),
+         "Out of memory", 0, 0},
         {"a chain of 1,000 records declaring 16384 x 16384 and holding no pixels",
          file(Records(1000, 1000, DeclaredBmp(16384, 16384))), "Out of memory", 0, 0},
         {"three records declaring 16384 x 16384 and holding no pixels",
          file(Records(3, 3, DeclaredBmp(16384, 16384))), "", 3, 2 * 3 * LayerBytes},
         {"a count of 2^31 - 1 with five one-pixel records",
-         file(Records(std::numeric_limits<std::int32_t>::max(), 5, onePixel)), "Stream read error",
-         0, 0},
+         file(Records(std::numeric_limits<std::int32_t>::max(), 5, onePixel)),
+         "Picture has more than 4096 layers", 0, 0},
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
          nullptr, 0, 0},
         {"/dev/zero", nullptr, nullptr, 0, 0},

@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 
 #include <csignal>
@@ -260,7 +261,10 @@ TEST_F(LayerFileTest, DamagedFileIsRefusedAndTheStackIsUntouched) {
         {"empty file", {}, read},
         {"count cut short", {2, 0}, read},
         {"second record missing", LayerFileBytes(2, {LayerRecord(1, good)}), read},
-        {"count far beyond the records", LayerFileBytes(0x7FFFFFFF, {LayerRecord(1, good)}), read},
+        {"count far beyond the records", LayerFileBytes(MaxLayerCount, {LayerRecord(1, good)}),
+         read},
+        {"count above the layer limit", LayerFileBytes(MaxLayerCount + 1, {LayerRecord(1, good)}),
+         "Picture has more than 4096 layers"},
         {"picture without BM", LayerFileBytes(1, {LayerRecord(1, noBm)}), invalid},
         {"planes not 1", LayerFileBytes(1, {LayerRecord(1, planes)}), invalid},
         {"absurd picture size", LayerFileBytes(1, {LayerRecord(1, BmpHeader(70000, 70000, 24))}),
@@ -426,6 +430,42 @@ TEST_F(LayerFileTest, ExportOfNothingVisibleIsAllWhite) {
 }
 
 // ---- The reader and writer under the stack ----------------------------------------------
+
+// The layer limit: a file of MaxLayerCount layers reads whole; a count above it is refused
+// on the count alone, with the stream left just after it, whatever records follow.
+TEST(LayerFileReader, ACountAboveTheLayerLimitIsRefusedBeforeAnyRecordIsRead) {
+    const TBytes pixel = PictureBytes(*MakeProbe(1, 1));
+    const auto file = [&pixel](std::int32_t count, int records) {
+        TBytes bytes = LayerFileBytes(count);
+        for (int i = 0; i < records; ++i)
+            Append(bytes, LayerRecord(1, pixel));
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        TBytes bytes;
+        std::string error;
+    } cases[] = {
+        {"the limit", file(MaxLayerCount, MaxLayerCount), "no error"},
+        {"one above it, every record there", file(MaxLayerCount + 1, MaxLayerCount + 1),
+         "Picture has more than 4096 layers"},
+        {"2^31 - 1 with one record", file(std::numeric_limits<std::int32_t>::max(), 1),
+         "Picture has more than 4096 layers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream(c.bytes);
+        std::vector<TLayerRecord> read;
+        EXPECT_EQ(ErrorText([&] { read = ReadLayerFile(stream, 1, 1); }), c.error);
+        if (c.error == "no error") {
+            EXPECT_EQ(read.size(), std::size_t(MaxLayerCount));
+            EXPECT_EQ(stream.Remaining(), 0);
+        } else {
+            EXPECT_TRUE(read.empty());
+            EXPECT_EQ(stream.Position(), 4);
+        }
+    }
+}
 
 // A layer without pixels is written as a bare header and reads back empty, so the records
 // after it are still found.

@@ -304,7 +304,7 @@ const TDamage Damages[] = {
     // The file ends after the layers, or the bytes after them would be read as a record.
     {"MoreLayersThanTheFileHolds", false,
      [](TBytes& b, std::size_t at) {
-         Put32(b, CountAt, 1'000'000);
+         Put32(b, CountAt, 4096);
          b.resize(NamesAt(at));
      },
      TRefusal::ReadError},

@@ -5,8 +5,13 @@
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 
+#include "platform/LayerFile.h"
+#include "platform/Stream.h"
+#include "views/ImageLayerList.h"
+
 #include <QApplication>
 #include <QTest>
+#include <set>
 
 namespace {
 
@@ -209,6 +214,69 @@ TEST_F(LayerPanelTest, ARowWithoutALayerIsSkipped) {
     EXPECT_TRUE(LayerList->GetLayer(0)->Visible()) << "layer 0 follows row 0, still ticked";
     ClickBox(0);
     EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+}
+
+// A load rebuilds the list in one pass that costs each row the same: every new row is made
+// whole before it joins the list and surplus rows just go, so the list's model reports each
+// row coming or going once and a change of data only for the one row that stays.
+TEST_F(LayerPanelTest, ALoadMakesOrRemovesEachRowOnceWithoutPerRowNotifications) {
+    struct TSignals {
+        int Inserted = 0;
+        int Removed = 0;
+        std::set<int> ChangedRows;
+        bool InvalidChange = false;
+    };
+    TSignals seen;
+    QAbstractItemModel* model = List()->model();
+    QObject::connect(
+        model, &QAbstractItemModel::rowsInserted,
+        [&seen](const QModelIndex&, int first, int last) { seen.Inserted += last - first + 1; });
+    QObject::connect(
+        model, &QAbstractItemModel::rowsRemoved,
+        [&seen](const QModelIndex&, int first, int last) { seen.Removed += last - first + 1; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&seen](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                         if (!topLeft.isValid() || !bottomRight.isValid())
+                             seen.InvalidChange = true;
+                         else
+                             for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+                                 seen.ChangedRows.insert(r);
+                     });
+    const auto load = [](int layers) {
+        TBitmap pixel;
+        pixel.SetSize(1, 1);
+        std::vector<TLayerSource> sources(std::size_t(layers), TLayerSource{1, &pixel});
+        for (std::size_t i = 1; i < sources.size(); i += 2)
+            sources[i].Visible = 0;
+        TMemoryStream stream;
+        WriteLayerFile(stream, sources);
+        stream.SetPosition(0);
+        LayerList->Document().LoadFromStream(stream);
+    };
+    constexpr int Layers = 64;
+    struct TStep {
+        const char* name;
+        int layers;
+        int inserted, removed;
+    } steps[] = {{"from one row to many", Layers, Layers - 1, 0},
+                 {"from many rows to one", 1, 0, Layers - 1}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        seen = {};
+        load(step.layers);
+        EXPECT_EQ(seen.Inserted, step.inserted);
+        EXPECT_EQ(seen.Removed, step.removed);
+        EXPECT_FALSE(seen.InvalidChange);
+        // The top row shows another layer now; its check mark stays ticked.
+        EXPECT_EQ(seen.ChangedRows, std::set<int>{0});
+        ASSERT_EQ(List()->Count(), step.layers);
+        for (int r = 0; r < step.layers; ++r) {
+            const int layer = step.layers - 1 - r;
+            EXPECT_EQ(List()->Text(r), QStringLiteral("Layer%1").arg(layer));
+            EXPECT_EQ(List()->Checked(r), layer % 2 == 0) << r;
+        }
+        EXPECT_EQ(List()->ItemIndex(), step.layers - 1 - LayerList->ItemIndex());
+    }
 }
 
 } // namespace
