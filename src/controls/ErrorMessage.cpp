@@ -3,7 +3,6 @@
 #include "platform/Errors.h"
 #include "platform/SystemError.h"
 
-#include <QRegularExpression>
 #include <cerrno>
 #include <new>
 
@@ -11,13 +10,6 @@ namespace {
 
 bool Says(const QString& text, const QString& words) {
     return text.contains(words, Qt::CaseInsensitive);
-}
-
-// "Too many layers", "Picture has more than 4096 layers".
-bool SaysTooManyLayers(const QString& text) {
-    static const QRegularExpression words(QStringLiteral("too many layers|more than \\d+ layers"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return text.contains(words);
 }
 
 // The reason after the colon; empty when there is none to give.
@@ -58,11 +50,11 @@ QString Composed(const QString& what, const QString& reason, const QString& deta
 } // namespace
 
 TFileFault FaultOf(const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    if (Says(text, QStringLiteral("disk full")) ||
-        Says(text, QString::fromStdString(SystemErrorText(ENOSPC))))
+    // A file that could not even be created on a full disk carries the system's text.
+    if (dynamic_cast<const EDiskFull*>(&error) ||
+        Says(QString::fromUtf8(error.what()), QString::fromStdString(SystemErrorText(ENOSPC))))
         return TFileFault::DiskFull;
-    if (SaysTooManyLayers(text))
+    if (dynamic_cast<const ETooManyLayers*>(&error))
         return TFileFault::TooManyLayers;
     if (dynamic_cast<const EOutOfMemory*>(&error) || dynamic_cast<const std::bad_alloc*>(&error))
         return TFileFault::OutOfMemory;
