@@ -193,6 +193,8 @@ void RemoveOldDamaged(const QString& folder) {
         const QString path = folder + QLatin1Char('/') + name;
         if (const auto st = OwnFile(path); st && ModifiedAt(*st) < oldest)
             unlink(LocalName(path).c_str());
+        else if (st)
+            MakePrivate(path);
     }
 }
 
@@ -259,8 +261,11 @@ void TRecoveryGuard::OfferWorks() {
         const QString path = Folder() + QLatin1Char('/') + name;
         if (name == own)
             continue;
-        if (const auto st = OwnFile(path))
+        // Files an older editor left readable by others are tightened as well.
+        if (const auto st = OwnFile(path)) {
+            MakePrivate(path);
             found.push_back({path, ModifiedAt(*st), std::int64_t(st->st_size)});
+        }
     }
     std::ranges::stable_sort(found, std::greater<>(), &TFound::Written);
 
@@ -270,16 +275,25 @@ void TRecoveryGuard::OfferWorks() {
     for (const TFound& file : found) {
         // A lock that is no file of ours is none we could take: the work is left alone.
         const QString lockName = LockName(file.Path);
-        if (QFileInfo(lockName).isSymLink() || (QFileInfo::exists(lockName) && !OwnFile(lockName)))
+        const bool locked = QFileInfo(lockName).isSymLink() || QFileInfo::exists(lockName);
+        if (locked && !OwnFile(lockName))
             continue;
-        auto lock = std::make_unique<QLockFile>(lockName);
-        lock->setStaleLockTime(0);
-        // Held by a running editor: its own work, never offered to another.
-        if (!lock->tryLock(0))
-            continue;
-        MakePrivate(lockName);
         TRecoverySummary summary;
-        switch (Check(file.Path, summary)) {
+        const TReadOutcome outcome = Check(file.Path, summary);
+        if (outcome == TReadOutcome::Unreadable)
+            continue;
+        // A running editor replaces its file whole, so a damaged file without a lock is no
+        // running editor's; any other is taken only with its lock, held while it is offered.
+        std::unique_ptr<QLockFile> lock;
+        if (locked || outcome != TReadOutcome::Damaged) {
+            lock = std::make_unique<QLockFile>(lockName);
+            lock->setStaleLockTime(0);
+            // Held by a running editor: its own work, never offered to another.
+            if (!lock->tryLock(0))
+                continue;
+            MakePrivate(lockName);
+        }
+        switch (outcome) {
         case TReadOutcome::Sound:
             works.push_back({file.Path,
                              std::move(lock),

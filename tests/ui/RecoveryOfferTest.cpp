@@ -470,8 +470,18 @@ TEST_F(RecoveryOfferTest, OldDamagedFilesAreRemoved) {
 }
 
 // Whatever the umask, the folder is 0700, tightened when it was made looser, and the
-// editor's file and lock are 0600.
+// editor's file and lock are 0600, as are the files an older editor left readable.
 TEST_F(RecoveryOfferTest, FolderAndFilesAreTheUsersAlone) {
+    DrawRectangle({10, 10}, {60, 40});
+    const QString left = LeaveBehind();
+    const QString aside = InFolder(QStringLiteral("aside.tsr.damaged"));
+    ASSERT_TRUE(WriteFileBytes(Local(aside), {1, 2, 3}));
+    for (const QString& file : {left, aside})
+        ASSERT_EQ(chmod(Local(file).c_str(), 0644), 0);
+    EXPECT_EQ(StartFresh(Press(0, TRecoveryChoice::Later)).Lists, 1);
+    EXPECT_EQ(ModeOf(left), 0600u);
+    EXPECT_EQ(ModeOf(aside), 0600u);
+
     for (const bool existed : {false, true}) {
         SCOPED_TRACE(existed ? "a folder of 0777" : "no folder");
         OpenFreshWindow();
