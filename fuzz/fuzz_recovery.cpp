@@ -1,8 +1,12 @@
 // Drives the recovery file reader with arbitrary bytes. Whatever it accepts must be written
 // and read back to the same document: name, size and its mode, index, layers with their
-// names, and piece.
+// names, and piece. Then it is restored as the window restores it, without the window: the
+// layers into a document, the piece lifted as a floating piece where it was, and dropped
+// onto the current layer as the next click would.
 
 #include "FuzzBudget.h"
+#include "document/FloatingPiece.h"
+#include "document/LayerStack.h"
 #include "document/RecoveryFile.h"
 #include "platform/Stream.h"
 
@@ -22,6 +26,43 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
             if (a.GetPixel(x, y) != b.GetPixel(x, y))
                 return false;
     return true;
+}
+
+void Restore(TRecoveryState& state) {
+    TLayerStack stack;
+    const std::size_t layers = state.Layers.size();
+    const std::string name = layers > 0 ? state.LayerNames.back() : std::string();
+    try {
+        RestoreDocument(stack, state);
+    } catch (const EOutOfMemory&) {
+        return;
+    }
+    if (std::size_t(stack.Count()) != layers || stack.FixedSize() != state.FixedSize ||
+        (layers > 0 &&
+         (stack.PictureWidth() < state.Width || stack.PictureHeight() < state.Height ||
+          stack.GetLayer(int(layers) - 1)->Name() != name)))
+        std::abort();
+    if (!state.Piece)
+        return;
+
+    // The window lifts the piece off its own picture, as an import is lifted.
+    TRecoveryPiece& restored = *state.Piece;
+    TFloatingPiece piece;
+    TCanvas& source = restored.Bitmap->Canvas();
+    try {
+        if (restored.Points.empty())
+            piece.GrabRect(source, restored.Bitmap->BoundsRect(), false);
+        else
+            piece.GrabPolygon(source, restored.Points, false);
+    } catch (const EOutOfMemory&) {
+        return;
+    }
+    piece.MoveTo({restored.Left, restored.Top});
+    // The outline lies within the piece's picture, so the lift is never larger than it.
+    if (piece.Width() > restored.Bitmap->Width() || piece.Height() > restored.Bitmap->Height())
+        std::abort();
+    if (TImageLayer* layer = stack.GetLayer(stack.ItemIndex()))
+        piece.Drop(stack, *layer, stack.PictureRect(), {});
 }
 
 } // namespace
@@ -56,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          again.Piece->Points != read.Piece->Points ||
          !SamePixels(*again.Piece->Bitmap, *read.Piece->Bitmap)))
         std::abort();
+
+    Restore(read);
     return 0;
 }

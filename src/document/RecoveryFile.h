@@ -11,14 +11,17 @@
 //   picture mode                  u8: how the picture's size is kept (0: it follows the
 //                                 window, 1: it is fixed)
 //   current index                 i32, stored as the stack had it (it may name no layer)
-//   layers                        the layer file's form (LayerFile.h): count, then per layer
-//                                 the visibility byte and a 24-bit BMP
+//   layers                        the layer file's form (LayerFile.h): count (at most
+//                                 MaxLayerCount), then per layer the visibility byte and a
+//                                 BMP holding every pixel of the picture's size
 //   layer names                   per layer, bottom first: u32 length, then that many UTF-8
 //                                 bytes (none for a layer without a name of its own)
 //   piece flag                    u8: 0 no floating piece, 1 one follows
-//   piece                         left, top (i32 each, relative to the canvas), its
-//                                 picture as a BMP, a u32 outline point count and that many
-//                                 points (x, y as i32, relative to the piece; none for a
+//   piece                         left, top (i32 each, relative to the canvas, each within
+//                                 MaxPieceMargin of the picture), its picture as a BMP holding
+//                                 every pixel, a u32 outline point count (at most
+//                                 MaxOutlinePoints) and that many points (x, y as i32,
+//                                 relative to the piece and within its picture; none for a
 //                                 rectangular piece)
 // Nothing may follow.
 //
@@ -30,6 +33,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +43,15 @@ class TStream;
 
 constexpr std::uint32_t RecoveryFileVersion = 2;
 constexpr std::uint32_t MaxRecoveryNameBytes = 16 * 1024;
+// The most points a free-form piece's outline keeps in the file, far more than a drawn
+// outline has. Cutting the piece out again costs its rows times its points, so a file may
+// not ask for more; a longer outline is written as a rectangular piece, whose pixels are the
+// same.
+constexpr std::uint32_t MaxOutlinePoints = 1u << 20;
+// How far the piece may float beyond the picture's edges, in pixels: more than a drag can
+// take it, and little enough that no coordinate arithmetic on it can overflow.
+constexpr int MaxPieceMargin = 65535;
+static_assert(MaxPieceMargin < std::numeric_limits<int>::max() / 8);
 
 // A recovery file that is not one we wrote, or is damaged ("Recovery file is not valid").
 class EInvalidRecoveryFile : public EPlatformError {
@@ -61,8 +74,7 @@ struct TRecoveryState {
     // The picture keeps its size whatever the window's (TLayerStack::FixedSize).
     bool FixedSize = false;
     int ItemIndex = 0;
-    // Where the layers begin in the file read (a layer file's stream form from there).
-    std::int64_t LayersAt = 0;
+    // Every layer of the picture's size.
     std::vector<TLayerRecord> Layers;
     // One per layer, in the same order; empty for a layer without a name of its own.
     std::vector<std::string> LayerNames;
@@ -76,14 +88,38 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack);
 // Writes state as one recovery file at the stream's position, a layer past LayerNames
 // without a name; EWriteError when the stream does not take every byte. Each layer's pixels are let
 // go of once written, so that drawing on a layer that is already in the file copies nothing while
-// the rest is written.
+// the rest is written. A piece floating beyond MaxPieceMargin is written at that margin, and
+// an outline longer than MaxOutlinePoints as a rectangular piece, so the file stays readable.
 void WriteRecoveryFile(TStream& stream, TRecoveryState& state);
 
-// Reads a whole recovery file. Every size is checked before anything is allocated for it:
-// names, layers and piece against the stream's remaining bytes and MemoryBudget() together.
-// Raises EInvalidRecoveryFile for a wrong magic or version, a name too long, a bad picture
-// size or mode, a layer name cut short, a piece flag other than 0 or 1, a piece cut short
-// or bytes after the end;
-// what ReadLayerFile and the BMP reader raise for the layers and the piece's picture; and
-// EOutOfMemory beyond the budget. Nothing is returned then.
+// What a recovery file holds, as far as a list of works shows it, and the memory restoring
+// it takes: the layers, the stack's work layer, the piece with its lifted copy and outline.
+struct TRecoverySummary {
+    std::string FileName;
+    int Width = 0;
+    int Height = 0;
+    int Layers = 0;
+    bool HasPiece = false;
+    std::uint64_t Bytes = 0;
+};
+
+// Reads a whole recovery file and checks every part of it, decoding no pixel and allocating
+// nothing for its layers, names or outline. Raises, for a damaged file only:
+// EInvalidRecoveryFile for a wrong magic or version, a name too long, a bad picture size or
+// mode, more than MaxLayerCount layers, a layer picture cut short, run-length coded or of
+// another size than the picture, a layer name cut short, a piece flag other than 0 or 1, a
+// piece cut short or placed beyond MaxPieceMargin, an outline longer than MaxOutlinePoints
+// or with a point outside the piece, or bytes after the end; EInvalidLayerFile for a layer
+// count below 0; and what the BMP reader raises for headers it refuses.
+TRecoverySummary ScanRecoveryFile(TStream& stream);
+
+// Reads a whole recovery file: first checked as ScanRecoveryFile does, raising as it does;
+// then EOutOfMemory when restoring it would pass MemoryBudget(), so a file that does not fit
+// now is told apart from a damaged one; only then are its pixels decoded.
 TRecoveryState ReadRecoveryFile(TStream& stream);
+
+// Puts the layers of state into stack as a load does, in its size mode (a fixed picture
+// without layers keeps the size the file gives, when the stack can have it), with their names
+// and the current index; the history starts anew. The layers are taken from state. Raises
+// EOutOfMemory when the stack cannot take them, and stays as it was then.
+void RestoreDocument(TLayerStack& stack, TRecoveryState& state);

@@ -2,23 +2,35 @@
 
 #include "controls/TApplication.h"
 #include "document/RecoveryFile.h"
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
+#include "platform/SystemError.h"
+#include "platform/SystemMemory.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/RecoveryDialog.h"
 #include "window/Tessaro_MainState.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +38,10 @@ const QString Suffix = QStringLiteral(".tsr");
 const QString LockSuffix = QStringLiteral(".lock");
 const QString DamagedSuffix = QStringLiteral(".damaged");
 const QString Untitled = QStringLiteral("제목 없음");
+const QString MemoryShort = QStringLiteral(
+    "메모리가 부족하여 복구 파일을 지금 불러올 수 없습니다. 나중에 다시 시도합니다.");
+// The damaged files a note names one by one; more are counted.
+constexpr int NamedDamaged = 5;
 
 std::string LocalName(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -35,11 +51,57 @@ QString LockName(const QString& path) {
     return path.chopped(Suffix.size()) + LockSuffix;
 }
 
-// A file that cannot be read is told of and renamed, so that it is not offered again.
-void PutAside(const QString& path) {
-    QFile::rename(path, path + DamagedSuffix);
-    TApplication::ShowMessage(QStringLiteral("복구 파일이 손상되어 불러오지 않았습니다.\n") + path +
-                              DamagedSuffix);
+// What lstat says of path when it is a regular file of ours, not a link to one.
+std::optional<struct stat> OwnFile(const QString& path) {
+    struct stat st {};
+    if (lstat(LocalName(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        return std::nullopt;
+    return st;
+}
+
+QDateTime ModifiedAt(const struct stat& st) {
+    return QDateTime::fromMSecsSinceEpoch(std::int64_t(st.st_mtim.tv_sec) * 1000 +
+                                          st.st_mtim.tv_nsec / 1'000'000);
+}
+
+// The folder made ours alone, or why it cannot be: created 0700, and an existing folder of
+// ours tightened to that. The last part is opened without following a link, so a link put
+// in its place is refused, not followed.
+QString PrepareFolder(const QString& folder) {
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const std::string path = LocalName(folder);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return QString::fromStdString(SystemErrorText(errno));
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return QStringLiteral("심볼릭 링크입니다");
+        return errno == ENOTDIR ? QStringLiteral("폴더가 아닙니다")
+                                : QString::fromStdString(SystemErrorText(errno));
+    }
+    struct stat st {};
+    QString refused;
+    if (fstat(fd, &st) != 0)
+        refused = QString::fromStdString(SystemErrorText(errno));
+    else if (st.st_uid != geteuid())
+        refused = QStringLiteral("다른 사용자의 폴더입니다");
+    else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
+        refused = QString::fromStdString(SystemErrorText(errno));
+    close(fd);
+    return refused;
+}
+
+// Makes one of our files readable by us alone. The folder is 0700, so the moment before
+// this, when a new file may have the umask's mode, shows it to nobody.
+void MakePrivate(const QString& path) {
+    const int fd = open(LocalName(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+        fchmod(fd, 0600);
+    close(fd);
 }
 
 int IntervalMs() {
@@ -65,6 +127,77 @@ TRecoveryState Snapshot(const QString& fileName) {
     return state;
 }
 
+QString WorkName(const std::string& original) {
+    return original.empty() ? Untitled : QFileInfo(QString::fromStdString(original)).fileName();
+}
+
+// A damaged file is renamed, so that it is not offered again; its new name.
+QString PutAside(const QString& path) {
+    const QString aside = path + DamagedSuffix;
+    std::rename(LocalName(path).c_str(), LocalName(aside).c_str());
+    return aside;
+}
+
+QString DamagedNote(const QStringList& aside) {
+    if (aside.isEmpty())
+        return {};
+    if (aside.size() == 1)
+        return QStringLiteral("복구 파일이 손상되어 불러오지 않았습니다.\n") + aside.front();
+    QString note = QStringLiteral("복구 파일 %1개가 손상되어 불러오지 않았습니다. 이름 끝에 "
+                                  "%2를 붙여 따로 두었습니다.")
+                       .arg(aside.size())
+                       .arg(DamagedSuffix);
+    for (qsizetype i = 0; i < std::min<qsizetype>(aside.size(), NamedDamaged); ++i)
+        note += QLatin1Char('\n') + aside[i];
+    if (aside.size() > NamedDamaged)
+        note += QStringLiteral("\n외 %1개").arg(aside.size() - NamedDamaged);
+    return note;
+}
+
+QString MemoryNote(const QStringList& kept) {
+    return kept.isEmpty() ? QString() : MemoryShort + QLatin1Char('\n') + kept.join('\n');
+}
+
+// A work of the list: its file, held against other editors starting meanwhile.
+struct TLeftWork {
+    QString Path;
+    std::unique_ptr<QLockFile> Lock;
+    TRecoveryListing Listing;
+};
+
+enum class TReadOutcome { Sound, Damaged, TooLarge, Unreadable };
+
+// The file checked whole without its pixels: damage is told apart from a file that does not
+// fit the memory now, and from one that cannot be opened now.
+TReadOutcome Check(const QString& path, TRecoverySummary& summary) {
+    try {
+        TFileStream stream(LocalName(path), fmOpenRead);
+        summary = ScanRecoveryFile(stream);
+    } catch (const EFOpenError&) {
+        return TReadOutcome::Unreadable;
+    } catch (const std::bad_alloc&) {
+        return TReadOutcome::TooLarge;
+    } catch (const EPlatformError&) {
+        return TReadOutcome::Damaged;
+    }
+    return summary.Bytes > MemoryBudget() ? TReadOutcome::TooLarge : TReadOutcome::Sound;
+}
+
+// The ".damaged" files of ours kept longer than DamagedKeptDays.
+void RemoveOldDamaged(const QString& folder) {
+    const QDateTime oldest = QDateTime::currentDateTime().addDays(-DamagedKeptDays);
+    const QStringList names =
+        QDir(folder).entryList({QLatin1Char('*') + DamagedSuffix},
+                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (const auto st = OwnFile(path); st && ModifiedAt(*st) < oldest)
+            unlink(LocalName(path).c_str());
+        else if (st)
+            MakePrivate(path);
+    }
+}
+
 } // namespace
 
 TRecoveryGuard::TRecoveryGuard(TRecoveryWindow window)
@@ -88,27 +221,25 @@ QString TRecoveryGuard::Folder() {
 }
 
 void TRecoveryGuard::Start() {
-    QDir().mkpath(Folder());
-    FLock.tryLock(0);
-    const QFileInfoList files =
-        QDir(Folder()).entryInfoList({QLatin1Char('*') + Suffix}, QDir::Files, QDir::Time);
-    for (const QFileInfo& file : files) {
-        if (file.absoluteFilePath() == QFileInfo(FFileName).absoluteFilePath())
-            continue;
-        QLockFile owner(LockName(file.absoluteFilePath()));
-        owner.setStaleLockTime(0);
-        // Held by a running editor: its own work, never offered to another.
-        if (!owner.tryLock(0))
-            continue;
-        if (Offer(file.absoluteFilePath()))
-            break;
+    if (const QString refused = PrepareFolder(Folder()); !refused.isEmpty()) {
+        TApplication::ShowMessage(
+            QStringLiteral("복구 폴더를 쓸 수 없어 작업을 복구 파일로 보관하지 않습니다: %1\n%2")
+                .arg(refused, Folder()));
+        return;
     }
+    FUsable = true;
+    FLock.tryLock(0);
+    MakePrivate(LockName(FFileName));
+    RemoveOldDamaged(Folder());
+    OfferWorks();
     // Locks left by editors that ended after their work was saved: taken, and so removed.
-    for (const QFileInfo& lock :
-         QDir(Folder()).entryInfoList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
-        const QString work = lock.absoluteFilePath().chopped(LockSuffix.size()) + Suffix;
-        if (work != FFileName && !QFile::exists(work)) {
-            QLockFile left(lock.absoluteFilePath());
+    for (const QString& name : QDir(Folder()).entryList({QLatin1Char('*') + LockSuffix},
+                                                        QDir::Files | QDir::NoSymLinks)) {
+        const QString lock = Folder() + QLatin1Char('/') + name;
+        const QString work = lock.chopped(LockSuffix.size()) + Suffix;
+        if (work != FFileName && OwnFile(lock) && !QFileInfo::exists(work) &&
+            !QFileInfo(work).isSymLink()) {
+            QLockFile left(lock);
             left.setStaleLockTime(0);
             left.tryLock(0);
         }
@@ -116,74 +247,147 @@ void TRecoveryGuard::Start() {
     FTimer.start();
 }
 
-bool TRecoveryGuard::Offer(const QString& path) {
-    TRecoveryState state;
-    try {
-        TFileStream stream(LocalName(path), fmOpenRead);
-        state = ReadRecoveryFile(stream);
-    } catch (const std::exception&) {
-        PutAside(path);
-        return false;
+void TRecoveryGuard::OfferWorks() {
+    struct TFound {
+        QString Path;
+        QDateTime Written;
+        std::int64_t Bytes;
+    };
+    std::vector<TFound> found;
+    const QString own = QFileInfo(FFileName).fileName();
+    for (const QString& name :
+         QDir(Folder()).entryList({QLatin1Char('*') + Suffix},
+                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QString path = Folder() + QLatin1Char('/') + name;
+        if (name == own)
+            continue;
+        // Files an older editor left readable by others are tightened as well.
+        if (const auto st = OwnFile(path)) {
+            MakePrivate(path);
+            found.push_back({path, ModifiedAt(*st), std::int64_t(st->st_size)});
+        }
     }
-    const QString original = QString::fromStdString(state.FileName);
-    const QString name = original.isEmpty() ? Untitled : QFileInfo(original).fileName();
-    const QString written =
-        QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QMessageBox box(QMessageBox::Question, FWindow.Parent->windowTitle(),
-                    QStringLiteral("복구할 작업이 있습니다.\n%1 (%2에 마지막으로 저장됨)\n"
-                                   "복구하시겠습니까?")
-                        .arg(name, written),
-                    QMessageBox::NoButton, FWindow.Parent);
-    QPushButton* restore = box.addButton(QStringLiteral("복구"), QMessageBox::AcceptRole);
-    QPushButton* remove = box.addButton(QStringLiteral("삭제"), QMessageBox::DestructiveRole);
-    QPushButton* later = box.addButton(QStringLiteral("나중에"), QMessageBox::RejectRole);
-    box.setDefaultButton(restore);
-    box.setEscapeButton(later);
-    box.exec();
-    if (box.clickedButton() == remove) {
-        QFile::remove(path);
-        return false;
+    std::ranges::stable_sort(found, std::greater<>(), &TFound::Written);
+
+    std::vector<TLeftWork> works;
+    QStringList aside;
+    QStringList kept;
+    for (const TFound& file : found) {
+        // A lock that is no file of ours is none we could take: the work is left alone.
+        const QString lockName = LockName(file.Path);
+        const bool locked = QFileInfo(lockName).isSymLink() || QFileInfo::exists(lockName);
+        if (locked && !OwnFile(lockName))
+            continue;
+        TRecoverySummary summary;
+        const TReadOutcome outcome = Check(file.Path, summary);
+        if (outcome == TReadOutcome::Unreadable)
+            continue;
+        // A running editor replaces its file whole, so a damaged file without a lock is no
+        // running editor's; any other is taken only with its lock, held while it is offered.
+        std::unique_ptr<QLockFile> lock;
+        if (locked || outcome != TReadOutcome::Damaged) {
+            lock = std::make_unique<QLockFile>(lockName);
+            lock->setStaleLockTime(0);
+            // Held by a running editor: its own work, never offered to another.
+            if (!lock->tryLock(0))
+                continue;
+            MakePrivate(lockName);
+        }
+        switch (outcome) {
+        case TReadOutcome::Sound:
+            works.push_back({file.Path,
+                             std::move(lock),
+                             {WorkName(summary.FileName), file.Written, file.Bytes}});
+            break;
+        case TReadOutcome::Damaged:
+            aside << PutAside(file.Path);
+            break;
+        case TReadOutcome::TooLarge:
+            kept << QStringLiteral("%1 (%2)").arg(WorkName(summary.FileName), file.Path);
+            break;
+        case TReadOutcome::Unreadable:
+            break;
+        }
     }
-    if (box.clickedButton() != restore)
-        return false;
-    try {
-        Restore(path, state);
-    } catch (const std::exception&) {
-        PutAside(path);
-        return false;
+    QStringList notes;
+    for (const QString& note : {DamagedNote(aside), MemoryNote(kept)})
+        if (!note.isEmpty())
+            notes << note;
+    if (works.empty()) {
+        if (!notes.isEmpty())
+            TApplication::ShowMessage(notes.join(QStringLiteral("\n\n")));
+        return;
     }
-    return true;
+
+    std::vector<TRecoveryListing> listings;
+    for (const TLeftWork& work : works)
+        listings.push_back(work.Listing);
+    TRecoveryDialog dialog(listings, notes.join(QStringLiteral("\n\n")), FWindow.Parent);
+    dialog.exec();
+    std::optional<QString> restore;
+    for (int i = 0; i < dialog.Count(); ++i) {
+        const QString& path = works[std::size_t(i)].Path;
+        switch (dialog.Choice(i)) {
+        case TRecoveryChoice::Delete:
+            if (OwnFile(path))
+                unlink(LocalName(path).c_str());
+            break;
+        case TRecoveryChoice::Restore:
+            restore = path;
+            break;
+        case TRecoveryChoice::Later:
+            break;
+        }
+    }
+    // The locks go before the restore takes its file over.
+    works.clear();
+    if (restore)
+        Restore(*restore);
 }
 
-// The layers are loaded as the layer file command loads them, under the picture's size mode
-// (so that a fixed picture takes its layers' size, not the window's), the piece lifted as an
-// import is; the file then becomes this editor's own, as the work it holds now is.
-void TRecoveryGuard::Restore(const QString& path, TRecoveryState& state) {
-    // Loaded again from the file below: the decoded copies go first.
-    const bool hasLayers = !state.Layers.empty();
-    state.Layers.clear();
-    TFileStream stream(LocalName(path), fmOpenRead);
-    stream.SetPosition(state.LayersAt);
-    ReleaseFloatPart();
-    TLayerStack& document = LayerList->Document();
-    // A fixed picture without layers keeps the size it has when loaded: the file's is given
-    // to it first.
-    const bool wasFixed = document.FixedSize();
-    if (!state.FixedSize || hasLayers || !document.NewPicture(state.Width, state.Height))
-        document.SetFixedSize(state.FixedSize);
+// The layers are loaded as a load does, under the picture's size mode (so that a fixed
+// picture takes its layers' size, not the window's), the piece lifted as an import is; the
+// file then becomes this editor's own, as the work it holds now is. A piece that cannot be
+// had leaves the file where it is, so that the whole work can still be restored later.
+void TRecoveryGuard::Restore(const QString& path) {
+    TRecoveryState state;
     try {
-        document.LoadFromStream(stream);
-    } catch (...) {
-        document.SetFixedSize(wasFixed);
-        throw;
+        if (!OwnFile(path))
+            return;
+        TFileStream stream(LocalName(path), fmOpenRead);
+        state = ReadRecoveryFile(stream);
+        ReleaseFloatPart();
+        RestoreDocument(LayerList->Document(), state);
+    } catch (const EOutOfMemory&) {
+        TApplication::ShowMessage(MemoryNote({WorkName(state.FileName) + " (" + path + ")"}));
+        return;
+    } catch (const std::bad_alloc&) {
+        TApplication::ShowMessage(MemoryNote({path}));
+        return;
+    } catch (const EFOpenError& error) {
+        TApplication::ShowMessage(QString::fromUtf8(error.what()));
+        return;
+    } catch (const EPlatformError&) {
+        TApplication::ShowMessage(DamagedNote({PutAside(path)}));
+        return;
     }
-    document.SetLayerNames(std::move(state.LayerNames));
-    document.SetItemIndex(state.ItemIndex);
-    if (state.Piece)
-        FWindow.FloatPiece(*state.Piece);
+    bool pieceKept = true;
+    if (state.Piece) {
+        try {
+            FWindow.FloatPiece(*state.Piece);
+        } catch (const EOutOfMemory&) {
+            pieceKept = false;
+        } catch (const std::bad_alloc&) {
+            pieceKept = false;
+        }
+    }
     FWindow.AdoptWork(QString::fromStdString(state.FileName));
+    if (!pieceKept) {
+        TApplication::ShowMessage(MemoryNote({WorkName(state.FileName) + " (" + path + ")"}));
+        return;
+    }
     QFile::remove(FFileName);
-    FWritten = QFile::rename(path, FFileName);
+    FWritten = std::rename(LocalName(path).c_str(), LocalName(FFileName).c_str()) == 0;
 }
 
 TRecoveryGuard::TWorkKey TRecoveryGuard::WorkKey() const {
@@ -217,6 +421,10 @@ void TRecoveryGuard::Tick() {
 }
 
 void TRecoveryGuard::WriteNow() {
+    if (!FUsable) {
+        FLastWriteFailed = true;
+        return;
+    }
     if (FWrite.valid()) {
         if (FWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
@@ -226,9 +434,10 @@ void TRecoveryGuard::WriteNow() {
         FWrittenKey = WorkKey();
         FWrittenKeyValid = true;
         auto state = std::make_shared<TRecoveryState>(Snapshot(FWindow.CurrentFile()));
-        FWrite = std::async(std::launch::async, [state, name = LocalName(FFileName)] {
-            ReplaceFile(name, false,
+        FWrite = std::async(std::launch::async, [state, name = FFileName] {
+            ReplaceFile(LocalName(name), false,
                         [&state](TStream& stream) { WriteRecoveryFile(stream, *state); });
+            MakePrivate(name);
         });
         FWritten = true;
     } catch (const std::exception&) {

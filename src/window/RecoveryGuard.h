@@ -5,11 +5,14 @@
 // The files live in "recovery/" under the user's application data folder (under
 // $XDG_DATA_HOME when set): each running editor writes "<id>.tsr" and holds "<id>.lock"
 // (QLockFile) for as long as it runs, so a file whose lock can be taken belongs to no
-// running editor. While there is unsaved work the document is written every interval: the
-// layers are shared with the snapshot copy-on-write on the window's thread and written on
-// a worker thread through ReplaceFile; a write that fails is tried again at the next tick
-// without a word to the user. No unsaved work (after a save or a load) and a clean exit
-// remove the file.
+// running editor. The folder is ours alone: made 0700 (an existing one of ours tightened to
+// it), its files 0600, whatever the umask; a folder that is a symbolic link, not a folder or
+// another user's is not used at all, and in it only our own regular files are read, renamed
+// or removed. As only we can enter it, nothing in it changes between a check and its use. While
+// there is unsaved work the document is written every interval: the layers are shared with the
+// snapshot copy-on-write on the window's thread and written on a worker thread through ReplaceFile;
+// a write that fails is tried again at the next tick without a word to the user. No unsaved work
+// (after a save or a load) and a clean exit remove the file.
 
 #include <QLockFile>
 #include <QObject>
@@ -41,6 +44,8 @@ struct TRecoveryWindow {
 // The interval between two writes while there is unsaved work, in milliseconds; the
 // environment variable TESSARO_RECOVERY_INTERVAL_MS replaces it (tests make it short).
 constexpr int DefaultRecoveryIntervalMs = 60 * 1000;
+// How long a damaged recovery file is kept aside before a start removes it.
+constexpr int DamagedKeptDays = 30;
 
 class TRecoveryGuard : public QObject {
     Q_OBJECT
@@ -54,10 +59,13 @@ public:
     // This editor's recovery file.
     QString FileName() const { return FFileName; }
 
-    // Asks about each recovery file no running editor holds, newest first: "복구" restores it
-    // into the window as unsaved work of its original file (and stops asking), "삭제" removes
-    // it, "나중에" keeps it for the next start. A file that cannot be read is told so and kept
-    // aside with the suffix ".damaged". Then starts writing this editor's own file.
+    // Lists every recovery file no running editor holds, newest first, in one question
+    // (TRecoveryDialog): "복구" restores it into the window as unsaved work of its original
+    // file, "삭제" removes it, "나중에" keeps it for the next start. A damaged file is put
+    // aside with the suffix ".damaged" and one note tells of all of them; a sound file that
+    // does not fit the memory budget now is kept, with a note that memory is short.
+    // ".damaged" files older than DamagedKeptDays go. Then starts writing this editor's own
+    // file.
     void Start();
     // Told whenever the window's title is brought up to date: without unsaved work the
     // recovery file goes (after a write under way has ended).
@@ -82,12 +90,16 @@ private:
     TWorkKey WorkKey() const;
     // What the timer does: a write when there is unsaved work the file does not hold.
     void Tick();
-    // Asks about the recovery file path; true when it was restored.
-    bool Offer(const QString& path);
-    void Restore(const QString& path, TRecoveryState& state);
+    // Asks about the works left behind and carries out the answers.
+    void OfferWorks();
+    // Restores the work of path into the window; a file that proves damaged is put aside, one
+    // that does not fit the memory now is kept; either is told.
+    void Restore(const QString& path);
     void Discard();
 
     TRecoveryWindow FWindow;
+    // The folder passed its checks: only then is anything read or written in it.
+    bool FUsable = false;
     QString FFileName;
     QLockFile FLock;
     QTimer FTimer;

@@ -7,11 +7,13 @@
 #include "document/LayerStack.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -304,10 +306,16 @@ const TDamage Damages[] = {
     // The file ends after the layers, or the bytes after them would be read as a record.
     {"MoreLayersThanTheFileHolds", false,
      [](TBytes& b, std::size_t at) {
-         Put32(b, CountAt, 4096);
+         Put32(b, CountAt, 4);
          b.resize(NamesAt(at));
      },
-     TRefusal::ReadError},
+     TRefusal::Invalid},
+    {"MoreLayersThanAPictureMayHave", false,
+     [](TBytes& b, std::size_t at) {
+         Put32(b, CountAt, MaxLayerCount + 1);
+         b.resize(NamesAt(at));
+     },
+     TRefusal::Invalid},
     // The layer reader keeps what a short last record holds; the names are missing then.
     {"LayerCutShort", false, [](TBytes& b, std::size_t at) { b.resize(NamesAt(at) - 10); },
      TRefusal::Invalid},
@@ -325,13 +333,23 @@ const TDamage Damages[] = {
     {"LayerNamesCutShort", false, [](TBytes& b, std::size_t at) { b.resize(NamesAt(at) + 6); },
      TRefusal::Invalid},
     {"LayerNoBmp", false, [](TBytes& b, std::size_t) { b[CountAt + 5] = 'X'; }, TRefusal::Graphic},
-    // The picture size itself asks for 65535 x 4096 layers: three of them pass any budget.
-    {"PictureBeyondTheBudget", false,
+    // Every layer holds the whole picture: a picture size alone asks for no memory.
+    {"PictureLargerThanItsLayers", false,
      [](TBytes& b, std::size_t) {
          Put32(b, WidthAt, MaxBitmapSide);
          Put32(b, HeightAt, 4096);
      },
-     TRefusal::Memory, 256 * 1024 * 1024},
+     TRefusal::Invalid},
+    {"PictureOneColumnWiderThanItsLayers", false,
+     [](TBytes& b, std::size_t) { Put32(b, WidthAt, 8); }, TRefusal::Invalid},
+    {"PictureOneRowLowerThanItsLayers", false,
+     [](TBytes& b, std::size_t) { Put32(b, HeightAt, 4); }, TRefusal::Invalid},
+    // Three layers and the work layer, rows of 24 bytes: a sound file beyond the budget.
+    {"LayersBeyondTheBudget", false, [](TBytes&, std::size_t) {}, TRefusal::Memory, 4 * 24 * 5 - 1},
+    // Damage is told as damage whatever the budget, so that a damaged file is not kept for
+    // a later try that cannot succeed.
+    {"DamagedAndBeyondTheBudget", false, [](TBytes& b, std::size_t) { b.push_back(0); },
+     TRefusal::Invalid, 1},
     {"NoPieceFlag", false, [](TBytes& b, std::size_t) { b.pop_back(); }, TRefusal::Invalid},
     {"PieceFlagTwo", false, [](TBytes& b, std::size_t at) { b[at] = 2; }, TRefusal::Invalid},
     {"BytesAfterTheEnd", false, [](TBytes& b, std::size_t) { b.push_back(0); }, TRefusal::Invalid},
@@ -350,12 +368,136 @@ const TDamage Damages[] = {
      TRefusal::Invalid},
     {"OutlineCutShort", true, [](TBytes& b, std::size_t) { b.resize(b.size() - 3); },
      TRefusal::Invalid},
-    // Three layers of 24-byte rows fit; the piece's 36 bytes beside them do not.
+    // Three layers and the work layer of 24-byte rows and the 9 bytes of names fit; the
+    // piece's 36 bytes twice and its outline beside them do not.
     {"PieceBeyondWhatTheLayersLeave", true, [](TBytes&, std::size_t) {}, TRefusal::Memory,
-     3 * 24 * 5 + 20},
+     4 * 24 * 5 + 9 + 100},
+    {"PieceFarLeftOfThePicture", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 1, std::uint32_t(-MaxPieceMargin - 1)); },
+     TRefusal::Invalid},
+    {"PieceAtTheLargestLeft", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 1, std::numeric_limits<std::int32_t>::max()); },
+     TRefusal::Invalid},
+    {"PieceFarBelowThePicture", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 5, 5 + MaxPieceMargin + 1); },
+     TRefusal::Invalid},
+    // The outline lies within the piece's 4 x 3 picture: a point beyond it would make the
+    // restored piece as large as the point is far.
+    {"OutlinePointLeftOfThePiece", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 9 + PiecePictureBytes + 4, ~0u); },
+     TRefusal::Invalid},
+    {"OutlinePointRightOfThePiece", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 9 + PiecePictureBytes + 4, 4); },
+     TRefusal::Invalid},
+    {"OutlinePointBelowThePiece", true,
+     [](TBytes& b, std::size_t at) { Put32(b, at + 9 + PiecePictureBytes + 8, 3); },
+     TRefusal::Invalid},
+    {"OutlinePointAtTheLargestCoordinate", true,
+     [](TBytes& b, std::size_t at) {
+         Put32(b, at + 9 + PiecePictureBytes + 12, std::numeric_limits<std::int32_t>::max());
+     },
+     TRefusal::Invalid},
+    {"OutlineLongerThanTheLimit", true,
+     [](TBytes& b, std::size_t at) {
+         Put32(b, at + 9 + PiecePictureBytes, MaxOutlinePoints + 1);
+         b.resize(at + 9 + PiecePictureBytes + 4 + 8 * (std::size_t(MaxOutlinePoints) + 1));
+     },
+     TRefusal::Invalid},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RecoveryFileDamage, testing::ValuesIn(Damages),
                          [](const auto& damage) { return damage.param.Name; });
+
+// One layer past the limit is refused whole, though every layer is sound; at the limit the
+// file is read.
+TEST(RecoveryFile, RefusesMoreLayersThanAPictureMayHave) {
+    for (const int count : {MaxLayerCount, MaxLayerCount + 1}) {
+        SCOPED_TRACE(count);
+        TRecoveryState state;
+        state.Width = 1;
+        state.Height = 1;
+        for (int i = 0; i < count; ++i)
+            state.Layers.push_back({1, MakePicture(1, 1, Solid(Teal))});
+        const TBytes bytes = Written(std::move(state));
+        if (count > MaxLayerCount) {
+            EXPECT_THROW(Read(bytes), EInvalidRecoveryFile);
+        } else {
+            EXPECT_EQ(Read(bytes).Layers.size(), std::size_t(count));
+        }
+    }
+}
+
+// What a list of works shows, and the memory a restore takes, without a pixel decoded:
+// the layers and the work layer, the names, the piece twice and its outline three times.
+TEST(RecoveryFile, ScanTellsWhatTheFileHoldsAndWhatItNeeds) {
+    TMemoryStream stream(Written(SampleState(true)));
+    const TRecoverySummary summary = ScanRecoveryFile(stream);
+    EXPECT_EQ(summary.FileName, SampleState(false).FileName);
+    EXPECT_EQ(summary.Width, 7);
+    EXPECT_EQ(summary.Height, 5);
+    EXPECT_EQ(summary.Layers, 3);
+    EXPECT_TRUE(summary.HasPiece);
+    EXPECT_EQ(summary.Bytes, 4u * 24 * 5 + 9 + 2 * 12 * 3 + 3 * 3 * sizeof(TPoint));
+    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+// A piece dragged beyond the margin is written at it, and an outline past the limit as a
+// rectangle of the same pixels: the file stays one the reader takes.
+TEST(RecoveryFile, WritesAPieceTheReaderTakes) {
+    TRecoveryState state = SampleState(true);
+    state.Piece->Left = -3 * MaxPieceMargin;
+    state.Piece->Top = std::numeric_limits<int>::max();
+    state.Piece->Points.assign(std::size_t(MaxOutlinePoints) + 1, TPoint{1, 1});
+    const TRecoveryState read = Read(Written(std::move(state)));
+    ASSERT_NE(read.Piece, nullptr);
+    EXPECT_EQ(read.Piece->Left, -MaxPieceMargin);
+    EXPECT_EQ(read.Piece->Top, 5 + MaxPieceMargin);
+    EXPECT_TRUE(read.Piece->Points.empty());
+    EXPECT_TRUE(PixelsAre(*read.Piece->Bitmap, *MakeProbe(4, 3)));
+}
+
+// The restored document holds the layers, their visibility and names, the current index and
+// the size mode; the history starts anew.
+TEST(RecoveryFile, RestoresIntoADocument) {
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed" : "following the window");
+        TRecoveryState written = SampleState(false);
+        written.FixedSize = fixed;
+        TRecoveryState read = Read(Written(SampleState(false)));
+        read.FixedSize = fixed;
+        TLayerStack stack;
+        stack.Resize(4, 3);
+        stack.GetLayer(0)->GetCanvas().Brush.SetColor(Crimson);
+        stack.GetLayer(0)->GetCanvas().FillRect({0, 0, 4, 3});
+        RestoreDocument(stack, read);
+        ASSERT_EQ(stack.Count(), 3);
+        EXPECT_EQ(stack.FixedSize(), fixed);
+        EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 7, 5}));
+        EXPECT_EQ(stack.ItemIndex(), 1);
+        EXPECT_FALSE(stack.CanUndo());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(stack.GetLayer(i)->VisibleByte(), written.Layers[std::size_t(i)].Visible);
+            EXPECT_EQ(stack.GetLayer(i)->Name(), written.LayerNames[std::size_t(i)]);
+            EXPECT_TRUE(
+                PixelsAre(stack.GetLayer(i)->Bitmap(), *written.Layers[std::size_t(i)].Bitmap));
+        }
+    }
+}
+
+// A fixed picture whose layers were all deleted comes back at its size, without layers.
+TEST(RecoveryFile, RestoresAFixedPictureWithoutLayersAtItsSize) {
+    TRecoveryState state;
+    state.Width = 9;
+    state.Height = 4;
+    state.FixedSize = true;
+    TRecoveryState read = Read(Written(std::move(state)));
+    TLayerStack stack;
+    stack.Resize(30, 20);
+    RestoreDocument(stack, read);
+    EXPECT_EQ(stack.Count(), 0);
+    EXPECT_TRUE(stack.FixedSize());
+    EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 9, 4}));
+}
 
 } // namespace
