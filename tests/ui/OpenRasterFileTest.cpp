@@ -6,6 +6,7 @@
 
 #include "MemoryBudget.h"
 #include "TempFolder.h"
+#include "ZipQt.h"
 #include "platform/Errors.h"
 
 #include <QBuffer>
@@ -93,38 +94,6 @@ TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
 
 // ---- Archives made by hand ---------------------------------------------------------------
 
-struct TEntry {
-    std::string Name;
-    QByteArray Bytes;
-    bool Compress = false;
-};
-
-QByteArray Zip(const std::vector<TEntry>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-    zip_source_keep(source);
-    for (const TEntry& entry : entries) {
-        zip_source_t* bytes =
-            zip_source_buffer(zip, entry.Bytes.constData(), zip_uint64_t(entry.Bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, entry.Name.c_str(), bytes, 0);
-        zip_set_file_compression(zip, zip_uint64_t(index),
-                                 entry.Compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    }
-    zip_close(zip);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_source_stat(source, &stat);
-    QByteArray out(qsizetype(stat.size), Qt::Uninitialized);
-    zip_source_open(source);
-    zip_source_read(source, out.data(), stat.size);
-    zip_source_close(source);
-    zip_source_free(source);
-    zip_error_fini(&error);
-    return out;
-}
-
 QByteArray Png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -137,7 +106,7 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
     return "<?xml version='1.0'?><image " + size + "><stack>" + inside + "</stack></image>";
 }
 
-const TEntry Mime{"mimetype", "image/openraster"};
+const TZipEntry Mime{"mimetype", "image/openraster"};
 
 std::vector<std::string> Names(const TLayerList& layers) {
     std::vector<std::string> names;
