@@ -3,6 +3,7 @@
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 #include "platform/FileReplace.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -17,10 +18,12 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <zip.h>
 
@@ -122,43 +125,50 @@ struct TStackXml {
     std::vector<TLayerEntry> Layers;
 };
 
+// Nested stacks are read up to this depth: far deeper than any painting program nests its
+// groups, and the reader's own memory stays small however the file nests.
+constexpr std::size_t MaxStackDepth = 1024;
+
 qint64 IntAttribute(const QXmlStreamAttributes& attributes, const char* name) {
     bool ok = false;
     const qint64 value = attributes.value(QLatin1String(name)).toLongLong(&ok);
     return ok ? value : 0;
 }
 
+// A stack's or a layer's x or y. Painting programs keep offsets in 32 bits; one beyond
+// them is refused, so that the offsets of nested stacks (at most MaxStackDepth of them)
+// add up without leaving 64 bits. A sum that places a layer outside the picture clips it
+// away.
+qint64 OffsetAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    const qint64 value = IntAttribute(attributes, name);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        throw EInvalidOpenRaster("a layer's offset is not valid");
+    return value;
+}
+
 bool Hidden(const QXmlStreamAttributes& attributes) {
     return attributes.value(QLatin1String("visibility")) == QLatin1String("hidden");
 }
 
-// A nested stack's layers are read in place, offset by the stack's x and y, hidden with it.
-void ReadStack(QXmlStreamReader& xml, TStackXml& stack, qint64 x, qint64 y, bool visible) {
-    while (xml.readNextStartElement()) {
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("stack")) {
-            ReadStack(xml, stack, x + IntAttribute(attributes, "x"),
-                      y + IntAttribute(attributes, "y"), visible && !Hidden(attributes));
-            continue;
-        }
-        if (xml.name() == QLatin1String("layer")) {
-            TLayerEntry layer;
-            layer.Name = attributes.value(QLatin1String("name")).toString();
-            layer.Source = attributes.value(QLatin1String("src")).toString();
-            layer.X = x + IntAttribute(attributes, "x");
-            layer.Y = y + IntAttribute(attributes, "y");
-            layer.Visible = visible && !Hidden(attributes);
-            if (attributes.hasAttribute(QLatin1String("opacity"))) {
-                bool ok = false;
-                const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
-                layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
-            }
-            stack.Layers.push_back(std::move(layer));
-        }
-        xml.skipCurrentElement();
+TLayerEntry ReadLayer(const QXmlStreamAttributes& attributes, qint64 x, qint64 y, bool visible) {
+    TLayerEntry layer;
+    layer.Name = attributes.value(QLatin1String("name")).toString();
+    layer.Source = attributes.value(QLatin1String("src")).toString();
+    layer.X = x + OffsetAttribute(attributes, "x");
+    layer.Y = y + OffsetAttribute(attributes, "y");
+    layer.Visible = visible && !Hidden(attributes);
+    if (attributes.hasAttribute(QLatin1String("opacity"))) {
+        bool ok = false;
+        const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
+        layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
     }
+    return layer;
 }
 
+// The image's stacks, read in one loop over the document: a nested stack's layers are read
+// in place, offset by the stack's x and y (the outermost stack's own are not applied),
+// hidden with it. Counting stops at the layer limit, before any layer is built.
 TStackXml ParseStack(const QByteArray& bytes) {
     QXmlStreamReader xml(bytes);
     TStackXml stack;
@@ -171,11 +181,40 @@ TStackXml ParseStack(const QByteArray& bytes) {
         throw EInvalidOpenRaster("the picture's size is not valid");
     stack.Width = int(width);
     stack.Height = int(height);
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("stack"))
-            ReadStack(xml, stack, 0, 0, !Hidden(xml.attributes()));
-        else
-            xml.skipCurrentElement();
+
+    // The stacks open around the element being read, innermost last.
+    struct TOpenStack {
+        qint64 X;
+        qint64 Y;
+        bool Visible;
+    };
+    std::vector<TOpenStack> open;
+    for (;;) {
+        if (!xml.readNextStartElement()) {
+            // The end of the innermost open stack, or of the image (or an error).
+            if (open.empty() || xml.hasError())
+                break;
+            open.pop_back();
+            continue;
+        }
+        const QXmlStreamAttributes element = xml.attributes();
+        if (xml.name() == QLatin1String("stack")) {
+            if (open.size() == MaxStackDepth)
+                throw EInvalidOpenRaster("its stacks nest too deep");
+            open.push_back(open.empty() ? TOpenStack{0, 0, !Hidden(element)}
+                                        : TOpenStack{open.back().X + OffsetAttribute(element, "x"),
+                                                     open.back().Y + OffsetAttribute(element, "y"),
+                                                     open.back().Visible && !Hidden(element)});
+            continue;
+        }
+        if (!open.empty() && xml.name() == QLatin1String("layer")) {
+            if (stack.Layers.size() == std::size_t(MaxLayerCount))
+                throw EInvalidOpenRaster("it has more than " + std::to_string(MaxLayerCount) +
+                                         " layers");
+            stack.Layers.push_back(
+                ReadLayer(element, open.back().X, open.back().Y, open.back().Visible));
+        }
+        xml.skipCurrentElement();
     }
     if (xml.hasError())
         throw EInvalidOpenRaster("stack.xml is not valid");

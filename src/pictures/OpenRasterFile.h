@@ -27,9 +27,11 @@ bool IsOpenRasterFile(const QString& fileName);
 // the layers of nested stacks are read in order, a hidden stack hiding its layers; a pixel
 // whose alpha times the layer's opacity is below 128 becomes clKeyColor, every other pixel
 // is opaque, and an opaque pixel of exactly clKeyColor becomes black. Unknown elements and
-// composite modes are skipped. A damaged file raises EInvalidOpenRaster; a picture whose
-// layers would pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way
-// nothing else is touched.
+// composite modes are skipped. A damaged file raises EInvalidOpenRaster, as does one whose
+// stacks nest deeper than 1,024 levels, that names more than MaxLayerCount layers (found
+// while stack.xml is read, before any layer is built) or whose x or y is beyond 32 bits; a
+// picture whose layers would pass MemoryBudget() raises EOutOfMemory before they are
+// allocated. Either way nothing else is touched.
 TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes);

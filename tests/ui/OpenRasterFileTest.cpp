@@ -5,9 +5,11 @@
 #include "pictures/OpenRasterFile.h"
 
 #include "MemoryBudget.h"
+#include "PixelAssert.h"
 #include "TempFolder.h"
 #include "ZipQt.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -107,6 +109,15 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
 }
 
 const TZipEntry Mime{"mimetype", "image/openraster"};
+
+// stack.xml whose outermost stack holds depth - 1 stacks nested in each other, each with
+// attributes, the innermost holding inside.
+QByteArray Nested(int depth, const QByteArray& inside, const QByteArray& attributes = "",
+                  const QByteArray& size = "w=\"4\" h=\"3\"") {
+    const QByteArray open = "<stack " + attributes + ">";
+    return Stack(open.repeated(depth - 1) + inside + QByteArray("</stack>").repeated(depth - 1),
+                 size);
+}
 
 std::vector<std::string> Names(const TLayerList& layers) {
     std::vector<std::string> names;
@@ -317,6 +328,21 @@ TEST_F(OpenRasterArchive, DamagedAndHostileFilesAreRefused) {
          true},
         {"a layer's picture past the budget",
          Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", widePng, true}}), true},
+        {"stacks nested 100,000 deep", Zip({Mime, {"stack.xml", Nested(100000, ""), true}}), false},
+        {"a layer's x at the 64-bit limit",
+         Zip({Mime,
+              {"stack.xml", Stack("<layer src='a.png' x='9223372036854775807'/>")},
+              {"a.png", png}}),
+         false},
+        {"a layer's y just past 32 bits",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.png' y='-2147483649'/>")}, {"a.png", png}}),
+         false},
+        {"a nested stack's offset at the 64-bit limit",
+         Zip({Mime,
+              {"stack.xml", Stack("<stack x='9223372036854775807'><layer src='a.png' "
+                                  "x='9223372036854775807'/></stack>")},
+              {"a.png", png}}),
+         false},
     };
     const TMemoryBudget budget(64 << 20);
     for (const auto& c : cases) {
@@ -340,6 +366,78 @@ TEST_F(OpenRasterArchive, TheContentDecidesNotTheName) {
     const TLoadedLayers empty = ReadOpenRaster(ora);
     EXPECT_EQ(empty.Layers.size(), 1u);
     EXPECT_EQ(empty.Width, 4);
+}
+
+// What a refused file's EInvalidOpenRaster says; a failure when it is read or raises another.
+std::string Refusal(const QByteArray& file) {
+    try {
+        ReadOpenRaster(file);
+    } catch (const EInvalidOpenRaster& error) {
+        return error.what();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "refused otherwise: " << error.what();
+        return {};
+    }
+    ADD_FAILURE() << "read";
+    return {};
+}
+
+QByteArray OnePixel() {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(qRgba(10, 20, 30, 255));
+    return Png(pixel);
+}
+
+// Stacks nest as deep as 1,024 levels, their offsets summed; one level more is refused.
+TEST_F(OpenRasterArchive, StacksNestUpToTheirLimit) {
+    const QByteArray size = "w='2000' h='3'";
+    const TLoadedLayers picture = ReadOpenRaster(
+        Zip({Mime,
+             {"stack.xml", Nested(1024, "<layer src='a.png' y='2'/>", "x='1'", size)},
+             {"a.png", OnePixel()}}));
+    ASSERT_EQ(picture.Layers.size(), 1u);
+    const TBitmap& layer = picture.Layers[0]->Bitmap();
+    EXPECT_EQ(layer.GetPixel(1023, 2), RGB(10, 20, 30));
+    EXPECT_EQ(layer.GetPixel(1022, 2), clKeyColor);
+    EXPECT_FALSE(Refusal(Zip({Mime,
+                              {"stack.xml", Nested(1025, "<layer src='a.png'/>", "x='1'", size)},
+                              {"a.png", OnePixel()}}))
+                     .empty());
+}
+
+// Offsets within 32 bits add up exactly; a layer they put outside the picture is there,
+// clipped away.
+TEST_F(OpenRasterArchive, OffsetsAddUpAndALayerOutsideIsClippedAway) {
+    const TLoadedLayers picture = ReadOpenRaster(Zip(
+        {Mime,
+         {"stack.xml", Stack("<stack x='2147483647'><stack x='-2147483648'>"
+                             "<layer src='a.png' name='inside' x='3' y='1'/></stack></stack>"
+                             "<stack x='2147483647' y='-2147483648'>"
+                             "<layer src='a.png' name='outside' x='2147483647' y='-2147483648'/>"
+                             "</stack>")},
+         {"a.png", OnePixel()}}));
+    ASSERT_EQ(Names(picture.Layers), (std::vector<std::string>{"outside", "inside"}));
+    EXPECT_TRUE(PixelsAre(picture.Layers[0]->Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(picture.Layers[1]->Bitmap(), [](int x, int y) {
+        return x == 2 && y == 1 ? RGB(10, 20, 30) : clKeyColor;
+    }));
+}
+
+// As many layers as the limit read; one more is refused while stack.xml is read, before any
+// layer is built: a stack.xml broken after the layer past the limit is refused for its
+// layers, as one of 700,000 layers is.
+TEST_F(OpenRasterArchive, LayersPastTheLimitAreRefusedWhileCounting) {
+    const QByteArray layer = "<layer src='a.png'/>";
+    const auto file = [&](int layers, const QByteArray& after) {
+        return Zip({Mime,
+                    {"stack.xml", Stack(layer.repeated(layers) + after, "w='1' h='1'"), true},
+                    {"a.png", OnePixel()}});
+    };
+    EXPECT_EQ(ReadOpenRaster(file(MaxLayerCount, "")).Layers.size(), std::size_t(MaxLayerCount));
+    const std::string tooMany = Refusal(file(700000, ""));
+    ASSERT_FALSE(tooMany.empty());
+    EXPECT_EQ(Refusal(file(MaxLayerCount + 1, "<<broken")), tooMany);
+    EXPECT_NE(Refusal(file(MaxLayerCount, "<<broken")), tooMany) << "a broken stack.xml";
 }
 
 } // namespace
