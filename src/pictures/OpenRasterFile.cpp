@@ -1,5 +1,6 @@
 #include "pictures/OpenRasterFile.h"
 
+#include "pictures/ImageAllocationLimit.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 #include "platform/FileReplace.h"
@@ -252,25 +253,90 @@ void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitma
     }
 }
 
-// Decodes one layer's PNG within what the budget leaves: the decoded picture and its 32-bit
-// conversion.
-QImage DecodeLayer(const QByteArray& png, std::uint64_t left) {
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    // Layers are PNG; whatever else Qt reads is taken as well.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxBitmapSide || size.height() > MaxBitmapSide)
+// A PNG's first bytes: its signature, then its IHDR chunk (length, type, 13 bytes of data,
+// CRC), which declares the picture's size.
+constexpr std::size_t PngHeaderBytes = 8 + 4 + 4 + 13 + 4;
+constexpr char PngSignature[] = "\x89PNG\r\n\x1A\n";
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+// The size the PNG whose first PngHeaderBytes are header declares; raises when they are no
+// PNG's or the size is beyond the bitmap limits.
+QSize DeclaredPngSize(const QByteArray& header) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+    if (header.size() != qsizetype(PngHeaderBytes) || std::memcmp(bytes, PngSignature, 8) != 0 ||
+        BigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        throw EInvalidOpenRaster("a layer's picture is not a PNG");
+    const std::uint32_t width = BigEndian32(bytes + 16);
+    const std::uint32_t height = BigEndian32(bytes + 20);
+    if (width < 1 || height < 1 || width > std::uint32_t(MaxBitmapSide) ||
+        height > std::uint32_t(MaxBitmapSide))
         throw EInvalidOpenRaster("a layer's picture is not valid");
-    // At most 8 bytes a pixel decoded (16 bits a channel) and 4 once converted.
-    const std::uint64_t needed = std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
-    if (needed > left)
+    return {int(width), int(height)};
+}
+
+// The most bytes a PNG of size can take with nothing in it but its pixels: each row at the
+// widest pixel (four 16-bit channels, 8 bytes) with its filter byte, interlacing's passes
+// adding under one more filter byte a row; deflate's stored blocks and the chunks' own bytes
+// under 1/64 beside that; and room for the other chunks (a colour profile, text).
+std::uint64_t MostPngBytes(const QSize& size) {
+    constexpr std::uint64_t OtherChunks = 4 << 20;
+    const std::uint64_t width = std::uint64_t(size.width());
+    const std::uint64_t height = std::uint64_t(size.height());
+    const std::uint64_t rows = width * height * 8 + height * 2 + 7;
+    return rows + rows / 64 + OtherChunks;
+}
+
+// At most 8 bytes a pixel decoded (16 bits a channel) and 4 once converted.
+std::uint64_t DecodeBytes(const QSize& size) {
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
+}
+
+// Reads the layer's PNG entry at index within what the budget leaves: its first bytes
+// first, and the rest only when they show a PNG whose size fits the budget and the entry
+// declares no more bytes than such a picture can take. The decoded picture, 32-bit.
+QImage ReadLayerPicture(zip_t* zip, zip_uint64_t index, std::uint64_t left) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    if (stat.size > left)
         throw EOutOfMemory();
-    QImageReader::setAllocationLimit(
-        int(std::clamp<std::uint64_t>((needed >> 20) + 1, 1, std::numeric_limits<int>::max())));
-    const QImage image = reader.read();
+    if (stat.size < PngHeaderBytes)
+        throw EInvalidOpenRaster("a layer's picture is not a PNG");
+    const TZipFile file(zip_fopen_index(zip, index, 0));
+    if (!file)
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    QByteArray png(qsizetype(PngHeaderBytes), Qt::Uninitialized);
+    if (zip_fread(file.get(), png.data(), PngHeaderBytes) != zip_int64_t(PngHeaderBytes))
+        throw EInvalidOpenRaster("ZIP entry is damaged");
+    const QSize size = DeclaredPngSize(png);
+    if (DecodeBytes(size) > left - stat.size)
+        throw EOutOfMemory();
+    if (stat.size > MostPngBytes(size))
+        throw EInvalidOpenRaster("a layer's picture holds more than its size needs");
+
+    png.resize(qsizetype(stat.size));
+    const zip_uint64_t rest = stat.size - PngHeaderBytes;
+    char more = 0;
+    if (zip_fread(file.get(), png.data() + PngHeaderBytes, rest) != zip_int64_t(rest) ||
+        zip_fread(file.get(), &more, 1) != 0)
+        throw EInvalidOpenRaster("ZIP entry is damaged");
+
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    // PNG's reader alone: no other plugin is asked, whatever the entry holds.
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    {
+        const TImageAllocationLimit limit(std::uint64_t(size.width()) *
+                                          std::uint64_t(size.height()) * 8);
+        image = reader.read();
+    }
     if (image.isNull() || image.size() != size)
         throw EInvalidOpenRaster("a layer's picture is not valid");
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -456,13 +522,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
         const zip_int64_t index = zip_name_locate(zip.get(), entry->Source.toUtf8().constData(), 0);
         if (index < 0)
             throw EInvalidOpenRaster("a layer's picture is missing");
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE) || stat.size > left)
-            throw EOutOfMemory();
-        const QImage image =
-            DecodeLayer(ReadEntry(zip.get(), zip_uint64_t(index), left), left - stat.size);
+        const QImage image = ReadLayerPicture(zip.get(), zip_uint64_t(index), left);
         PlacePixels(image, entry->X, entry->Y, entry->Opacity, layer->Bitmap());
         picture.Layers.push_back(std::move(layer));
     }

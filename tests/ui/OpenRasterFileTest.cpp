@@ -5,6 +5,7 @@
 #include "pictures/OpenRasterFile.h"
 
 #include "MemoryBudget.h"
+#include "PeakMemory.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "ZipQt.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +111,18 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
 }
 
 const TZipEntry Mime{"mimetype", "image/openraster"};
+
+// A picture Qt's SVG plugin reads, where it is installed.
+const QByteArray Svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' width='4' "
+                       "height='3'><rect width='4' height='3' fill='red'/></svg>";
+
+QByteArray Bmp(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(image);
+    return bytes;
+}
 
 // stack.xml whose outermost stack holds depth - 1 stacks nested in each other, each with
 // attributes, the innermost holding inside.
@@ -328,6 +342,10 @@ TEST_F(OpenRasterArchive, DamagedAndHostileFilesAreRefused) {
          true},
         {"a layer's picture past the budget",
          Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", widePng, true}}), true},
+        {"a layer that is an SVG",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.svg'/>")}, {"a.svg", Svg}}), false},
+        {"a layer that is a BMP",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.bmp'/>")}, {"a.bmp", Bmp(small)}}), false},
         {"stacks nested 100,000 deep", Zip({Mime, {"stack.xml", Nested(100000, ""), true}}), false},
         {"a layer's x at the 64-bit limit",
          Zip({Mime,
@@ -438,6 +456,38 @@ TEST_F(OpenRasterArchive, LayersPastTheLimitAreRefusedWhileCounting) {
     ASSERT_FALSE(tooMany.empty());
     EXPECT_EQ(Refusal(file(MaxLayerCount + 1, "<<broken")), tooMany);
     EXPECT_NE(Refusal(file(MaxLayerCount, "<<broken")), tooMany) << "a broken stack.xml";
+}
+
+// An entry whose PNG declares one pixel but that holds 64 MiB is refused after its first
+// bytes, not inflated whole.
+TEST_F(OpenRasterArchive, AnEntryHoldingMoreThanItsPictureCanTakeIsNotInflated) {
+    QByteArray file;
+    {
+        QByteArray padded = OnePixel();
+        padded.append(QByteArray(64 << 20, '\0'));
+        file = Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", padded, true}});
+    }
+    const TMemoryBudget budget(std::uint64_t(4) << 30);
+    const TPeakMemory peak;
+    EXPECT_FALSE(Refusal(file).empty());
+    EXPECT_LT(peak.Growth(), std::uint64_t(16) << 20);
+}
+
+// Qt's allocation limit is process-wide: a read leaves it as it found it, also when it fails
+// while decoding.
+TEST_F(OpenRasterArchive, ReadsLeaveQtsAllocationLimitAsItWas) {
+    const int before = QImageReader::allocationLimit();
+    QImage picture(300, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray damaged = Png(picture);
+    damaged[damaged.indexOf("IDAT") + 8] = char(damaged[damaged.indexOf("IDAT") + 8] ^ 0x55);
+    const QByteArray stack = Stack("<layer src='a.png'/>", "w='300' h='200'");
+    EXPECT_EQ(
+        ReadOpenRaster(Zip({Mime, {"stack.xml", stack}, {"a.png", Png(picture)}})).Layers.size(),
+        1u);
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+    EXPECT_FALSE(Refusal(Zip({Mime, {"stack.xml", stack}, {"a.png", damaged}})).empty());
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
 }
 
 } // namespace
