@@ -1,8 +1,10 @@
 #include "pictures/OpenRasterFile.h"
 
+#include "pictures/ImageAllocationLimit.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 #include "platform/FileReplace.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -17,10 +19,12 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <zip.h>
 
@@ -122,43 +126,50 @@ struct TStackXml {
     std::vector<TLayerEntry> Layers;
 };
 
+// Nested stacks are read up to this depth: far deeper than any painting program nests its
+// groups, and the reader's own memory stays small however the file nests.
+constexpr std::size_t MaxStackDepth = 1024;
+
 qint64 IntAttribute(const QXmlStreamAttributes& attributes, const char* name) {
     bool ok = false;
     const qint64 value = attributes.value(QLatin1String(name)).toLongLong(&ok);
     return ok ? value : 0;
 }
 
+// A stack's or a layer's x or y. Painting programs keep offsets in 32 bits; one beyond
+// them is refused, so that the offsets of nested stacks (at most MaxStackDepth of them)
+// add up without leaving 64 bits. A sum that places a layer outside the picture clips it
+// away.
+qint64 OffsetAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    const qint64 value = IntAttribute(attributes, name);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        throw EInvalidOpenRaster("a layer's offset is not valid");
+    return value;
+}
+
 bool Hidden(const QXmlStreamAttributes& attributes) {
     return attributes.value(QLatin1String("visibility")) == QLatin1String("hidden");
 }
 
-// A nested stack's layers are read in place, offset by the stack's x and y, hidden with it.
-void ReadStack(QXmlStreamReader& xml, TStackXml& stack, qint64 x, qint64 y, bool visible) {
-    while (xml.readNextStartElement()) {
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("stack")) {
-            ReadStack(xml, stack, x + IntAttribute(attributes, "x"),
-                      y + IntAttribute(attributes, "y"), visible && !Hidden(attributes));
-            continue;
-        }
-        if (xml.name() == QLatin1String("layer")) {
-            TLayerEntry layer;
-            layer.Name = attributes.value(QLatin1String("name")).toString();
-            layer.Source = attributes.value(QLatin1String("src")).toString();
-            layer.X = x + IntAttribute(attributes, "x");
-            layer.Y = y + IntAttribute(attributes, "y");
-            layer.Visible = visible && !Hidden(attributes);
-            if (attributes.hasAttribute(QLatin1String("opacity"))) {
-                bool ok = false;
-                const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
-                layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
-            }
-            stack.Layers.push_back(std::move(layer));
-        }
-        xml.skipCurrentElement();
+TLayerEntry ReadLayer(const QXmlStreamAttributes& attributes, qint64 x, qint64 y, bool visible) {
+    TLayerEntry layer;
+    layer.Name = attributes.value(QLatin1String("name")).toString();
+    layer.Source = attributes.value(QLatin1String("src")).toString();
+    layer.X = x + OffsetAttribute(attributes, "x");
+    layer.Y = y + OffsetAttribute(attributes, "y");
+    layer.Visible = visible && !Hidden(attributes);
+    if (attributes.hasAttribute(QLatin1String("opacity"))) {
+        bool ok = false;
+        const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
+        layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
     }
+    return layer;
 }
 
+// The image's stacks, read in one loop over the document: a nested stack's layers are read
+// in place, offset by the stack's x and y (the outermost stack's own are not applied),
+// hidden with it. Counting stops at the layer limit, before any layer is built.
 TStackXml ParseStack(const QByteArray& bytes) {
     QXmlStreamReader xml(bytes);
     TStackXml stack;
@@ -171,11 +182,40 @@ TStackXml ParseStack(const QByteArray& bytes) {
         throw EInvalidOpenRaster("the picture's size is not valid");
     stack.Width = int(width);
     stack.Height = int(height);
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("stack"))
-            ReadStack(xml, stack, 0, 0, !Hidden(xml.attributes()));
-        else
-            xml.skipCurrentElement();
+
+    // The stacks open around the element being read, innermost last.
+    struct TOpenStack {
+        qint64 X;
+        qint64 Y;
+        bool Visible;
+    };
+    std::vector<TOpenStack> open;
+    for (;;) {
+        if (!xml.readNextStartElement()) {
+            // The end of the innermost open stack, or of the image (or an error).
+            if (open.empty() || xml.hasError())
+                break;
+            open.pop_back();
+            continue;
+        }
+        const QXmlStreamAttributes element = xml.attributes();
+        if (xml.name() == QLatin1String("stack")) {
+            if (open.size() == MaxStackDepth)
+                throw EInvalidOpenRaster("its stacks nest too deep");
+            open.push_back(open.empty() ? TOpenStack{0, 0, !Hidden(element)}
+                                        : TOpenStack{open.back().X + OffsetAttribute(element, "x"),
+                                                     open.back().Y + OffsetAttribute(element, "y"),
+                                                     open.back().Visible && !Hidden(element)});
+            continue;
+        }
+        if (!open.empty() && xml.name() == QLatin1String("layer")) {
+            if (stack.Layers.size() == std::size_t(MaxLayerCount))
+                throw EInvalidOpenRaster("it has more than " + std::to_string(MaxLayerCount) +
+                                         " layers");
+            stack.Layers.push_back(
+                ReadLayer(element, open.back().X, open.back().Y, open.back().Visible));
+        }
+        xml.skipCurrentElement();
     }
     if (xml.hasError())
         throw EInvalidOpenRaster("stack.xml is not valid");
@@ -213,25 +253,90 @@ void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitma
     }
 }
 
-// Decodes one layer's PNG within what the budget leaves: the decoded picture and its 32-bit
-// conversion.
-QImage DecodeLayer(const QByteArray& png, std::uint64_t left) {
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    // Layers are PNG; whatever else Qt reads is taken as well.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxBitmapSide || size.height() > MaxBitmapSide)
+// A PNG's first bytes: its signature, then its IHDR chunk (length, type, 13 bytes of data,
+// CRC), which declares the picture's size.
+constexpr std::size_t PngHeaderBytes = 8 + 4 + 4 + 13 + 4;
+constexpr char PngSignature[] = "\x89PNG\r\n\x1A\n";
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+// The size the PNG whose first PngHeaderBytes are header declares; raises when they are no
+// PNG's or the size is beyond the bitmap limits.
+QSize DeclaredPngSize(const QByteArray& header) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+    if (header.size() != qsizetype(PngHeaderBytes) || std::memcmp(bytes, PngSignature, 8) != 0 ||
+        BigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        throw EInvalidOpenRaster("a layer's picture is not a PNG");
+    const std::uint32_t width = BigEndian32(bytes + 16);
+    const std::uint32_t height = BigEndian32(bytes + 20);
+    if (width < 1 || height < 1 || width > std::uint32_t(MaxBitmapSide) ||
+        height > std::uint32_t(MaxBitmapSide))
         throw EInvalidOpenRaster("a layer's picture is not valid");
-    // At most 8 bytes a pixel decoded (16 bits a channel) and 4 once converted.
-    const std::uint64_t needed = std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
-    if (needed > left)
+    return {int(width), int(height)};
+}
+
+// The most bytes a PNG of size can take with nothing in it but its pixels: each row at the
+// widest pixel (four 16-bit channels, 8 bytes) with its filter byte, interlacing's passes
+// adding under one more filter byte a row; deflate's stored blocks and the chunks' own bytes
+// under 1/64 beside that; and room for the other chunks (a colour profile, text).
+std::uint64_t MostPngBytes(const QSize& size) {
+    constexpr std::uint64_t OtherChunks = 4 << 20;
+    const std::uint64_t width = std::uint64_t(size.width());
+    const std::uint64_t height = std::uint64_t(size.height());
+    const std::uint64_t rows = width * height * 8 + height * 2 + 7;
+    return rows + rows / 64 + OtherChunks;
+}
+
+// At most 8 bytes a pixel decoded (16 bits a channel) and 4 once converted.
+std::uint64_t DecodeBytes(const QSize& size) {
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
+}
+
+// Reads the layer's PNG entry at index within what the budget leaves: its first bytes
+// first, and the rest only when they show a PNG whose size fits the budget and the entry
+// declares no more bytes than such a picture can take. The decoded picture, 32-bit.
+QImage ReadLayerPicture(zip_t* zip, zip_uint64_t index, std::uint64_t left) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    if (stat.size > left)
         throw EOutOfMemory();
-    QImageReader::setAllocationLimit(
-        int(std::clamp<std::uint64_t>((needed >> 20) + 1, 1, std::numeric_limits<int>::max())));
-    const QImage image = reader.read();
+    if (stat.size < PngHeaderBytes)
+        throw EInvalidOpenRaster("a layer's picture is not a PNG");
+    const TZipFile file(zip_fopen_index(zip, index, 0));
+    if (!file)
+        throw EInvalidOpenRaster("ZIP entry cannot be read");
+    QByteArray png(qsizetype(PngHeaderBytes), Qt::Uninitialized);
+    if (zip_fread(file.get(), png.data(), PngHeaderBytes) != zip_int64_t(PngHeaderBytes))
+        throw EInvalidOpenRaster("ZIP entry is damaged");
+    const QSize size = DeclaredPngSize(png);
+    if (DecodeBytes(size) > left - stat.size)
+        throw EOutOfMemory();
+    if (stat.size > MostPngBytes(size))
+        throw EInvalidOpenRaster("a layer's picture holds more than its size needs");
+
+    png.resize(qsizetype(stat.size));
+    const zip_uint64_t rest = stat.size - PngHeaderBytes;
+    char more = 0;
+    if (zip_fread(file.get(), png.data() + PngHeaderBytes, rest) != zip_int64_t(rest) ||
+        zip_fread(file.get(), &more, 1) != 0)
+        throw EInvalidOpenRaster("ZIP entry is damaged");
+
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    // PNG's reader alone: no other plugin is asked, whatever the entry holds.
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    {
+        const TImageAllocationLimit limit(std::uint64_t(size.width()) *
+                                          std::uint64_t(size.height()) * 8);
+        image = reader.read();
+    }
     if (image.isNull() || image.size() != size)
         throw EInvalidOpenRaster("a layer's picture is not valid");
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -417,13 +522,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
         const zip_int64_t index = zip_name_locate(zip.get(), entry->Source.toUtf8().constData(), 0);
         if (index < 0)
             throw EInvalidOpenRaster("a layer's picture is missing");
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip.get(), zip_uint64_t(index), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE) || stat.size > left)
-            throw EOutOfMemory();
-        const QImage image =
-            DecodeLayer(ReadEntry(zip.get(), zip_uint64_t(index), left), left - stat.size);
+        const QImage image = ReadLayerPicture(zip.get(), zip_uint64_t(index), left);
         PlacePixels(image, entry->X, entry->Y, entry->Opacity, layer->Bitmap());
         picture.Layers.push_back(std::move(layer));
     }

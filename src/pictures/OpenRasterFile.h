@@ -5,6 +5,7 @@
 // "mergedimage.png" and a thumbnail of at most 256 x 256.
 //
 // Layers here are the editor's: 24-bit, of the picture's size, clKeyColor where transparent.
+// A layer's picture is read as PNG only, whatever other formats Qt's plugins read.
 
 #include "document/LayerStackFile.h"
 #include "platform/Errors.h"
@@ -27,9 +28,13 @@ bool IsOpenRasterFile(const QString& fileName);
 // the layers of nested stacks are read in order, a hidden stack hiding its layers; a pixel
 // whose alpha times the layer's opacity is below 128 becomes clKeyColor, every other pixel
 // is opaque, and an opaque pixel of exactly clKeyColor becomes black. Unknown elements and
-// composite modes are skipped. A damaged file raises EInvalidOpenRaster; a picture whose
-// layers would pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way
-// nothing else is touched.
+// composite modes are skipped. A damaged file raises EInvalidOpenRaster, as does one whose
+// stacks nest deeper than 1,024 levels, that names more than MaxLayerCount layers (found
+// while stack.xml is read, before any layer is built), whose x or y is beyond 32 bits, or
+// a layer entry that is no PNG or holds more bytes than its declared size can take (found
+// from the entry's first bytes). A picture whose layers, or a layer's declared size, would
+// pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way nothing
+// else is touched, Qt's allocation limit included.
 TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes);

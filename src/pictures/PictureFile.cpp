@@ -1,5 +1,6 @@
 #include "pictures/PictureFile.h"
 
+#include "pictures/ImageAllocationLimit.h"
 #include "pictures/PictureConvert.h"
 #include "platform/Bitmap.h"
 #include "platform/Blitter.h"
@@ -16,7 +17,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
-#include <limits>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -59,12 +61,10 @@ bool Importable(const QSize& size, std::uint64_t perPixel) {
 // The platform's reader decodes straight into its picture, with no conversion beside it.
 constexpr std::uint64_t BmpImportBytesPerPixel = 4 + 3 + 3;
 
-// The reader's limit on one decoded picture, in megabytes: the decoded picture's share of
-// the budget, so that a file declaring less than it holds is stopped while decoding. Qt
-// takes 0 for no limit, hence at least 1.
-int AllocationLimit(std::uint64_t decodedPerPixel, std::uint64_t perPixel) {
-    const std::uint64_t share = MemoryBudget() / perPixel * decodedPerPixel >> 20;
-    return int(std::clamp<std::uint64_t>(share, 1, std::numeric_limits<int>::max()));
+// The reader's limit on one decoded picture: the decoded picture's share of the budget, so
+// that a file declaring less than it holds is stopped while decoding.
+std::uint64_t AllocationLimit(std::uint64_t decodedPerPixel, std::uint64_t perPixel) {
+    return MemoryBudget() / perPixel * decodedPerPixel;
 }
 
 std::uint64_t DecodedBytesPerPixel(QImage::Format format) {
@@ -72,7 +72,49 @@ std::uint64_t DecodedBytesPerPixel(QImage::Format format) {
     return bits > 0 ? std::uint64_t(bits + 7) / 8 : WidestDecodedPixel;
 }
 
+// The readable formats as Qt names them, with the other names of the same readers (jpg, tif,
+// cur) that Qt lists among its formats, sorted for the search.
+constexpr std::string_view ReadableFormats[] = {
+    "bmp", "cur", "gif", "icns", "ico",  "jpeg", "jpg",  "mng", "pbm", "pgm",
+    "png", "ppm", "tga", "tif",  "tiff", "wbmp", "webp", "xbm", "xpm",
+};
+static_assert(std::is_sorted(std::begin(ReadableFormats), std::end(ReadableFormats)));
+
+// Reads the picture on device into target when its content is a readable format, with that
+// format's reader alone: no other plugin is asked, whatever the content turns out to hold.
+bool ReadFrom(QIODevice& device, TBitmap& target) {
+    const QByteArray format = QImageReader::imageFormat(&device);
+    if (!IsReadablePictureFormat(format))
+        return false;
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    // Photographs are shown upright, as their camera recorded them.
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return false;
+    const std::uint64_t perPixel = ImportBytesPerPixel(reader.imageFormat());
+    const QSize declared = reader.size();
+    if (declared.isValid() && !Importable(declared, perPixel))
+        return false;
+    QImage image;
+    {
+        const TImageAllocationLimit limit(
+            AllocationLimit(DecodedBytesPerPixel(reader.imageFormat()), perPixel));
+        image = reader.read();
+    }
+    // A reader that declared no size is held to the budget once its picture is there.
+    if (image.isNull() || !Importable(image.size(), perPixel))
+        return false;
+    ImportImage(image, target);
+    return true;
+}
+
 } // namespace
+
+bool IsReadablePictureFormat(const QByteArray& format) {
+    return std::binary_search(std::begin(ReadableFormats), std::end(ReadableFormats),
+                              std::string_view(format.constData(), std::size_t(format.size())));
+}
 
 std::string NativeFileName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -81,7 +123,8 @@ std::string NativeFileName(const QString& fileName) {
 QStringList ReadablePictureSuffixes() {
     QStringList suffixes{QStringLiteral("bmp")};
     for (const QByteArray& format : QImageReader::supportedImageFormats())
-        suffixes << QString::fromLatin1(format).toLower();
+        if (IsReadablePictureFormat(format.toLower()))
+            suffixes << QString::fromLatin1(format).toLower();
     suffixes.sort();
     suffixes.removeDuplicates();
     return suffixes;
@@ -93,9 +136,7 @@ bool IsBmpFile(const QString& fileName) {
         return true;
     if (!fileName.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
         return false;
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    return !reader.canRead();
+    return !IsReadablePictureFormat(QImageReader::imageFormat(fileName));
 }
 
 std::uint64_t ImportBytesPerPixel(QImage::Format format) {
@@ -107,27 +148,16 @@ bool CanImport(const QSize& size, QImage::Format format) {
     return Affordable(size, ImportBytesPerPixel(format));
 }
 
+// The content decides: a picture is often named for another format than its own.
 bool ReadPicture(const QString& fileName, TBitmap& target) {
-    QImageReader reader(fileName);
-    // The content decides: a picture is often named for another format than its own.
-    reader.setDecideFormatFromContent(true);
-    // Photographs are shown upright, as their camera recorded them.
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return false;
-    const std::uint64_t perPixel = ImportBytesPerPixel(reader.imageFormat());
-    const QSize declared = reader.size();
-    if (declared.isValid() && !Importable(declared, perPixel))
-        return false;
-    // Process-wide in Qt; set from the budget in force for each picture.
-    QImageReader::setAllocationLimit(
-        AllocationLimit(DecodedBytesPerPixel(reader.imageFormat()), perPixel));
-    const QImage image = reader.read();
-    // A reader that declared no size is held to the budget once its picture is there.
-    if (image.isNull() || !Importable(image.size(), perPixel))
-        return false;
-    ImportImage(image, target);
-    return true;
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && ReadFrom(file, target);
+}
+
+bool ReadPicture(const QByteArray& bytes, TBitmap& target) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) && ReadFrom(buffer, target);
 }
 
 bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep) {

@@ -7,6 +7,7 @@
 
 #include "platform/Bitmap.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -18,11 +19,19 @@
 // names); texts built from it read as the user's name.
 std::string NativeFileName(const QString& fileName);
 
+// Whether format, as Qt names the format it finds in a picture's content
+// (QImageReader::imageFormat), is one of the raster formats read here: BMP, PNG, JPEG, GIF,
+// ICO/CUR, PBM/PGM/PPM, XBM/XPM, WebP, TIFF, TGA, WBMP, ICNS and MNG. Whatever else an
+// installed Qt plugin reads (SVG, PDF and the like, which may name other files) is never
+// decoded: every import, paste and layer is held to this list.
+bool IsReadablePictureFormat(const QByteArray& format);
+
 // The lower-case suffixes of every picture format that can be read, BMP included, sorted.
 QStringList ReadablePictureSuffixes();
 
 // Whether the platform's BMP reader takes the file: it begins with "BM", or its name ends in
-// ".bmp" and no Qt reader knows its content (the BMP reader then says what is wrong with it).
+// ".bmp" and no reader of a readable format knows its content (the BMP reader then says what
+// is wrong with it).
 bool IsBmpFile(const QString& fileName);
 
 // Bytes an import needs for each pixel of a picture that Qt decodes into format: the
@@ -45,11 +54,13 @@ bool LoadPictureFile(TBitmap* target, const QString& fileName,
                      QSize keep = QSize(MaxBitmapSide, MaxBitmapSide));
 
 // Reads fileName with the Qt reader its content asks for into target as an imported picture
-// (ImportImage). False, target unchanged, when no reader knows the content, the picture
-// cannot be decoded or its size is beyond the bitmap limits; raises EOutOfMemory when its
-// import would pass MemoryBudget(). The size the file declares is checked before anything
-// is decoded.
+// (ImportImage). False, target unchanged, when the content is no readable format
+// (IsReadablePictureFormat), the picture cannot be decoded or its size is beyond the bitmap
+// limits; raises EOutOfMemory when its import would pass MemoryBudget(). The size the file
+// declares is checked before anything is decoded. Qt's allocation limit is as it was after.
 bool ReadPicture(const QString& fileName, TBitmap& target);
+// The same from a picture's bytes, as another program hands them over.
+bool ReadPicture(const QByteArray& bytes, TBitmap& target);
 
 // The picture formats an export writes, chosen by the name's extension (any case): BMP by
 // the platform's writer, PNG, JPEG (.jpg, .jpeg) and WebP by Qt's writers where their

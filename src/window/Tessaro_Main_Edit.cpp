@@ -1,8 +1,7 @@
 // The Edit menu's undo and redo, and copy and paste through the system clipboard.
 
+#include "pictures/ClipboardPicture.h"
 #include "pictures/PictureConvert.h"
-#include "pictures/PictureFile.h"
-#include "platform/Errors.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
@@ -58,13 +57,9 @@ void TMain::M_CopyClick(QObject*) {
 void TMain::M_PasteClick(QObject*) {
     if (Drawing)
         return;
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull())
-        return;
-    if (!CanImport(image.size(), image.format()))
-        throw EOutOfMemory();
     TBitmap picture;
-    ImportImage(image, picture);
+    if (!ReadClipboardPicture(QGuiApplication::clipboard()->mimeData(), picture))
+        return;
     const QPoint at = LayerList->PastePoint();
     LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
 }

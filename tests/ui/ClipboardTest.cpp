@@ -7,6 +7,7 @@
 #include "MemoryBudget.h"
 #include "PixelAssert.h"
 #include "TempFolder.h"
+#include "ZipQt.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "pictures/PictureConvert.h"
@@ -14,11 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,67 @@ std::unique_ptr<TBitmap> Expected(const char* name) {
     picture->LoadFromFile(std::string(TEST_DATA_DIR "/formats/") + name);
     return picture;
 }
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// A picture Qt's SVG plugin reads, where it is installed.
+const QByteArray Svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' width='4' "
+                       "height='3'><rect width='4' height='3' fill='red'/></svg>";
+
+// What the clipboard holds when another program offers it: the types the program named with
+// their bytes, and Qt's own picture type beside them, made as Qt's platform clipboard makes
+// it: the bytes offered as that type, or else of the first type offered among PNG and
+// "image/" with the name of a Qt reader, decoded by whatever reader knows their content.
+class TOtherProgramOffer : public QMimeData {
+public:
+    using TOffers = std::vector<std::pair<QString, QByteArray>>;
+    explicit TOtherProgramOffer(TOffers offers) : FOffers(std::move(offers)) {}
+
+    QStringList formats() const override {
+        QStringList types;
+        for (const auto& offer : FOffers)
+            types << offer.first;
+        if (!types.contains(QtPicture) && !QtPictureBytes().isEmpty())
+            types << QtPicture;
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override {
+        if (type == QtPicture) {
+            const QByteArray bytes = QtPictureBytes();
+            return as.id() == QMetaType::QImage ? QVariant(QImage::fromData(bytes))
+                                                : QVariant(bytes);
+        }
+        for (const auto& offer : FOffers)
+            if (offer.first == type)
+                return offer.second;
+        return {};
+    }
+
+private:
+    inline static const QString QtPicture = QStringLiteral("application/x-qt-image");
+
+    QByteArray QtPictureBytes() const {
+        QStringList types{QtPicture, QStringLiteral("image/png")};
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            types << QStringLiteral("image/") + QString::fromLatin1(format);
+        for (const QString& type : types)
+            for (const auto& offer : FOffers)
+                if (offer.first == type)
+                    return offer.second;
+        return {};
+    }
+
+    TOffers FOffers;
+};
 
 class ClipboardTest : public MainWindowTest {
 protected:
@@ -223,6 +291,86 @@ TEST_F(ClipboardTest, PasteIsUndoneByTakingThePieceAway) {
     EXPECT_TRUE(State() == drawn);
     EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";
     EXPECT_FALSE(Main->M_Redo->isEnabled());
+}
+
+// Another program's offer is decoded only in the formats read: an SVG, whatever type it is
+// offered as, floats nothing and changes nothing; a picture type offered beside it is taken.
+TEST_F(ClipboardTest, AnOfferIsDecodedOnlyInTheFormatsRead) {
+    const auto probe = MakeProbe(5, 3);
+    const QByteArray png = Encoded(OpaqueImage(*probe), "png");
+    const struct {
+        const char* Name;
+        TOtherProgramOffer::TOffers Offers;
+        bool Pasted;
+    } cases[] = {
+        {"SVG as image/svg+xml", {{"image/svg+xml", Svg}}, false},
+        {"SVG as image/svg", {{"image/svg", Svg}}, false},
+        {"SVG offered as a PNG", {{"image/png", Svg}}, false},
+        {"SVG as Qt's picture type", {{"application/x-qt-image", Svg}}, false},
+        {"SVG, then a PNG", {{"image/svg", Svg}, {"image/png", png}}, true},
+        {"a BMP", {{"image/bmp", Encoded(OpaqueImage(*probe), "bmp")}}, true},
+        {"a PNG as Qt's picture type", {{"application/x-qt-image", png}}, true},
+    };
+    const TEditorState before = State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ReleaseFloatPart();
+        QGuiApplication::clipboard()->setMimeData(new TOtherProgramOffer(c.Offers));
+        CtrlV();
+        if (c.Pasted) {
+            ASSERT_NE(FloatPart, nullptr);
+            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *probe));
+        } else {
+            EXPECT_EQ(FloatPart, nullptr);
+        }
+        EXPECT_TRUE(State() == before);
+    }
+}
+
+// Reads leave Qt's process-wide allocation limit as they found it: after an OpenRaster file,
+// one whose layer cannot be decoded and an imported picture, a 1200 x 1200 picture another
+// program offers is pasted whole.
+TEST_F(ClipboardTest, APasteAfterReadsArrivesWhole) {
+    const int limit = QImageReader::allocationLimit();
+    QImage layer(300, 200, QImage::Format_ARGB32);
+    layer.fill(Qt::blue);
+    const QByteArray png = Encoded(layer, "png");
+    QByteArray damaged = png;
+    damaged[damaged.indexOf("IDAT") + 8] = char(damaged[damaged.indexOf("IDAT") + 8] ^ 0x55);
+    const QByteArray stack =
+        "<?xml version='1.0'?><image w='300' h='200'><stack><layer src='a.png'/></stack></image>";
+    const TZipEntry mime{"mimetype", "image/openraster"};
+    TTempFolder dir;
+    const auto write = [&dir](const std::string& name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString(dir.Path(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    };
+    const QString good = write("good.ora", Zip({mime, {"stack.xml", stack}, {"a.png", png}}));
+    const QString bad = write("bad.ora", Zip({mime, {"stack.xml", stack}, {"a.png", damaged}}));
+    const QString picture = write("picture.png", png);
+
+    Main->OpenFile(good);
+    ASSERT_EQ(LayerList->Count(), 1);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    {
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Main->OpenFile(bad); }));
+        EXPECT_EQ(user.Messages().size(), 1);
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    Main->OpenFile(picture);
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+
+    const auto large = MakeProbe(1200, 1200);
+    QGuiApplication::clipboard()->setMimeData(
+        new TOtherProgramOffer({{"image/png", Encoded(OpaqueImage(*large), "png")}}));
+    CtrlV();
+    ASSERT_NE(FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *large));
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
 }
 
 } // namespace

@@ -5,12 +5,17 @@
 #include "pictures/OpenRasterFile.h"
 
 #include "MemoryBudget.h"
+#include "PeakMemory.h"
+#include "PixelAssert.h"
 #include "TempFolder.h"
+#include "ZipQt.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,38 +98,6 @@ TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
 
 // ---- Archives made by hand ---------------------------------------------------------------
 
-struct TEntry {
-    std::string Name;
-    QByteArray Bytes;
-    bool Compress = false;
-};
-
-QByteArray Zip(const std::vector<TEntry>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-    zip_source_keep(source);
-    for (const TEntry& entry : entries) {
-        zip_source_t* bytes =
-            zip_source_buffer(zip, entry.Bytes.constData(), zip_uint64_t(entry.Bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, entry.Name.c_str(), bytes, 0);
-        zip_set_file_compression(zip, zip_uint64_t(index),
-                                 entry.Compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    }
-    zip_close(zip);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_source_stat(source, &stat);
-    QByteArray out(qsizetype(stat.size), Qt::Uninitialized);
-    zip_source_open(source);
-    zip_source_read(source, out.data(), stat.size);
-    zip_source_close(source);
-    zip_source_free(source);
-    zip_error_fini(&error);
-    return out;
-}
-
 QByteArray Png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -137,7 +110,28 @@ QByteArray Stack(const QByteArray& inside, const QByteArray& size = "w=\"4\" h=\
     return "<?xml version='1.0'?><image " + size + "><stack>" + inside + "</stack></image>";
 }
 
-const TEntry Mime{"mimetype", "image/openraster"};
+const TZipEntry Mime{"mimetype", "image/openraster"};
+
+// A picture Qt's SVG plugin reads, where it is installed.
+const QByteArray Svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' width='4' "
+                       "height='3'><rect width='4' height='3' fill='red'/></svg>";
+
+QByteArray Bmp(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(image);
+    return bytes;
+}
+
+// stack.xml whose outermost stack holds depth - 1 stacks nested in each other, each with
+// attributes, the innermost holding inside.
+QByteArray Nested(int depth, const QByteArray& inside, const QByteArray& attributes = "",
+                  const QByteArray& size = "w=\"4\" h=\"3\"") {
+    const QByteArray open = "<stack " + attributes + ">";
+    return Stack(open.repeated(depth - 1) + inside + QByteArray("</stack>").repeated(depth - 1),
+                 size);
+}
 
 std::vector<std::string> Names(const TLayerList& layers) {
     std::vector<std::string> names;
@@ -348,6 +342,25 @@ TEST_F(OpenRasterArchive, DamagedAndHostileFilesAreRefused) {
          true},
         {"a layer's picture past the budget",
          Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", widePng, true}}), true},
+        {"a layer that is an SVG",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.svg'/>")}, {"a.svg", Svg}}), false},
+        {"a layer that is a BMP",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.bmp'/>")}, {"a.bmp", Bmp(small)}}), false},
+        {"stacks nested 100,000 deep", Zip({Mime, {"stack.xml", Nested(100000, ""), true}}), false},
+        {"a layer's x at the 64-bit limit",
+         Zip({Mime,
+              {"stack.xml", Stack("<layer src='a.png' x='9223372036854775807'/>")},
+              {"a.png", png}}),
+         false},
+        {"a layer's y just past 32 bits",
+         Zip({Mime, {"stack.xml", Stack("<layer src='a.png' y='-2147483649'/>")}, {"a.png", png}}),
+         false},
+        {"a nested stack's offset at the 64-bit limit",
+         Zip({Mime,
+              {"stack.xml", Stack("<stack x='9223372036854775807'><layer src='a.png' "
+                                  "x='9223372036854775807'/></stack>")},
+              {"a.png", png}}),
+         false},
     };
     const TMemoryBudget budget(64 << 20);
     for (const auto& c : cases) {
@@ -371,6 +384,110 @@ TEST_F(OpenRasterArchive, TheContentDecidesNotTheName) {
     const TLoadedLayers empty = ReadOpenRaster(ora);
     EXPECT_EQ(empty.Layers.size(), 1u);
     EXPECT_EQ(empty.Width, 4);
+}
+
+// What a refused file's EInvalidOpenRaster says; a failure when it is read or raises another.
+std::string Refusal(const QByteArray& file) {
+    try {
+        ReadOpenRaster(file);
+    } catch (const EInvalidOpenRaster& error) {
+        return error.what();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "refused otherwise: " << error.what();
+        return {};
+    }
+    ADD_FAILURE() << "read";
+    return {};
+}
+
+QByteArray OnePixel() {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(qRgba(10, 20, 30, 255));
+    return Png(pixel);
+}
+
+// Stacks nest as deep as 1,024 levels, their offsets summed; one level more is refused.
+TEST_F(OpenRasterArchive, StacksNestUpToTheirLimit) {
+    const QByteArray size = "w='2000' h='3'";
+    const TLoadedLayers picture = ReadOpenRaster(
+        Zip({Mime,
+             {"stack.xml", Nested(1024, "<layer src='a.png' y='2'/>", "x='1'", size)},
+             {"a.png", OnePixel()}}));
+    ASSERT_EQ(picture.Layers.size(), 1u);
+    const TBitmap& layer = picture.Layers[0]->Bitmap();
+    EXPECT_EQ(layer.GetPixel(1023, 2), RGB(10, 20, 30));
+    EXPECT_EQ(layer.GetPixel(1022, 2), clKeyColor);
+    EXPECT_FALSE(Refusal(Zip({Mime,
+                              {"stack.xml", Nested(1025, "<layer src='a.png'/>", "x='1'", size)},
+                              {"a.png", OnePixel()}}))
+                     .empty());
+}
+
+// Offsets within 32 bits add up exactly; a layer they put outside the picture is there,
+// clipped away.
+TEST_F(OpenRasterArchive, OffsetsAddUpAndALayerOutsideIsClippedAway) {
+    const TLoadedLayers picture = ReadOpenRaster(Zip(
+        {Mime,
+         {"stack.xml", Stack("<stack x='2147483647'><stack x='-2147483648'>"
+                             "<layer src='a.png' name='inside' x='3' y='1'/></stack></stack>"
+                             "<stack x='2147483647' y='-2147483648'>"
+                             "<layer src='a.png' name='outside' x='2147483647' y='-2147483648'/>"
+                             "</stack>")},
+         {"a.png", OnePixel()}}));
+    ASSERT_EQ(Names(picture.Layers), (std::vector<std::string>{"outside", "inside"}));
+    EXPECT_TRUE(PixelsAre(picture.Layers[0]->Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(picture.Layers[1]->Bitmap(), [](int x, int y) {
+        return x == 2 && y == 1 ? RGB(10, 20, 30) : clKeyColor;
+    }));
+}
+
+// As many layers as the limit read; one more is refused while stack.xml is read, before any
+// layer is built: a stack.xml broken after the layer past the limit is refused for its
+// layers, as one of 700,000 layers is.
+TEST_F(OpenRasterArchive, LayersPastTheLimitAreRefusedWhileCounting) {
+    const QByteArray layer = "<layer src='a.png'/>";
+    const auto file = [&](int layers, const QByteArray& after) {
+        return Zip({Mime,
+                    {"stack.xml", Stack(layer.repeated(layers) + after, "w='1' h='1'"), true},
+                    {"a.png", OnePixel()}});
+    };
+    EXPECT_EQ(ReadOpenRaster(file(MaxLayerCount, "")).Layers.size(), std::size_t(MaxLayerCount));
+    const std::string tooMany = Refusal(file(700000, ""));
+    ASSERT_FALSE(tooMany.empty());
+    EXPECT_EQ(Refusal(file(MaxLayerCount + 1, "<<broken")), tooMany);
+    EXPECT_NE(Refusal(file(MaxLayerCount, "<<broken")), tooMany) << "a broken stack.xml";
+}
+
+// An entry whose PNG declares one pixel but that holds 64 MiB is refused after its first
+// bytes, not inflated whole.
+TEST_F(OpenRasterArchive, AnEntryHoldingMoreThanItsPictureCanTakeIsNotInflated) {
+    QByteArray file;
+    {
+        QByteArray padded = OnePixel();
+        padded.append(QByteArray(64 << 20, '\0'));
+        file = Zip({Mime, {"stack.xml", Stack("<layer src='a.png'/>")}, {"a.png", padded, true}});
+    }
+    const TMemoryBudget budget(std::uint64_t(4) << 30);
+    const TPeakMemory peak;
+    EXPECT_FALSE(Refusal(file).empty());
+    EXPECT_LT(peak.Growth(), std::uint64_t(16) << 20);
+}
+
+// Qt's allocation limit is process-wide: a read leaves it as it found it, also when it fails
+// while decoding.
+TEST_F(OpenRasterArchive, ReadsLeaveQtsAllocationLimitAsItWas) {
+    const int before = QImageReader::allocationLimit();
+    QImage picture(300, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray damaged = Png(picture);
+    damaged[damaged.indexOf("IDAT") + 8] = char(damaged[damaged.indexOf("IDAT") + 8] ^ 0x55);
+    const QByteArray stack = Stack("<layer src='a.png'/>", "w='300' h='200'");
+    EXPECT_EQ(
+        ReadOpenRaster(Zip({Mime, {"stack.xml", stack}, {"a.png", Png(picture)}})).Layers.size(),
+        1u);
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+    EXPECT_FALSE(Refusal(Zip({Mime, {"stack.xml", stack}, {"a.png", damaged}})).empty());
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
 }
 
 } // namespace

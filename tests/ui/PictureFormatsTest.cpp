@@ -200,6 +200,41 @@ TEST_F(PictureFormatsTest, ContentDecidesTheReader) {
     }
 }
 
+// Only the raster formats read are decoded, whatever Qt plugins are installed: an SVG given
+// to "그림 불러오기", the command line or a drop, by any name, is refused with the message and
+// the floating piece stays; the dialog offers no such format.
+TEST_F(PictureFormatsTest, PicturesOfOtherFormatsAreRefused) {
+    const std::string svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' "
+                            "width='4' height='3'><rect width='4' height='3' fill='red'/></svg>";
+    for (const char* name : {"drawing.svg", "drawing.png", "drawing.bmp"})
+        ASSERT_TRUE(WriteFileBytes(Dir.Path(name), TBytes(svg.begin(), svg.end())));
+    EXPECT_EQ(Import(FormatFile("rgb_pillow.tiff")), QStringList{});
+    TImagePart* const piece = FloatPart;
+    ASSERT_NE(piece, nullptr);
+    const struct {
+        const char* Name;
+        QString Message;
+    } cases[] = {
+        {"drawing.svg", "drawing.svg" + CannotLoad},
+        {"drawing.png", "drawing.png" + CannotLoad},
+        // A name ending in .bmp whose content no reader takes goes to the BMP reader.
+        {"drawing.bmp", "Bitmap image is not valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Import(Path(c.Name), true), QStringList{c.Message});
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { Main->OpenFile(Path(c.Name)); }));
+        EXPECT_EQ(user.Messages(), QStringList{c.Message});
+        EXPECT_EQ(FloatPart, piece);
+        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+    }
+    for (const QString& suffix : ReadablePictureSuffixes())
+        EXPECT_TRUE(IsReadablePictureFormat(suffix.toLatin1())) << suffix.toStdString();
+    for (const char* format : {"svg", "svgz", "pdf", "eps"})
+        EXPECT_FALSE(IsReadablePictureFormat(format)) << format;
+}
+
 // What each load needs of the memory budget, written out: the size the file declares times
 // the bytes each pixel takes in every copy, checked before anything is decoded. One byte
 // less is refused as out of memory in the error box and the editor keeps what it had;
