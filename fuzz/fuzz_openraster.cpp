@@ -1,6 +1,8 @@
 // Drives the OpenRaster reader with arbitrary bytes as a file's content. It must refuse what
 // it cannot read with its own errors, within the budget, and whatever it reads must be a
-// picture of the declared size with at least one layer.
+// picture of the declared size with at least one layer. A mutated archive seldom passes its
+// CRCs, so this target is about the archive's own checks; fuzz_openraster_parts reaches
+// stack.xml and the layers' pictures.
 
 #include "FuzzBudget.h"
 #include "pictures/OpenRasterFile.h"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A long fuzzing run on this machine: every fuzz target (or the ones named) for ten minutes
 # each (FUZZ_MINUTES), from a seed of the run's own (FUZZ_SEED to repeat one), with the same
-# memory limits as the runs under ctest. The corpus grows in fuzz-corpus/<target> and is
-# kept between runs. Each input that fails (a crash, a leak, a hang, too much memory) is
-# copied into fuzz/seeds/<target>/, so that once the fault is mended it stays a seed that
-# every later run, in CI too, starts from; the run ends with the list of them.
+# memory limits and dictionaries as the runs under ctest. The corpus grows in
+# fuzz-corpus/<target> and is kept between runs. Each input that fails (a crash, a leak, a
+# hang, too much memory) is copied into fuzz/seeds/<target>/, so that once the fault is
+# mended it stays a seed that every later run, in CI too, starts from; the run ends with the
+# list of them.
 #
 # Usage: scripts/fuzz-long.sh [fuzz_bmp fuzz_document fuzz_layerfile]
 set -euo pipefail
@@ -30,12 +31,14 @@ for target in "${targets[@]}"; do
     corpus=fuzz-corpus/$target
     artifacts=$(mktemp -d)
     mkdir -p "$corpus" "fuzz/seeds/$target"
+    dictionary=()
+    [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
     echo "== $target"
     # The same limits as under ctest; -fork keeps going past a finding, so one run of the
     # full length can find several.
     "build/fuzz/fuzz/$target" -seed="$seed" -max_total_time=$((minutes * 60)) \
         -malloc_limit_mb=192 -rss_limit_mb=1024 -timeout=10 -fork=1 -ignore_crashes=1 \
-        -ignore_timeouts=1 -ignore_ooms=1 -artifact_prefix="$artifacts/" \
+        -ignore_timeouts=1 -ignore_ooms=1 -artifact_prefix="$artifacts/" "${dictionary[@]}" \
         "$corpus" "fuzz/seeds/$target" || status=$?
     for file in "$artifacts"/*; do
         [ -f "$file" ] || continue
