@@ -210,8 +210,7 @@ TStackXml ParseStack(const QByteArray& bytes) {
         }
         if (!open.empty() && xml.name() == QLatin1String("layer")) {
             if (stack.Layers.size() == std::size_t(MaxLayerCount))
-                throw EInvalidOpenRaster("it has more than " + std::to_string(MaxLayerCount) +
-                                         " layers");
+                throw ETooManyLayers();
             stack.Layers.push_back(
                 ReadLayer(element, open.back().X, open.back().Y, open.back().Visible));
         }

@@ -453,7 +453,7 @@ TEST_F(OpenRasterArchive, LayersPastTheLimitAreRefusedWhileCounting) {
     };
     EXPECT_EQ(ReadOpenRaster(file(MaxLayerCount, "")).Layers.size(), std::size_t(MaxLayerCount));
     const std::string tooMany = Refusal(file(700000, ""));
-    ASSERT_FALSE(tooMany.empty());
+    EXPECT_EQ(tooMany, ETooManyLayers().what());
     EXPECT_EQ(Refusal(file(MaxLayerCount + 1, "<<broken")), tooMany);
     EXPECT_NE(Refusal(file(MaxLayerCount, "<<broken")), tooMany) << "a broken stack.xml";
 }
