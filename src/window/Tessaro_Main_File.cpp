@@ -92,17 +92,17 @@ QByteArray FileStart(const QString& fileName) {
 }
 
 // What a load that raised error tells the user. The layer file has no signature, so content
-// its reader refuses is damage, unless it is plainly a picture: then the file is no layer file.
-// A picture that the BMP reader refused without even "BM" at its start is of a format no
-// reader knows.
+// its reader refuses is damage, unless it is plainly a picture: then the file is no layer file
+// (whose first bytes, read as a layer count, mostly pass the layer limit). A picture that the
+// BMP reader refused without even "BM" at its start is of a format no reader knows.
 QString LoadFailure(const QString& shownName, const QString& fileName, bool layerFile,
                     const std::exception& error) {
     TFileFault fault = FaultOf(error);
-    if (fault == TFileFault::Damaged) {
+    if (fault == TFileFault::Damaged || fault == TFileFault::TooManyLayers) {
         const QByteArray start = FileStart(fileName);
         if (layerFile && IsPictureStart(start))
             fault = TFileFault::NotLayerFile;
-        else if (!layerFile && !start.startsWith("BM"))
+        else if (fault == TFileFault::Damaged && !layerFile && !start.startsWith("BM"))
             fault = TFileFault::Unsupported;
     }
     return FileErrorMessage(TFileAction::Load, shownName, fault, QString::fromUtf8(error.what()));

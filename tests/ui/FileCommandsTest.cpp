@@ -209,10 +209,13 @@ TEST_F(FileCommandsTest, DamagedLayerFileGoesToTheErrorBoxAndChangesNothing) {
          damaged + "Stream read error"},
         {"picture without BM", LayerFileBytes(2, {LayerRecord(1, noBm)}),
          damaged + "Bitmap image is not valid"},
+        // Both start with bytes that, read as a layer count, pass the layer limit.
         {"a PNG picture", png,
-         Path("bad.ilf") + LoadFailed + "레이어 파일이 아닙니다\nBitmap image is not valid"},
+         Path("bad.ilf") + LoadFailed +
+             "레이어 파일이 아닙니다\nPicture has more than 4096 layers"},
         {"a BMP picture", picture,
-         Path("bad.ilf") + LoadFailed + "레이어 파일이 아닙니다\nBitmap image is not valid"},
+         Path("bad.ilf") + LoadFailed +
+             "레이어 파일이 아닙니다\nPicture has more than 4096 layers"},
     };
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({5, 5}, {20, 20});

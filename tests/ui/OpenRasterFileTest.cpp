@@ -386,11 +386,14 @@ TEST_F(OpenRasterArchive, TheContentDecidesNotTheName) {
     EXPECT_EQ(empty.Width, 4);
 }
 
-// What a refused file's EInvalidOpenRaster says; a failure when it is read or raises another.
+// What a refused file's EInvalidOpenRaster or layer limit says; a failure when it is read or
+// raises another.
 std::string Refusal(const QByteArray& file) {
     try {
         ReadOpenRaster(file);
     } catch (const EInvalidOpenRaster& error) {
+        return error.what();
+    } catch (const ETooManyLayers& error) {
         return error.what();
     } catch (const std::exception& error) {
         ADD_FAILURE() << "refused otherwise: " << error.what();

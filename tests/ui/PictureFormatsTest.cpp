@@ -218,7 +218,8 @@ TEST_F(PictureFormatsTest, PicturesOfOtherFormatsAreRefused) {
         {"drawing.svg", "drawing.svg" + CannotLoad},
         {"drawing.png", "drawing.png" + CannotLoad},
         // A name ending in .bmp whose content no reader takes goes to the BMP reader.
-        {"drawing.bmp", "Bitmap image is not valid"},
+        {"drawing.bmp", "drawing.bmp을(를) 불러올 수 없습니다: 지원하지 않는 형식입니다\n"
+                        "Bitmap image is not valid"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
