@@ -3,6 +3,7 @@
 #include "document/LayerStackFile.h"
 #include "document/LayerSteps.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -92,28 +93,33 @@ int TLayerStack::AddLayer() {
     return InsertLayer(Count()) ? Count() - 1 : -1;
 }
 
+// The layer stays in the stack only with a step that can take it out again.
 bool TLayerStack::InsertLayer(int index) {
-    if (index < 0 || index > Count())
+    if (index < 0 || index > Count() || Count() >= MaxLayerCount)
         return false;
-    // Made before the edit opens: a layer that cannot get its memory leaves no edit open.
     std::unique_ptr<TImageLayer> layer = NewLayer();
-    BeginEdit();
-    FLayers.insert(FLayers.begin() + index, std::move(layer));
-    LayerMoved(*FLayers[std::size_t(index)], index);
-    if (FEdit)
-        FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
-    EndEdit();
+    TEditScope edit(*this);
+    PutLayer(index, layer);
+    if (FEdit) {
+        try {
+            FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
+        } catch (...) {
+            layer = TakeLayer(index);
+            throw;
+        }
+    }
+    edit.End();
     return true;
 }
 
 bool TLayerStack::DeleteLayer(int index) {
     const bool valid = index >= 0 && index < Count();
     if (valid) {
-        BeginEdit();
+        TEditScope edit(*this);
         std::unique_ptr<TImageLayer> layer = TakeLayer(index);
         if (FEdit)
             FEdit->Add(std::make_unique<TLayerMove>(Host(), index, std::move(layer)));
-        EndEdit();
+        edit.End();
         RepaintChanged();
     } else {
         Repaint();
@@ -122,10 +128,9 @@ bool TLayerStack::DeleteLayer(int index) {
 }
 
 void TLayerStack::Clear() {
-    BeginEdit();
+    const TEditScope edit(*this);
     for (int index = Count() - 1; index >= 0; --index)
         DeleteLayer(index);
-    EndEdit();
 }
 
 std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
@@ -182,6 +187,22 @@ bool TLayerStack::EndEdit() {
         FHistory.Push(std::move(edit));
     HistoryChanged();
     return step;
+}
+
+// Closing the edit during an unwinding must not raise again: the exception on its way out
+// is the one to tell.
+TLayerStack::TEditScope::~TEditScope() {
+    if (!FOpen)
+        return;
+    try {
+        FStack.EndEdit();
+    } catch (...) {
+    }
+}
+
+bool TLayerStack::TEditScope::End() {
+    FOpen = false;
+    return FStack.EndEdit();
 }
 
 void TLayerStack::HistoryChanged() {
@@ -633,16 +654,17 @@ void TLayerStack::TransformPicture(
         const TRepaintHold hold(FAutoRepaint);
         FWorkLayer->Resize(width, height);
     }
-    BeginEdit();
+    TEditScope edit(*this);
     SwapPicture(next);
     // The work layer had the new size already; the step keeps the old one.
     next.Width = old.Right;
     next.Height = old.Bottom;
-    FEdit->Add(
-        std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
+    if (FEdit)
+        FEdit->Add(
+            std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
     FitView();
     FChanged = PictureRect();
-    EndEdit();
+    edit.End();
     if (FAutoRepaint)
         RepaintChanged();
 }
