@@ -294,6 +294,9 @@ private:
     // Replaces the layers by a file's (LoadFromStream after the whole file was read).
     void PutLoaded(TLoadedLayers loaded);
 
+    // Gives the work layer and the composite the size width x height without a repaint;
+    // raises EOutOfMemory with both as they were.
+    void SizeWorkLayer(int width, int height);
     // TPictureHost, for the undo step of a whole-picture operation.
     void SwapPicture(TPictureState& state) override;
     // Replaces every layer by transform of its pixels, width x height, in one undo step.
