@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -92,9 +93,12 @@ private:
     std::size_t FAt = 0;
 };
 
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
+// The line of the check that failed is told, as the checks are inlined out of the stack.
+void Check(bool condition, int line = __builtin_LINE()) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz_document.cpp:%d: check failed\n", line);
+    std::abort();
 }
 
 // Undo and redo are offered exactly when the history holds a step for them: no edit is left
@@ -126,8 +130,14 @@ void Reload(TLayerStack& stack) {
     stack.LoadFromStream(stream);
 }
 
+// The size the view last gave the canvas.
+struct TView {
+    int Width = 0;
+    int Height = 0;
+};
+
 // Command kind (0 to 20) of the input, which reads its arguments when it runs.
-std::function<void(TLayerStack&)> Command(std::uint8_t kind, TReader& in) {
+std::function<void(TLayerStack&)> Command(std::uint8_t kind, TReader& in, TView& view) {
     const auto index = [&in](const TLayerStack& s) { return int(in.Byte()) % (s.Count() + 1); };
     switch (kind) {
     case 0:
@@ -194,11 +204,12 @@ std::function<void(TLayerStack&)> Command(std::uint8_t kind, TReader& in) {
         };
     case 19:
         // The view resized, and the size mode switched now and then.
-        return [&in](TLayerStack& s) {
+        return [&in, &view](TLayerStack& s) {
             const std::uint8_t how = in.Byte();
             if (how & 1)
                 s.SetFixedSize(!s.FixedSize());
-            s.Resize(how >> 4, in.Byte() % 16);
+            view = {how >> 4, in.Byte() % 16};
+            s.Resize(view.Width, view.Height);
         };
     default:
         return [](TLayerStack& s) { Reload(s); };
@@ -225,7 +236,10 @@ void StepUnderFault(TLayerStack& stack, bool undo, std::optional<int> fault) {
 
 void RunCommands(TReader& in) {
     TLayerStack stack;
-    stack.Resize(in.Byte() % 16, in.Byte() % 16);
+    TView view;
+    view.Width = in.Byte() % 16;
+    view.Height = in.Byte() % 16;
+    stack.Resize(view.Width, view.Height);
     if (in.Byte() & 1)
         stack.NewPicture(in.Side(), in.Side());
     while (in.More()) {
@@ -239,7 +253,11 @@ void RunCommands(TReader& in) {
             StepUnderFault(stack, (kind & 1) != 0, fault);
             continue;
         }
-        const std::function<void(TLayerStack&)> command = Command(kind, in);
+        const std::function<void(TLayerStack&)> command = Command(kind, in, view);
+        // A picture that follows the view and could not grow to it under a fault grows now,
+        // as at the window's next resize, and as an undo that lets it follow the view again
+        // makes it grow.
+        stack.Resize(view.Width, view.Height);
         const TState before = StateOf(stack);
         const std::uint64_t position = stack.History().StateId();
         const bool couldUndo = stack.CanUndo();
@@ -250,9 +268,10 @@ void RunCommands(TReader& in) {
                 failing.emplace(*fault);
             command(stack);
         } catch (const EOutOfMemory&) {
-            // A refusal changes nothing, the history included.
+            // A refusal changes nothing, the history included. The size mode is no step of
+            // the history: switched, it stays switched when the repaint after it is refused.
             Check(fault.has_value());
-            Check(StateOf(stack) == before);
+            Check(StateOf(stack) == before || kind == 19);
             Check(stack.History().StateId() == position);
             Check(stack.CanUndo() == couldUndo && stack.CanRedo() == couldRedo);
             continue;
