@@ -279,6 +279,46 @@ TEST_F(UndoTest, UndoKeepsWorkingAfterAddAndInsAreRefusedForMemory) {
     items(true, false);
 }
 
+// A selection that cannot be lifted for want of memory, by a gesture or by select all, ends
+// its gesture and its edit and floats no half-made piece: the next stroke draws and is
+// undone, and the items say what there is to undo.
+TEST_F(UndoTest, ALiftRefusedForMemoryLeavesUndoWorking) {
+    const struct {
+        const char* name;
+        std::function<void(UndoTest&)> lift;
+    } cases[] = {
+        {"a rectangle selected",
+         [](UndoTest& t) {
+             t.Choose(&TMain::RectSelectBtn);
+             t.Mouse.Gesture(LayerList, {{5, 5}, {50, 30}});
+         }},
+        {"select all", [](UndoTest& t) { t.ListKey(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PenStroke({10, 10}, {40, 10});
+        Cut(true);
+        {
+            const TOutOfMemoryFault fault(1);
+            TModalDriver user({TModalAnswer::Close()});
+            EXPECT_TRUE(user.Run([&] { c.lift(*this); }));
+            EXPECT_EQ(user.Messages().size(), 1);
+        }
+        EXPECT_FALSE(Drawing);
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_TRUE(LayerList->Document().AutoRepaint());
+        const TEditorState before = State();
+        PenStroke({10, 40}, {40, 40});
+        EXPECT_NE(State().Pixels, before.Pixels) << "the pen draws again";
+        EXPECT_TRUE(Main->M_Undo->isEnabled());
+        EXPECT_FALSE(Main->M_Redo->isEnabled());
+        CtrlZ();
+        EXPECT_STATE(State(), before);
+        EXPECT_TRUE(Main->M_Redo->isEnabled());
+        EXPECT_TRUE(LayerList->Document().CanUndo()) << "the first stroke is still there";
+    }
+}
+
 TEST_F(UndoTest, AnImportedPictureIsUndoneByTakingItAway) {
     TTempFolder dir;
     ASSERT_TRUE(WriteFileBytes(dir.Path("p.bmp"), PictureBytes(*MakeProbe(20, 10))));
