@@ -116,12 +116,12 @@ void TFloatingPiece::Drop(TLayerStack& document, TImageLayer& layer, const TRect
     // Read now: released may take the piece with it.
     const std::uint64_t hole = FHole;
     const bool moved = HoleIsNewest(document.History());
-    document.BeginEdit();
+    TLayerStack::TEditScope edit(document);
     const TRect shown = IntersectRect(target, canvas);
     document.SaveForUndo(layer, shown);
     PasteTo(layer.GetCanvas(), target, shown);
     if (released)
         released();
-    if (document.EndEdit() && moved)
+    if (edit.End() && moved)
         document.History().JoinNewest(hole);
 }

@@ -43,8 +43,9 @@ void THistory::Push(std::unique_ptr<THistoryStep> step) {
         FBaseId = id;
         return;
     }
-    FBytes += step->Bytes();
+    const std::size_t bytes = step->Bytes();
     FSteps.push_back({std::move(step), id});
+    FBytes += bytes;
     FApplied = FSteps.size();
     Evict();
 }
@@ -66,21 +67,42 @@ void THistory::Evict() {
 }
 
 // A step counts as undone or redone only once it is: one that raises leaves the history
-// where it was, so the next undo or redo tries the same step again.
+// where it was, so the next undo or redo tries the same step again. What the step holds
+// may change with the way it went (a layer taken out is held, one put back is not).
 bool THistory::Undo() {
     if (!CanUndo())
         return false;
-    FSteps[FApplied - 1].Step->Undo();
+    Apply(FApplied - 1, true);
     --FApplied;
+    Evict();
     return true;
 }
 
 bool THistory::Redo() {
     if (!CanRedo())
         return false;
-    FSteps[FApplied].Step->Redo();
+    Apply(FApplied, false);
     ++FApplied;
+    Evict();
     return true;
+}
+
+// A step that raised is as it was, but what it holds may have changed all the same (a layer
+// put back grew to the picture's size before it was taken out again), so it is counted
+// anew either way.
+void THistory::Apply(std::size_t index, bool undo) {
+    THistoryStep& step = *FSteps[index].Step;
+    const std::size_t before = step.Bytes();
+    try {
+        if (undo)
+            step.Undo();
+        else
+            step.Redo();
+    } catch (...) {
+        FBytes = FBytes - before + step.Bytes();
+        throw;
+    }
+    FBytes = FBytes - before + step.Bytes();
 }
 
 void THistory::DropUndone() {

@@ -14,7 +14,8 @@ public:
     virtual ~THistoryStep() = default;
     virtual void Undo() = 0;
     virtual void Redo() = 0;
-    // The bytes the step holds, counted against the budget.
+    // The bytes the step holds now, counted against the budget; may change only while
+    // the step is undone or redone, whether that succeeds or raises.
     virtual std::size_t Bytes() const = 0;
 };
 
@@ -32,7 +33,8 @@ public:
     bool CanUndo() const { return FApplied > 0; }
     bool CanRedo() const { return FApplied < FSteps.size(); }
     // Undoes the newest applied step, or redoes the oldest undone one; false when there is
-    // none. What the step raises passes through with the history unmoved.
+    // none. What the step raises passes through with the history unmoved. When the step
+    // then holds more, the budget may drop steps as Push does.
     bool Undo();
     bool Redo();
     // Forgets every step: the present state becomes the start of the history.
@@ -59,6 +61,8 @@ private:
         std::uint64_t Id = 0;
     };
     void Evict();
+    // Undoes or redoes the step at index, counting what it holds afterwards.
+    void Apply(std::size_t index, bool undo);
 
     std::deque<TEntry> FSteps;
     // Steps [0, FApplied) are applied; the rest were undone.

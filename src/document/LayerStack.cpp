@@ -3,6 +3,7 @@
 #include "document/LayerStackFile.h"
 #include "document/LayerSteps.h"
 #include "platform/Errors.h"
+#include "platform/PictureLimits.h"
 #include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
@@ -92,28 +93,33 @@ int TLayerStack::AddLayer() {
     return InsertLayer(Count()) ? Count() - 1 : -1;
 }
 
+// The layer stays in the stack only with a step that can take it out again.
 bool TLayerStack::InsertLayer(int index) {
-    if (index < 0 || index > Count())
+    if (index < 0 || index > Count() || Count() >= MaxLayerCount)
         return false;
-    // Made before the edit opens: a layer that cannot get its memory leaves no edit open.
     std::unique_ptr<TImageLayer> layer = NewLayer();
-    BeginEdit();
-    FLayers.insert(FLayers.begin() + index, std::move(layer));
-    LayerMoved(*FLayers[std::size_t(index)], index);
-    if (FEdit)
-        FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
-    EndEdit();
+    TEditScope edit(*this);
+    PutLayer(index, layer);
+    if (FEdit) {
+        try {
+            FEdit->Add(std::make_unique<TLayerMove>(Host(), index, nullptr));
+        } catch (...) {
+            layer = TakeLayer(index);
+            throw;
+        }
+    }
+    edit.End();
     return true;
 }
 
 bool TLayerStack::DeleteLayer(int index) {
     const bool valid = index >= 0 && index < Count();
     if (valid) {
-        BeginEdit();
+        TEditScope edit(*this);
         std::unique_ptr<TImageLayer> layer = TakeLayer(index);
         if (FEdit)
             FEdit->Add(std::make_unique<TLayerMove>(Host(), index, std::move(layer)));
-        EndEdit();
+        edit.End();
         RepaintChanged();
     } else {
         Repaint();
@@ -122,10 +128,9 @@ bool TLayerStack::DeleteLayer(int index) {
 }
 
 void TLayerStack::Clear() {
-    BeginEdit();
+    const TEditScope edit(*this);
     for (int index = Count() - 1; index >= 0; --index)
         DeleteLayer(index);
-    EndEdit();
 }
 
 std::unique_ptr<TImageLayer> TLayerStack::TakeLayer(int index) {
@@ -182,6 +187,22 @@ bool TLayerStack::EndEdit() {
         FHistory.Push(std::move(edit));
     HistoryChanged();
     return step;
+}
+
+// Closing the edit during an unwinding must not raise again: the exception on its way out
+// is the one to tell.
+TLayerStack::TEditScope::~TEditScope() {
+    if (!FOpen)
+        return;
+    try {
+        FStack.EndEdit();
+    } catch (...) {
+    }
+}
+
+bool TLayerStack::TEditScope::End() {
+    FOpen = false;
+    return FStack.EndEdit();
 }
 
 void TLayerStack::HistoryChanged() {
@@ -245,8 +266,8 @@ bool TLayerStack::Step(bool undo) {
 
 // The layers' own notifications of their new size are not counted: a resize is one
 // repaint, which shows what changed before it.
-// A layer that cannot get the memory leaves every layer at the old size: the ones already
-// grown shrink back within the memory they hold, which cannot fail.
+// A layer or the composite that cannot get the memory leaves every layer at the old size:
+// the ones already grown shrink back within the memory they hold, which cannot fail.
 void TLayerStack::ResizePicture(int width, int height) {
     const TRect old = PictureRect();
     const TRect pending = FChanged;
@@ -259,6 +280,8 @@ void TLayerStack::ResizePicture(int width, int height) {
     try {
         for (; grown < layers.size(); ++grown)
             layers[grown]->Resize(width, height);
+        // The composite too, so that no repaint after the growth needs memory.
+        FitComposite();
     } catch (...) {
         for (std::size_t i = 0; i < grown; ++i)
             layers[i]->Resize(old.Right, old.Bottom);
@@ -520,12 +543,9 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
         loaded.Width = PictureWidth();
         loaded.Height = PictureHeight();
     }
-    // The work layer takes the picture's size first, without a repaint of its own (the one
-    // below shows it all); if it cannot, the stack is still as it was.
-    {
-        const TRepaintHold hold(FAutoRepaint);
-        FWorkLayer->Resize(loaded.Width, loaded.Height);
-    }
+    // The work layer and the composite take the picture's size first, without a repaint of
+    // their own (the one below shows it all); if they cannot, the stack is still as it was.
+    SizeWorkLayer(loaded.Width, loaded.Height);
     for (auto& layer : loaded.Layers)
         Adopt(*layer);
     FLayers.swap(loaded.Layers);
@@ -594,14 +614,25 @@ void TLayerStack::CheckPictureBudget(std::size_t layers, int width, int height) 
         throw EOutOfMemory();
 }
 
-// The layers are swapped whole; the work layer, a scratch surface, only takes the size. It
-// goes first, since it is the one part that needs memory.
+// The composite follows the work layer's size; when it cannot, the work layer goes back to
+// its old size within the memory it holds, which cannot fail.
+void TLayerStack::SizeWorkLayer(int width, int height) {
+    const TRect old = PictureRect();
+    const TRepaintHold hold(FAutoRepaint);
+    FWorkLayer->Resize(width, height);
+    try {
+        FitComposite();
+    } catch (...) {
+        FWorkLayer->Resize(old.Right, old.Bottom);
+        throw;
+    }
+}
+
+// The layers are swapped whole; the work layer, a scratch surface, and the composite only
+// take the size. They go first, since they are the parts that need memory.
 void TLayerStack::SwapPicture(TPictureState& state) {
     const TRect old = PictureRect();
-    {
-        const TRepaintHold hold(FAutoRepaint);
-        FWorkLayer->Resize(state.Width, state.Height);
-    }
+    SizeWorkLayer(state.Width, state.Height);
     FLayers.swap(state.Layers);
     state.Width = old.Right;
     state.Height = old.Bottom;
@@ -628,21 +659,15 @@ void TLayerStack::TransformPicture(
         Adopt(*changed);
         next.Layers.push_back(std::move(changed));
     }
-    const TRect old = PictureRect();
-    {
-        const TRepaintHold hold(FAutoRepaint);
-        FWorkLayer->Resize(width, height);
-    }
-    BeginEdit();
+    // A refusal of the memory for the new size comes before the edit changes anything.
+    TEditScope edit(*this);
     SwapPicture(next);
-    // The work layer had the new size already; the step keeps the old one.
-    next.Width = old.Right;
-    next.Height = old.Bottom;
-    FEdit->Add(
-        std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
+    if (FEdit)
+        FEdit->Add(
+            std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
     FitView();
     FChanged = PictureRect();
-    EndEdit();
+    edit.End();
     if (FAutoRepaint)
         RepaintChanged();
 }

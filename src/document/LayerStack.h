@@ -66,9 +66,11 @@ public:
     void SetAutoRepaint(bool value);
     bool AutoRepaint() const { return FAutoRepaint; }
 
-    // Appends an empty visible layer on top; its index, or -1.
+    // Appends an empty visible layer on top; its index, or -1 (also with MaxLayerCount
+    // layers already, so that no picture has more layers than the readers accept).
     int AddLayer();
     // Inserts an empty visible layer at index (0..Count); no repaint, ItemIndex untouched.
+    // False with MaxLayerCount layers already.
     bool InsertLayer(int index);
     // Frees the layer at index; repaints whether or not the index was valid.
     bool DeleteLayer(int index);
@@ -144,6 +146,22 @@ public:
     void BeginEdit();
     // True when it closed the outermost edit and that became a step.
     bool EndEdit();
+    // An edit open for the scope's lifetime and closed however the scope ends, so that a
+    // command refused part way (out of memory) leaves no edit open to hold off every later
+    // undo and redo. What the edit recorded before the refusal becomes its step.
+    class TEditScope {
+    public:
+        explicit TEditScope(TLayerStack& stack) : FStack(stack) { FStack.BeginEdit(); }
+        ~TEditScope();
+        TEditScope(const TEditScope&) = delete;
+        TEditScope& operator=(const TEditScope&) = delete;
+        // Closes the edit now: EndEdit's answer.
+        bool End();
+
+    private:
+        TLayerStack& FStack;
+        bool FOpen = true;
+    };
     // Keeps the pixels of layer within rect as they are now, so the open edit can undo a
     // change there; called before the change. Only the pixels that really changed by the
     // end of the edit stay in the history.
@@ -178,7 +196,8 @@ public:
     // layer stays current wherever it goes.
     bool MoveLayer(int from, int to);
     // A copy of the current layer, its pixels, visibility and name, directly above it; the
-    // copy becomes current. EOutOfMemory when the copy cannot be had, nothing changed.
+    // copy becomes current. EOutOfMemory when the copy cannot be had, nothing changed;
+    // false with MaxLayerCount layers already.
     bool DuplicateLayer();
     // The current layer's pixels other than clKeyColor onto the layer below, which keeps its
     // visibility and name and becomes current; the current layer goes. A hidden current
@@ -275,6 +294,9 @@ private:
     // Replaces the layers by a file's (LoadFromStream after the whole file was read).
     void PutLoaded(TLoadedLayers loaded);
 
+    // Gives the work layer and the composite the size width x height without a repaint;
+    // raises EOutOfMemory with both as they were.
+    void SizeWorkLayer(int width, int height);
     // TPictureHost, for the undo step of a whole-picture operation.
     void SwapPicture(TPictureState& state) override;
     // Replaces every layer by transform of its pixels, width x height, in one undo step.

@@ -3,6 +3,7 @@
 
 #include "document/LayerStack.h"
 #include "document/LayerSteps.h"
+#include "platform/PictureLimits.h"
 
 #include <utility>
 
@@ -71,7 +72,7 @@ bool TLayerStack::MoveLayer(int from, int to) {
 // not at the copy's first stroke.
 bool TLayerStack::DuplicateLayer() {
     const TImageLayer* source = GetLayer(FItemIndex);
-    if (!source)
+    if (!source || Count() >= MaxLayerCount)
         return false;
     std::unique_ptr<TBitmap> pixels = source->Bitmap().Share();
     if (pixels->Height() > 0)
@@ -151,11 +152,11 @@ bool TLayerStack::RenameLayer(int index, const std::string& name) {
     TImageLayer* layer = GetLayer(index);
     if (!layer || layer->Name() == name)
         return false;
-    BeginEdit();
+    TEditScope edit(*this);
     if (FEdit)
         FEdit->Add(std::make_unique<TLayerRename>(*layer, layer->Name(), name));
     layer->SetName(name);
-    EndEdit();
+    edit.End();
     return true;
 }
 

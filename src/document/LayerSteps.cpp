@@ -53,9 +53,14 @@ void TPixelPatch::Swap() {
 // ---- TLayerMove ----------------------------------------------------------------------------
 
 TLayerMove::TLayerMove(TLayerHost& host, int index, std::unique_ptr<TImageLayer> deleted)
-    : FHost(host), FIndex(index), FInserted(deleted == nullptr), FHeld(std::move(deleted)) {
-    const TBitmap& bitmap = FHeld ? FHeld->Bitmap() : host.LayerAt(index).Bitmap();
-    FLayerBytes = bitmap.Stride() * std::size_t(bitmap.Height());
+    : FHost(host), FIndex(index), FInserted(deleted == nullptr), FHeld(std::move(deleted)) {}
+
+std::size_t TLayerMove::Bytes() const {
+    std::size_t bytes = sizeof(*this);
+    if (FHeld)
+        bytes +=
+            sizeof(TImageLayer) + FHeld->Bitmap().Stride() * std::size_t(FHeld->Bitmap().Height());
+    return bytes;
 }
 
 void TLayerMove::Move(bool out) {

@@ -44,7 +44,8 @@ private:
 };
 
 // A layer inserted into or deleted from the host. The step holds the layer while it is out
-// of the host, and keeps holding it when putting it back fails.
+// of the host, and keeps holding it when putting it back fails; only then does it count the
+// layer's pixels, which the host holds otherwise.
 class TLayerMove : public THistoryStep {
 public:
     // After an insertion at index, deleted is null and the layer is at index; after a
@@ -52,7 +53,7 @@ public:
     TLayerMove(TLayerHost& host, int index, std::unique_ptr<TImageLayer> deleted);
     void Undo() override { Move(FInserted); }
     void Redo() override { Move(!FInserted); }
-    std::size_t Bytes() const override { return sizeof(*this) + FLayerBytes; }
+    std::size_t Bytes() const override;
 
 private:
     void Move(bool out);
@@ -61,7 +62,6 @@ private:
     int FIndex;
     bool FInserted;
     std::unique_ptr<TImageLayer> FHeld;
-    std::size_t FLayerBytes = 0;
 };
 
 // Visibility bytes of layers, before and after.

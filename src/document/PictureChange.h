@@ -24,7 +24,8 @@ struct TPictureState {
 class TPictureHost {
 public:
     // Exchanges the document's layers, picture size and size mode with state's. Raises
-    // EOutOfMemory (and changes nothing) when the work layer cannot take the new size.
+    // EOutOfMemory (and changes nothing) when the work layer or the composite cannot take
+    // the new size.
     virtual void SwapPicture(TPictureState& state) = 0;
 
 protected:

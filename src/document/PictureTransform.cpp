@@ -65,7 +65,8 @@ std::unique_ptr<TBitmap> FlippedVertically(const TBitmap& source) {
     const int height = source.Height();
     auto picture = NewPicture(source.Width(), height);
     const std::size_t bytes = std::size_t(source.Width()) * PixelBytes;
-    for (int y = 0; y < height; ++y)
+    // Rows of no pixels have no memory to copy (and may have no buffer at all).
+    for (int y = 0; bytes > 0 && y < height; ++y)
         std::memcpy(picture->ScanLine(y), source.ScanLine(height - 1 - y), bytes);
     return picture;
 }

@@ -63,23 +63,41 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
     // Looked up again: the press made sure of a current layer, but a layer file loaded
     // meanwhile may have replaced the layers.
     TImageLayer* const current = stack.GetLayer(stack.ItemIndex());
-    // A lift repaints once by itself, before the rubber band goes.
-    if (current != nullptr)
-        FTool->Release(FGesture, point, *current);
-    else
-        FTool->Cancel(FGesture);
-    // The commit and the hiding and clearing of the work layer show as one repaint.
-    stack.SetAutoRepaint(false);
     TImageLayer& work = stack.WorkLayer();
-    const TRect& shown = FGesture.ClientRect;
-    if (current != nullptr && !FTool->LiftsSelection()) {
-        stack.SaveForUndo(*current, IntersectRect(stack.WorkDrawn(), shown));
-        work.DrawTo(current->GetCanvas(), shown, shown);
+    try {
+        // A lift repaints once by itself, before the rubber band goes.
+        if (current != nullptr)
+            FTool->Release(FGesture, point, *current);
+        else
+            FTool->Cancel(FGesture);
+        // The commit and the hiding and clearing of the work layer show as one repaint.
+        stack.SetAutoRepaint(false);
+        const TRect& shown = FGesture.ClientRect;
+        if (current != nullptr && !FTool->LiftsSelection()) {
+            stack.SaveForUndo(*current, IntersectRect(stack.WorkDrawn(), shown));
+            work.DrawTo(current->GetCanvas(), shown, shown);
+        }
+        work.SetVisible(false);
+        work.Clear();
+        FDrawing = false;
+        stack.SetAutoRepaint(true);
+    } catch (...) {
+        // A gesture refused at its end (out of memory) ends all the same: what its edit
+        // kept becomes its step, and undo and the next gesture go on working. The refusal
+        // on its way out is the one to tell.
+        FDrawing = false;
+        try {
+            work.SetVisible(false);
+            work.Clear();
+            stack.SetAutoRepaint(true);
+        } catch (...) {
+        }
+        try {
+            stack.EndEdit();
+        } catch (...) {
+        }
+        throw;
     }
-    work.SetVisible(false);
-    work.Clear();
-    FDrawing = false;
-    stack.SetAutoRepaint(true);
     return {stack.EndEdit(), FTool->LiftsSelection()};
 }
 

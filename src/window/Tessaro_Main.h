@@ -289,6 +289,8 @@ public:
     // Floating selection.
     void LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut);
     void LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, int Top, bool Cut);
+    // Places a piece at (Left, Top) and has grab fill it from Source.
+    void Lift(const std::function<void()>& grab, TCanvas& Source, int Left, int Top);
     void PartDrop(TObject* Sender);
 
 protected:

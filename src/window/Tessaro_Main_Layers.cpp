@@ -52,15 +52,14 @@ void TMain::LayerListBoxClick(QObject*) {
 // without a layer or a layer without a row (the list out of step after a failed load)
 // is skipped.
 void TMain::LayerListBoxClickCheck(QObject*) {
-    TLayerStack& document = LayerList->Document();
-    document.BeginEdit();
+    TLayerStack::TEditScope edit(LayerList->Document());
     const int n = LayerList->Count();
     for (int i = 0; i < n; ++i) {
         const int row = n - 1 - i;
         if (row < LayerListBox->Count())
             LayerList->GetLayer(i)->SetVisible(LayerListBox->Checked(row));
     }
-    document.EndEdit();
+    edit.End();
 }
 
 void TMain::AddLayerBtnClick(QObject*) {
@@ -69,30 +68,29 @@ void TMain::AddLayerBtnClick(QObject*) {
 
 // The new layer goes directly above the layer of the selected row. The current layer
 // stays the same layer: when the insertion lands at or below it, the index follows it up.
+// An insertion refused for want of memory still closes the edit, so undo goes on working.
 void TMain::InsLayerBtnClick(QObject*) {
     const int row = LayerListBox->ItemIndex();
     if (row < 0)
         return;
     const int above = RowToLayer(row) + 1;
     const int current = LayerList->ItemIndex();
-    TLayerStack& document = LayerList->Document();
-    document.BeginEdit();
+    TLayerStack::TEditScope edit(LayerList->Document());
     const bool inserted = LayerList->InsertLayer(above);
     if (inserted && above <= current)
         LayerList->SetItemIndex(current + 1);
-    document.EndEdit();
+    edit.End();
 }
 
 // Deletes the layer of the selected row. When that was the top layer the new top layer
 // becomes current, so the tools always have a layer to work on.
 void TMain::DelLayerBtnClick(QObject*) {
     const int index = RowToLayer(LayerListBox->ItemIndex());
-    TLayerStack& document = LayerList->Document();
-    document.BeginEdit();
+    TLayerStack::TEditScope edit(LayerList->Document());
     const bool deleted = LayerList->DeleteLayer(index);
     if (deleted && LayerList->ItemIndex() >= LayerList->Count())
         LayerList->SetItemIndex(LayerList->Count() - 1);
-    document.EndEdit();
+    edit.End();
 }
 
 // ---- Layer commands ------------------------------------------------------------------------

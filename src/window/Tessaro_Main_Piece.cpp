@@ -126,12 +126,12 @@ bool TMain::LiftCurrentLayer(bool Cut) {
         return false;
     // As a new selection does, the piece that floats is let go unpasted.
     ReleaseFloatPart();
-    document.BeginEdit();
+    TLayerStack::TEditScope edit(document);
     if (Cut)
         document.SaveForUndo(*layer, whole);
     const QPoint at = LayerList->ToScreen({whole.Left, whole.Top});
     LiftRect(layer->GetCanvas(), whole, at.x(), at.y(), Cut);
-    if (document.EndEdit() && Cut && FloatPart != nullptr)
+    if (edit.End() && Cut && FloatPart != nullptr)
         FloatPart->Piece().SetHole(document.History().StateId());
     UpdateEditMenu();
     return FloatPart != nullptr;

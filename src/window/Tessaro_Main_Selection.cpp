@@ -36,19 +36,27 @@ void NoteSource(const TCanvas& source) {
 
 } // namespace
 
+// A piece that cannot get its memory is not left floating half made: it goes, and automatic
+// repaint comes back, before the refusal is told.
 void TMain::LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut) {
-    PlaceFloatPart(this, Left, Top);
-    LayerList->SetAutoRepaint(false);
-    FloatPart->GrabRect(Source, Rect, Cut);
-    NoteSource(Source);
-    LayerList->SetAutoRepaint(true);
-    UpdateEditMenu();
+    Lift([&] { FloatPart->GrabRect(Source, Rect, Cut); }, Source, Left, Top);
 }
 
 void TMain::LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, int Top, bool Cut) {
+    Lift([&] { FloatPart->GrabPolygon(Source, std::move(Points), Cut); }, Source, Left, Top);
+}
+
+void TMain::Lift(const std::function<void()>& grab, TCanvas& Source, int Left, int Top) {
     PlaceFloatPart(this, Left, Top);
     LayerList->SetAutoRepaint(false);
-    FloatPart->GrabPolygon(Source, std::move(Points), Cut);
+    try {
+        grab();
+    } catch (...) {
+        ReleaseFloatPart();
+        LayerList->SetAutoRepaint(true);
+        UpdateEditMenu();
+        throw;
+    }
     NoteSource(Source);
     LayerList->SetAutoRepaint(true);
     UpdateEditMenu();

@@ -436,3 +436,29 @@ TEST(History, ModifiedHoldsThroughStepsTheBudgetDropsOrRefuses) {
         EXPECT_EQ(stack->Modified(), c.Modified);
     }
 }
+
+// A whole-picture step holds the layers from before it while done and those from after it
+// while undone, which a larger canvas makes larger. Canvas sizes tried with every anchor and
+// undone in turn leave the history counting what it holds, so undo never goes for good.
+TEST(History, CanvasSizesTriedAndUndoneInTurnKeepUndoWorking) {
+    TLayerStack stack;
+    ASSERT_TRUE(stack.NewPicture(20, 10));
+    Draw(stack, 0, {2, 2, 8, 6}, RGB(200, 30, 40));
+    const TState drawn = StateOf(stack);
+    for (int anchor = 0; anchor < 9; ++anchor) {
+        SCOPED_TRACE(anchor);
+        ASSERT_TRUE(stack.SetCanvasSize(60, 40, TAnchor(anchor)));
+        EXPECT_TRUE(stack.CanUndo());
+        ASSERT_TRUE(stack.Undo());
+        EXPECT_EQ(StateOf(stack), drawn);
+        EXPECT_TRUE(stack.CanUndo()) << "the stroke";
+        EXPECT_TRUE(stack.CanRedo());
+    }
+    Draw(stack, 0, {10, 2, 14, 6}, RGB(20, 130, 40));
+    EXPECT_EQ(stack.History().Count(), 2u);
+    ASSERT_TRUE(stack.Undo());
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_FALSE(stack.CanUndo());
+    stack.History().DropUndone();
+    EXPECT_EQ(stack.History().Bytes(), 0u) << "nothing held is nothing counted";
+}

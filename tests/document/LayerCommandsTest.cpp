@@ -7,6 +7,7 @@
 #include "Pictures.h"
 #include "platform/Errors.h"
 #include "platform/OutOfMemoryFault.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 
 #include <functional>
@@ -375,3 +376,76 @@ TEST_F(LayerCommandsTest, NamesLeaveTheLayerFileAsItWas) {
 }
 
 } // namespace
+
+// An added layer is the stack's, not the history's: the step holds it, and counts it, only
+// while it is undone. A deleted layer is the step's while the deletion is done.
+TEST(LayerHistoryBytes, TheHistoryCountsOnlyTheLayersItsStepsHold) {
+    constexpr int Side = 2048;
+    constexpr std::size_t LayerBytes = std::size_t(Side) * Side * 3;
+    // A step is a few hundred bytes; a layer's pixels are millions.
+    constexpr std::size_t Small = 64 * 1024;
+    TLayerStack stack;
+    ASSERT_TRUE(stack.NewPicture(Side, Side));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_GE(stack.AddLayer(), 0);
+    EXPECT_EQ(stack.History().Count(), 6u);
+    EXPECT_LT(stack.History().Bytes(), Small) << "six adds";
+
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_GE(stack.History().Bytes(), LayerBytes) << "an undone add holds its layer";
+    EXPECT_LT(stack.History().Bytes(), LayerBytes + Small);
+    ASSERT_TRUE(stack.Redo());
+    EXPECT_LT(stack.History().Bytes(), Small) << "redone";
+
+    ASSERT_TRUE(stack.DeleteLayer(2));
+    EXPECT_GE(stack.History().Bytes(), LayerBytes) << "a deletion holds its layer";
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_LT(stack.History().Bytes(), Small) << "the deletion undone";
+    stack.History().DropUndone();
+    EXPECT_LT(stack.History().Bytes(), Small);
+    // What the count says is what the steps hold: dropping them all leaves nothing.
+    stack.History().Clear();
+    EXPECT_EQ(stack.History().Bytes(), 0u);
+}
+
+// A layer an undone add holds counts against the budget like any step's: the oldest done
+// step goes first, then the undone step farthest from the present.
+TEST(LayerHistoryBytes, AnUndoneAddThatPassesTheBudgetDropsSteps) {
+    TLayerStack stack;
+    ASSERT_TRUE(stack.NewPicture(100, 100));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(stack.AddLayer(), 0);
+    stack.History().SetBudget(100 * 100 * 3 + 1024);
+    EXPECT_EQ(stack.History().Count(), 3u);
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_EQ(stack.History().Count(), 3u) << "one held layer fits";
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_LE(stack.History().Bytes(), stack.History().Budget());
+    EXPECT_EQ(stack.History().Count(), 1u);
+    EXPECT_FALSE(stack.CanUndo());
+    ASSERT_TRUE(stack.Redo());
+    EXPECT_EQ(stack.Count(), 3);
+    EXPECT_FALSE(stack.CanRedo());
+    EXPECT_LT(stack.History().Bytes(), 1024u);
+}
+
+// No command makes a picture with more layers than the readers accept; at the limit the
+// commands are refused quietly, nothing changed, and deleting one makes room again.
+TEST(LayerLimit, AddInsertAndDuplicateStopAtTheReadersLimit) {
+    TLayerStack stack;
+    ASSERT_TRUE(stack.NewPicture(2, 2));
+    while (stack.Count() < MaxLayerCount)
+        ASSERT_GE(stack.AddLayer(), 0);
+    stack.SetItemIndex(0);
+    const std::uint64_t state = stack.History().StateId();
+    EXPECT_EQ(stack.AddLayer(), -1);
+    EXPECT_FALSE(stack.InsertLayer(0));
+    EXPECT_FALSE(stack.InsertLayer(stack.Count()));
+    EXPECT_FALSE(stack.DuplicateLayer());
+    EXPECT_EQ(stack.Count(), MaxLayerCount);
+    EXPECT_EQ(stack.History().StateId(), state);
+    ASSERT_TRUE(stack.DeleteLayer(5));
+    EXPECT_TRUE(stack.InsertLayer(0));
+    EXPECT_EQ(stack.Count(), MaxLayerCount);
+    EXPECT_EQ(stack.AddLayer(), -1);
+}

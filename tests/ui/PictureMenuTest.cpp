@@ -337,6 +337,35 @@ TEST_F(PictureMenuTest, NothingHappensDuringAGesture) {
     Mouse.Release(LayerList, {20, 20});
 }
 
+// Larger canvases tried one after another, each undone before the next, as a user looking
+// for the right one does: undo and redo stay offered as long as there is something to undo
+// and redo, and the last one is undone back to the picture.
+TEST_F(PictureMenuTest, CanvasSizesTriedAndUndoneInTurnKeepUndoAndRedo) {
+    ASSERT_NO_FATAL_FAILURE(Arrange());
+    // The layer added is the step to undo below the canvas sizes.
+    const TEditorState arranged = EditorState(*Main);
+    for (const char* width : {"60", "80", "100", "120"}) {
+        SCOPED_TRACE(width);
+        TModalDriver user({TModalAnswer::Fill({width, "50"})});
+        ASSERT_TRUE(user.Run([&] { ClickMenuItem(Main->M_CanvasSize); }));
+        EXPECT_EQ(PictureSize(), QSize(QString(width).toInt(), 50));
+        EXPECT_TRUE(Main->M_Undo->isEnabled());
+        EXPECT_FALSE(Main->M_Redo->isEnabled());
+        Undo();
+        EXPECT_EQ(PictureSize(), QSize(40, 30));
+        EXPECT_EQ(EditorState(*Main), arranged);
+        EXPECT_TRUE(Main->M_Undo->isEnabled());
+        EXPECT_TRUE(Main->M_Redo->isEnabled());
+    }
+    Redo();
+    EXPECT_EQ(PictureSize(), QSize(120, 50));
+    Undo();
+    Undo();
+    EXPECT_EQ(LayerList->Count(), 1);
+    EXPECT_FALSE(Main->M_Undo->isEnabled());
+    EXPECT_TRUE(Main->M_Redo->isEnabled());
+}
+
 // A picture past the memory budget is told in the error box; the picture stays as it was.
 TEST_F(PictureMenuTest, APictureTooLargeForMemoryChangesNothing) {
     const QString NoMemory =

@@ -12,6 +12,7 @@
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "pictures/PictureConvert.h"
+#include "platform/OutOfMemoryFault.h"
 #include "platform/Stream.h"
 #include "views/ImagePart.h"
 
@@ -234,6 +235,88 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                   },
                   false, true},
              });
+}
+
+// Add and Ins refused for want of memory leave no edit open: a later stroke is still one
+// step to undo, and the items say what there is to undo and redo at every point.
+TEST_F(UndoTest, UndoKeepsWorkingAfterAddAndInsAreRefusedForMemory) {
+    const auto refused = [this](TSpeedButton* button) {
+        const TOutOfMemoryFault fault(1);
+        TModalDriver user({TModalAnswer::Close()});
+        EXPECT_TRUE(user.Run([&] { QTest::mouseClick(button, Qt::LeftButton); }));
+        ASSERT_EQ(user.Messages().size(), 1);
+        EXPECT_TRUE(user.Messages().front().contains(QStringLiteral("Out of memory")))
+            << user.Messages().front().toStdString();
+    };
+    const auto items = [this](bool undo, bool redo) {
+        EXPECT_EQ(Main->M_Undo->isEnabled(), undo);
+        EXPECT_EQ(Main->M_Redo->isEnabled(), redo);
+        EXPECT_EQ(LayerList->Document().CanUndo(), undo);
+        EXPECT_EQ(LayerList->Document().CanRedo(), redo);
+    };
+    PenStroke({10, 10}, {40, 10});
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    refused(Main->AddLayerBtn);
+    EXPECT_EQ(LayerList->Count(), 3);
+    items(true, false);
+    CtrlZ();
+    EXPECT_EQ(LayerList->Count(), 2);
+    items(true, true);
+    refused(Main->InsLayerBtn);
+    EXPECT_EQ(LayerList->Count(), 2);
+    items(true, true);
+
+    const TEditorState before = State();
+    PenStroke({10, 30}, {40, 30});
+    EXPECT_NE(State().Pixels, before.Pixels);
+    items(true, false);
+    CtrlZ();
+    EXPECT_STATE(State(), before);
+    items(true, true);
+    CtrlY();
+    EXPECT_NE(State().Pixels, before.Pixels);
+    items(true, false);
+}
+
+// A selection that cannot be lifted for want of memory, by a gesture or by select all, ends
+// its gesture and its edit and floats no half-made piece: the next stroke draws and is
+// undone, and the items say what there is to undo.
+TEST_F(UndoTest, ALiftRefusedForMemoryLeavesUndoWorking) {
+    const struct {
+        const char* name;
+        std::function<void(UndoTest&)> lift;
+    } cases[] = {
+        {"a rectangle selected",
+         [](UndoTest& t) {
+             t.Choose(&TMain::RectSelectBtn);
+             t.Mouse.Gesture(LayerList, {{5, 5}, {50, 30}});
+         }},
+        {"select all", [](UndoTest& t) { t.ListKey(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PenStroke({10, 10}, {40, 10});
+        Cut(true);
+        {
+            const TOutOfMemoryFault fault(1);
+            TModalDriver user({TModalAnswer::Close()});
+            EXPECT_TRUE(user.Run([&] { c.lift(*this); }));
+            EXPECT_EQ(user.Messages().size(), 1);
+        }
+        EXPECT_FALSE(Drawing);
+        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_TRUE(LayerList->Document().AutoRepaint());
+        const TEditorState before = State();
+        PenStroke({10, 40}, {40, 40});
+        EXPECT_NE(State().Pixels, before.Pixels) << "the pen draws again";
+        EXPECT_TRUE(Main->M_Undo->isEnabled());
+        EXPECT_FALSE(Main->M_Redo->isEnabled());
+        CtrlZ();
+        EXPECT_STATE(State(), before);
+        EXPECT_TRUE(Main->M_Redo->isEnabled());
+        EXPECT_TRUE(LayerList->Document().CanUndo()) << "the first stroke is still there";
+    }
 }
 
 TEST_F(UndoTest, AnImportedPictureIsUndoneByTakingItAway) {
