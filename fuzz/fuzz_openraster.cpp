@@ -5,25 +5,15 @@
 // stack.xml and the layers' pictures.
 
 #include "FuzzBudget.h"
-#include "pictures/OpenRasterFile.h"
+#include "OpenRasterCheck.h"
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    try {
-        const TLoadedLayers picture = ReadOpenRaster(bytes);
-        if (picture.Layers.empty())
-            std::abort();
-        for (const auto& layer : picture.Layers)
-            if (layer->Bitmap().Width() != picture.Width ||
-                layer->Bitmap().Height() != picture.Height)
-                std::abort();
-    } catch (const EPlatformError&) {
-    }
+    CheckOpenRasterRead(bytes);
     return 0;
 }

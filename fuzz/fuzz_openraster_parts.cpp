@@ -17,7 +17,7 @@
 // with at least one layer; whatever it refuses, it refuses with its own errors.
 
 #include "FuzzBudget.h"
-#include "pictures/OpenRasterFile.h"
+#include "OpenRasterCheck.h"
 
 #include <QByteArray>
 #include <array>
@@ -153,15 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (TPart& part : parts)
         SetPngCrcs(part.Bytes);
     const QByteArray bytes = Archive(parts);
-    try {
-        const TLoadedLayers picture = ReadOpenRaster(bytes);
-        if (picture.Layers.empty())
-            std::abort();
-        for (const auto& layer : picture.Layers)
-            if (layer->Bitmap().Width() != picture.Width ||
-                layer->Bitmap().Height() != picture.Height)
-                std::abort();
-    } catch (const EPlatformError&) {
-    }
+    CheckOpenRasterRead(bytes);
     return 0;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// What every OpenRaster fuzz target asks of a read: a refusal with the reader's own errors,
+// or a picture of the declared size with at least one layer; either way Qt's process-wide
+// image allocation limit as it was.
+
+#include "pictures/OpenRasterFile.h"
+
+#include <QByteArray>
+#include <QImageReader>
+#include <cstdlib>
+
+inline void CheckOpenRasterRead(const QByteArray& bytes) {
+    const int limit = QImageReader::allocationLimit();
+    try {
+        const TLoadedLayers picture = ReadOpenRaster(bytes);
+        if (picture.Layers.empty())
+            std::abort();
+        for (const auto& layer : picture.Layers)
+            if (layer->Bitmap().Width() != picture.Width ||
+                layer->Bitmap().Height() != picture.Height)
+                std::abort();
+    } catch (const EPlatformError&) {
+    }
+    if (QImageReader::allocationLimit() != limit)
+        std::abort();
+}
