@@ -3,13 +3,15 @@
 # tool, answering a file dialog, saving and loading the layer file, saving the screen).
 #
 # A sourcing script that sets open_file first has the editor open that file from its
-# command line.
+# command line. TESSARO_SCREEN_PIXEL names the screen_pixel program.
 #
 # Run as `test.sh path/to/tessaro`, the sourcing script starts itself again inside xvfb-run
 # and a temporary folder. Without xvfb-run, xauth or xdotool it exits 77 (skipped), except
 # under CI=true: there the set-up installs them, so a missing one fails the test instead of
-# letting the only tests of the real window pass unseen. Every wait is bounded, so a window
-# that never comes fails instead of hanging.
+# letting the only tests of the real window pass unseen. Every step waits for what makes it
+# valid or shows it done (a window, a title, a file, a pixel), never for a fixed time, with a
+# bound of wait_limit seconds: a busy machine makes the editor slow, not the test wrong, and
+# a window that never comes fails instead of hanging.
 set -euo pipefail
 
 if [[ "${1:-}" != --session ]]; then
@@ -26,13 +28,15 @@ if [[ "${1:-}" != --session ]]; then
     done
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    timeout --kill-after=10 200 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    timeout --kill-after=10 ${TESSARO_E2E_TIMEOUT:-840} xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash ${E2E_TRACE:+-x} "$0" --session "$(realpath "$app")" "$work"
     exit $?
 fi
 
 app=$2
 work=$3
+# The program that reads the screen (screen_pixel, built beside the editor).
+screen_pixel=${TESSARO_SCREEN_PIXEL:?TESSARO_SCREEN_PIXEL names the screen_pixel program}
 export QT_QPA_PLATFORM=xcb
 # The editor's settings (its recent files) and its recovery files stay in the temporary
 # folder, not the user's.
@@ -49,26 +53,100 @@ fail() {
 editors=()
 trap 'kill "${editors[@]}" 2>/dev/null || true' EXIT
 
-# Starts an editor (opening open_file when set) and waits for its main window: pid, main and
-# the places below are then this editor's. The title is "Tessaro", or the file's name (or
-# "제목 없음") and " - Tessaro" once there is one or a piece floats. A box the editor shows at
-# start is titled so too; the main window is the one around the 380 pixels high client area.
-start_editor() {
+wait_limit=60
+
+# Runs "$@" until it succeeds, polling; false once wait_limit seconds passed without.
+wait_for() {
+    local deadline=$((SECONDS + wait_limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The visible windows of the editor, one a line. False when the display could not tell: a
+# window that closes while xdotool asks about it fails the whole search.
+editor_windows() {
+    local out status=0
+    out=$(xdotool search --onlyvisible --pid "$pid" 2>&1) || status=$?
+    [[ "$out" != *Error* ]] || return 1
+    ((status == 0)) || [[ -z "$out" ]] || return 1
+    [[ -z "$out" ]] || echo "$out"
+}
+
+# The editor's windows besides its main one (a menu's list, a dialog, a box, a completion
+# list), one a line.
+other_windows() {
+    local windows w
+    windows=$(editor_windows) || return 1
+    for w in $windows; do
+        [[ "$w" == "$main" ]] || echo "$w"
+    done
+    return 0
+}
+
+# True once one of those is up; it is then other.
+other_window_up() {
+    other=$(other_windows | head -n1)
+    [[ -n "$other" ]]
+}
+
+# True while the main window is the editor's only one, so that a click reaches it.
+only_main_window() {
+    local windows
+    windows=$(other_windows) || return 1
+    [[ -z "$windows" ]]
+}
+
+# True while the window $1 is up.
+window_up() { editor_windows | grep -qx "$1"; }
+window_gone() {
+    local windows
+    windows=$(editor_windows) || return 1
+    ! grep -qx "$1" <<<"$windows"
+}
+
+# True once the editor shows a window titled $1 (the pattern); it is then named.
+named_window_up() {
+    local out
+    out=$(xdotool search --onlyvisible --all --pid "$pid" --name "$1" 2>&1) || return 1
+    [[ "$out" != *Error* ]] || return 1
+    named=${out%%$'\n'*}
+}
+
+# True once no window titled $1 is up.
+named_window_gone() {
+    local out
+    out=$(xdotool search --onlyvisible --all --pid "$pid" --name "$1" 2>&1) && return 1
+    [[ -z "$out" ]]
+}
+
+# The main window: titled "Tessaro", or the file's name (or "제목 없음") and " - Tessaro" once
+# there is one or a piece floats. A box the editor shows at start is titled so too; the main
+# window is the one around the 380 pixels high client area.
+main_window_up() {
     local w
+    for w in $(xdotool search --onlyvisible --all --pid "$pid" --name '^(.* - )?Tessaro$' \
+        2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+        ((HEIGHT > 380)) && main=$w && return 0
+    done
+    return 1
+}
+
+# Starts an editor (opening open_file when set) and waits for its main window: pid, main and
+# the places below are then this editor's.
+start_editor() {
     "$app" ${open_file:+"$open_file"} &
     pid=$!
     editors+=("$pid")
     main=""
-    for _ in $(seq 120); do
-        for w in $(xdotool search --onlyvisible --all --pid "$pid" --name '^(.* - )?Tessaro$' \
-            2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            ((HEIGHT > 380)) && main=$w && break 2
-        done
-        sleep 0.5
-    done
-    [[ -n "$main" ]] || fail "the main window did not appear"
-    sleep 1
+    wait_for main_window_up || fail "the main window did not appear"
+    place_main
+}
+
+# The places of the main window's controls, from its geometry.
+place_main() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
     # No window manager: the window's geometry is its own, the menu bar sits above the 380
     # pixels high client area, the 20 pixels high status bar below it, and the canvas starts
@@ -78,57 +156,115 @@ start_editor() {
     menu_y=$((Y + (HEIGHT - 380 - 20) / 2))
 }
 
+# True once the main window is titled as the pattern $1 says.
+title_is() { xdotool getwindowname "$main" 2>/dev/null | grep -qE "$1"; }
+
 focus_main() { xdotool windowfocus --sync "$main"; }
 
 at() { echo $((left + $1)) $((top + $2)); }
 
-# The "네모" (filled rectangle) tool, then one drag on the canvas.
-rectangle() {
-    xdotool mousemove --sync $(at 40 179) click 1
-    sleep 0.2
+# The colour of the screen at (x, y) of the client area, as the X server shows it.
+pixel() { "$screen_pixel" $(at "$1" "$2"); }
+
+# True once the screen at (x, y) of the client area is no longer the colour $3.
+pixel_changed() {
+    local now
+    now=$(pixel "$1" "$2") || return 1
+    [[ "$now" != "$3" ]]
+}
+
+# Waits until the main window is the editor's only one: a list or box left over it would take
+# the next click for itself (closing a popup swallows the click).
+wait_for_main_alone() {
+    wait_for only_main_window || fail "a window of the editor stayed over the main one: $(other_windows)"
+}
+
+# A left drag on the canvas, with the tool chosen, from (x1, y1) to (x2, y2).
+canvas_drag() {
+    wait_for_main_alone
     xdotool mousemove --sync $(at $((88 + $1)) $((8 + $2))) mousedown 1
     for step in 1 2 3 4; do
         xdotool mousemove --sync $(at $((88 + $1 + ($3 - $1) * step / 4)) \
             $((8 + $2 + ($4 - $2) * step / 4)))
-        sleep 0.05
     done
     xdotool mouseup 1
-    sleep 0.2
+}
+
+# The "네모" (filled rectangle) tool, then one drag on the canvas; waits until the screen
+# shows the rectangle where its middle is, so that the next step starts from it.
+rectangle() {
+    local mx=$((88 + ($1 + $3) / 2)) my=$((8 + ($2 + $4) / 2)) before
+    wait_for_main_alone
+    before=$(pixel "$mx" "$my") || fail "the screen could not be read"
+    xdotool mousemove --sync $(at 40 179) click 1
+    canvas_drag "$@"
+    wait_for pixel_changed "$mx" "$my" "$before" ||
+        fail "the rectangle from ($1, $2) to ($3, $4) was not drawn"
 }
 
 # Waits for the dialog titled $1, types the name $2 into its file name box and prints the
 # dialog's window.
 type_into() {
-    local dialog
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) ||
-        fail "dialog $1 did not appear"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.3
+    wait_for named_window_up "^$1\$" || fail "dialog $1 did not appear"
+    xdotool windowfocus --sync "$named"
     xdotool key ctrl+a
     xdotool type --delay 20 "$2"
-    echo "$dialog"
+    echo "$named"
+}
+
+# True while the dialog $1 is up with a completion list (another window of the editor) over it.
+list_over() {
+    local windows w
+    windows=$(other_windows) || return 1
+    grep -qx "$1" <<<"$windows" || return 1
+    for w in $windows; do
+        [[ "$w" == "$1" ]] || return 0
+    done
+    return 1
+}
+
+# True once no completion list covers the dialog $1 (or the dialog is gone).
+list_closed() {
+    local windows w
+    windows=$(other_windows) || return 1
+    for w in $windows; do
+        [[ "$w" == "$1" ]] || return 1
+    done
+}
+
+# True once the dialog $1 is gone or a completion list came up over it.
+dialog_gone_or_listed() { window_gone "$1" || list_over "$1"; }
+
+# Return on the dialog $1 until it closes. A completion list over it takes a Return for
+# itself and only closes, so with a list up the Return is followed by another once the list
+# is gone; a list that comes up just as Return is pressed is waited for the same way.
+confirm() {
+    local _
+    for _ in 1 2 3 4; do
+        window_gone "$1" && return 0
+        if list_over "$1"; then
+            xdotool key Return
+            wait_for list_closed "$1" || fail "the completion list over the dialog stayed open"
+        else
+            xdotool key Return
+            wait_for dialog_gone_or_listed "$1" || true
+        fi
+    done
+    window_gone "$1" || fail "the dialog stayed open"
 }
 
 # Waits for the dialog titled $1, types the name $2 into its file name box and confirms.
-# Return is pressed again while the dialog stays open: the first one may only close the
-# completion list of the file name box.
 answer() {
-    type_into "$1" "$2" >/dev/null
-    for _ in 1 2 3 4 5; do
-        sleep 0.5
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0
-        xdotool key Return
-    done
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null && fail "dialog $1 stayed open"
-    return 0
+    local dialog
+    dialog=$(type_into "$1" "$2")
+    confirm "$dialog"
 }
 
+# True once $1 holds something.
+file_written() { [[ -s "$1" ]]; }
+
 wait_for_file() {
-    for _ in $(seq 50); do
-        [[ -s "$1" ]] && return 0
-        sleep 0.2
-    done
-    fail "$1 was not written"
+    wait_for file_written "$1" || fail "$1 was not written"
 }
 
 save_layer_file() {
@@ -146,20 +282,11 @@ load_layer_file() {
 # Waits for the question asked before unsaved work is lost ("변경된 내용을 저장하시겠습니까?")
 # and answers "저장 안 함": the focus starts on "저장", Tab moves it on to "저장 안 함".
 dont_save() {
-    local box=""
-    for _ in $(seq 50); do
-        box=$(menu_window) && break
-        sleep 0.1
-    done
-    [[ -n "$box" ]] || fail "the save question did not appear"
+    wait_for other_window_up || fail "the save question did not appear"
+    local box=$other
     xdotool windowfocus --sync "$box"
-    sleep 0.3
     xdotool key Tab space
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$box" || return 0
-        sleep 0.1
-    done
-    fail "the save question stayed open"
+    wait_for window_gone "$box" || fail "the save question stayed open"
 }
 
 # F3 over unsaved work: the question, answered "저장 안 함", then the dialog.
@@ -170,30 +297,17 @@ load_layer_file_discarding() {
     answer '레이어 파일 불러오기' "$1"
 }
 
-# The File menu's open list: a window of the editor's besides the main one.
-menu_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [[ "$w" != "$main" ]] && echo "$w" && return 0
-    done
-    return 1
-}
+# The File menu's open list, or another window of the editor besides the main one.
+menu_window() { other_window_up && echo "$other"; }
 
-# "화면 저장" is the fourth item of the File menu and has no shortcut: open the menu, wait for
-# its list and step down to the item with the arrow keys (the separator is skipped). A click
-# that only closed what a dialog left open (the file name box's completion list) is repeated.
+# "화면 저장" is the fourth item of the File menu and has no shortcut: open the menu once
+# nothing covers the window, wait for its list and step down to the item with the arrow keys
+# (the separator is skipped).
 save_screen() {
-    local list="" _ attempt
-    for attempt in 1 2 3; do
-        focus_main
-        xdotool mousemove --sync $((left + 14)) "$menu_y" click 1
-        for _ in $(seq 20); do
-            list=$(menu_window) && break 2
-            sleep 0.1
-        done
-    done
-    [[ -n "$list" ]] || fail "the File menu did not open"
-    sleep 0.3
+    wait_for_main_alone
+    focus_main
+    xdotool mousemove --sync $((left + 14)) "$menu_y" click 1
+    wait_for other_window_up || fail "the File menu did not open"
     xdotool key Down Down Down Down Return
     answer '그림 저장하기' "$1"
 }
