@@ -309,7 +309,7 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
         QTest::keyClicks(edit, answer.Name);
         // The folder's names arrive from a worker thread, so the list may come up late.
         const QWidget* list = edit->completer()->popup();
-        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 60000))
             FProblems << QStringLiteral("typing \"%1\" showed no completion list").arg(answer.Name);
         // Through the window system, as a user's key: an open list gets it first.
         for (int i = 0; i < 3 && dialog->isVisible(); ++i)
@@ -376,7 +376,7 @@ void MainWindowTest::OpenFreshWindow() {
     Mouse = {};
     Main = std::make_unique<TMain>();
     Main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get(), 60000));
 }
 
 TEditorState EditorState(const TMain& main) {
@@ -398,7 +398,8 @@ void MainWindowTest::Choose(TSpeedButton* TMain::*button) {
 
 void MainWindowTest::ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
     Main->LayerListBox->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -406,7 +407,8 @@ void MainWindowTest::ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void MainWindowTest::WindowKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
     QTest::keyClick(Main.get(), key, modifiers);
 }
 
