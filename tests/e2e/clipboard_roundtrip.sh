@@ -49,7 +49,8 @@ wait_for window_gone "$box" || fail "the message box did not close"
 # It goes on: its File menu opens and closes.
 place_main
 wait_for_main_alone
-xdotool mousemove --sync $((left + 14)) "$menu_y" click 1
+pointer_to $((left + 14)) "$menu_y"
+xdotool click 1
 wait_for other_window_up || fail "the editor did not go on after the message"
 xdotool key Escape
 wait_for window_gone "$other" || fail "the File menu did not close"

@@ -36,7 +36,8 @@ recovery_settled_since() {
 # A left click at (x, y) of the client area, once nothing covers the window.
 client_click() {
     wait_for_main_alone
-    xdotool mousemove --sync $(at "$1" "$2") click 1
+    pointer_to $(at "$1" "$2")
+    xdotool click 1
 }
 
 # Waits for the offer of recovered work and answers it with the key $1: Return restores

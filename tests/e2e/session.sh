@@ -161,6 +161,14 @@ title_is() { xdotool getwindowname "$main" 2>/dev/null | grep -qE "$1"; }
 
 focus_main() { xdotool windowfocus --sync "$main"; }
 
+# Moves the pointer to the screen's (x, y) and waits until it is there. xdotool's own wait
+# for the move lasts its whole timeout when the pointer is there already.
+pointer_to() {
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    [[ "$X $Y" == "$1 $2" ]] || xdotool mousemove --sync "$1" "$2"
+}
+
 at() { echo $((left + $1)) $((top + $2)); }
 
 # The colour of the screen at (x, y) of the client area, as the X server shows it.
@@ -182,10 +190,10 @@ wait_for_main_alone() {
 # A left drag on the canvas, with the tool chosen, from (x1, y1) to (x2, y2).
 canvas_drag() {
     wait_for_main_alone
-    xdotool mousemove --sync $(at $((88 + $1)) $((8 + $2))) mousedown 1
+    pointer_to $(at $((88 + $1)) $((8 + $2)))
+    xdotool mousedown 1
     for step in 1 2 3 4; do
-        xdotool mousemove --sync $(at $((88 + $1 + ($3 - $1) * step / 4)) \
-            $((8 + $2 + ($4 - $2) * step / 4)))
+        pointer_to $(at $((88 + $1 + ($3 - $1) * step / 4)) $((8 + $2 + ($4 - $2) * step / 4)))
     done
     xdotool mouseup 1
 }
@@ -196,7 +204,8 @@ rectangle() {
     local mx=$((88 + ($1 + $3) / 2)) my=$((8 + ($2 + $4) / 2)) before
     wait_for_main_alone
     before=$(pixel "$mx" "$my") || fail "the screen could not be read"
-    xdotool mousemove --sync $(at 40 179) click 1
+    pointer_to $(at 40 179)
+    xdotool click 1
     canvas_drag "$@"
     wait_for pixel_changed "$mx" "$my" "$before" ||
         fail "the rectangle from ($1, $2) to ($3, $4) was not drawn"
@@ -306,7 +315,8 @@ menu_window() { other_window_up && echo "$other"; }
 save_screen() {
     wait_for_main_alone
     focus_main
-    xdotool mousemove --sync $((left + 14)) "$menu_y" click 1
+    pointer_to $((left + 14)) "$menu_y"
+    xdotool click 1
     wait_for other_window_up || fail "the File menu did not open"
     xdotool key Down Down Down Down Return
     answer '그림 저장하기' "$1"
