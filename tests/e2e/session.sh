@@ -28,7 +28,10 @@ if [[ "${1:-}" != --session ]]; then
     done
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    timeout --kill-after=10 ${TESSARO_E2E_TIMEOUT:-840} xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    # The X server's key in the test's own folder: every program the test starts reads it, and
+    # nothing that clears xvfb-run's own folders under /tmp takes it away mid-test.
+    timeout --kill-after=10 ${TESSARO_E2E_TIMEOUT:-840} xvfb-run -a -f "$work/Xauthority" \
+        -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash ${E2E_TRACE:+-x} "$0" --session "$(realpath "$app")" "$work"
     exit $?
 fi
