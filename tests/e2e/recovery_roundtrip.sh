@@ -24,11 +24,9 @@ make_work() {
     canvas_drag 120 80 200 150
     client_click 550 45 # row 1, Layer0
     # Hiding Layer0 takes its rectangle off the screen where Layer1's does not cover it.
-    local before
-    before=$(pixel 128 48)
     before_hiding=$(recovery_state)
     xdotool key space
-    wait_for pixel_changed 128 48 "$before" || fail "Layer0 was not hidden"
+    wait_for pixel_is_not 128 48 "$ink" || fail "Layer0 was not hidden"
 }
 
 make_work "$work/reference"

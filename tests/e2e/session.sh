@@ -177,13 +177,6 @@ at() { echo $((left + $1)) $((top + $2)); }
 # The colour of the screen at (x, y) of the client area, as the X server shows it.
 pixel() { "$screen_pixel" $(at "$1" "$2"); }
 
-# True once the screen at (x, y) of the client area is no longer the colour $3.
-pixel_changed() {
-    local now
-    now=$(pixel "$1" "$2") || return 1
-    [[ "$now" != "$3" ]]
-}
-
 # Waits until the main window is the editor's only one: a list or box left over it would take
 # the next click for itself (closing a popup swallows the click).
 wait_for_main_alone() {
@@ -201,16 +194,29 @@ canvas_drag() {
     xdotool mouseup 1
 }
 
-# The "네모" (filled rectangle) tool, then one drag on the canvas; waits until the screen
-# shows the rectangle where its middle is, so that the next step starts from it.
+# The colour the editor starts with, which the rectangles below are filled with.
+ink='#000000'
+
+# True once the screen at (x, y) of the client area shows the colour $3, or not.
+pixel_is() { [[ "$(pixel "$1" "$2")" == "$3" ]]; }
+pixel_is_not() {
+    local now
+    now=$(pixel "$1" "$2") || return 1
+    [[ "$now" != "$3" ]]
+}
+
+# The "네모" (filled rectangle) tool, then one drag on the canvas. Its middle must show
+# something else first: a window only just mapped shows black (or what was there before)
+# until the editor has painted it. Then waits until the screen shows the rectangle there, so
+# that the next step starts from it.
 rectangle() {
-    local mx=$((88 + ($1 + $3) / 2)) my=$((8 + ($2 + $4) / 2)) before
+    local mx=$((88 + ($1 + $3) / 2)) my=$((8 + ($2 + $4) / 2))
+    wait_for pixel_is_not "$mx" "$my" "$ink" || fail "the canvas at ($mx, $my) was not shown"
     wait_for_main_alone
-    before=$(pixel "$mx" "$my") || fail "the screen could not be read"
     pointer_to $(at 40 179)
     xdotool click 1
     canvas_drag "$@"
-    wait_for pixel_changed "$mx" "$my" "$before" ||
+    wait_for pixel_is "$mx" "$my" "$ink" ||
         fail "the rectangle from ($1, $2) to ($3, $4) was not drawn"
 }
 

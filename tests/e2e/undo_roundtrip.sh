@@ -16,18 +16,16 @@ rectangle 30 30 150 110
 save_screen "$work/drawn"
 wait_for_file "$work/drawn.bmp"
 
-# The middle of the rectangle on the screen, drawn, undone and redone.
-drawn=$(pixel 178 78)
+# The middle of the rectangle on the screen, undone and redone.
 focus_main
 xdotool key ctrl+z
-wait_for pixel_changed 178 78 "$drawn" || fail "Ctrl+Z did not take the rectangle off the screen"
+wait_for pixel_is_not 178 78 "$ink" || fail "Ctrl+Z did not take the rectangle off the screen"
 save_screen "$work/undone"
 wait_for_file "$work/undone.bmp"
 
-undone=$(pixel 178 78)
 focus_main
 xdotool key ctrl+y
-wait_for pixel_changed 178 78 "$undone" || fail "Ctrl+Y did not put the rectangle back on the screen"
+wait_for pixel_is 178 78 "$ink" || fail "Ctrl+Y did not put the rectangle back on the screen"
 save_screen "$work/redone"
 wait_for_file "$work/redone.bmp"
 
