@@ -88,6 +88,15 @@ other_windows() {
     return 0
 }
 
+# Those windows with their titles and places, for a message.
+describe_windows() {
+    local w
+    for w in $(other_windows); do
+        echo "$w \"$(xdotool getwindowname "$w" 2>/dev/null)\"" \
+            "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr -s '\n ' ' ')"
+    done
+}
+
 # True once one of those is up; it is then other.
 other_window_up() {
     other=$(other_windows | head -n1)
@@ -180,7 +189,7 @@ pixel() { "$screen_pixel" $(at "$1" "$2"); }
 # Waits until the main window is the editor's only one: a list or box left over it would take
 # the next click for itself (closing a popup swallows the click).
 wait_for_main_alone() {
-    wait_for only_main_window || fail "a window of the editor stayed over the main one: $(other_windows)"
+    wait_for only_main_window || fail "a window of the editor stayed over the main one: $(describe_windows)"
 }
 
 # A left drag on the canvas, with the tool chosen, from (x1, y1) to (x2, y2).

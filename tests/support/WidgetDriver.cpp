@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -304,10 +305,19 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
             dialog->reject();
             return;
         }
+        // The folder's names arrive from a worker thread. The completer looks again at a
+        // listing that arrives late only for a typed path that starts with it, so a name is
+        // typed once the folder is listed.
+        const auto* model = qobject_cast<const QFileSystemModel*>(edit->completer()->model());
+        const QString folder = dialog->directory().absolutePath();
+        if (!model ||
+            !QTest::qWaitFor([model, folder] { return model->rowCount(model->index(folder)) > 0; },
+                             60000))
+            FProblems << QStringLiteral("the file dialog never listed %1").arg(folder);
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, answer.Name);
-        // The folder's names arrive from a worker thread, so the list may come up late.
+        // The list itself comes up once the completer has matched the name.
         const QWidget* list = edit->completer()->popup();
         if (!QTest::qWaitFor([list] { return list->isVisible(); }, 60000))
             FProblems << QStringLiteral("typing \"%1\" showed no completion list").arg(answer.Name);
