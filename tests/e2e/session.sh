@@ -250,34 +250,17 @@ list_over() {
     return 1
 }
 
-# True once no completion list covers the dialog $1 (or the dialog is gone).
-list_closed() {
-    local windows w
-    windows=$(other_windows) || return 1
-    for w in $windows; do
-        [[ "$w" == "$1" ]] || return 1
-    done
-}
-
-# True once the dialog $1 is gone or a completion list came up over it.
-dialog_gone_or_listed() { window_gone "$1" || list_over "$1"; }
-
-# Return on the dialog $1 until it closes. A completion list over it takes a Return for
-# itself and only closes, so with a list up the Return is followed by another once the list
-# is gone; a list that comes up just as Return is pressed is waited for the same way.
+# Return on the dialog $1, then waits until it closes. An open completion list hides on Return
+# and hands it on to the dialog. A second Return only follows when the dialog stayed open the
+# whole wait: sent while the editor is still busy with the first, it would reach the closed
+# dialog, which would confirm again and ask whether to replace the file just written.
 confirm() {
     local _
-    for _ in 1 2 3 4; do
-        window_gone "$1" && return 0
-        if list_over "$1"; then
-            xdotool key Return
-            wait_for list_closed "$1" || fail "the completion list over the dialog stayed open"
-        else
-            xdotool key Return
-            wait_for dialog_gone_or_listed "$1" || true
-        fi
+    for _ in 1 2; do
+        xdotool key Return
+        wait_for window_gone "$1" && return 0
     done
-    window_gone "$1" || fail "the dialog stayed open"
+    fail "the dialog stayed open"
 }
 
 # Waits for the dialog titled $1, types the name $2 into its file name box and confirms.
