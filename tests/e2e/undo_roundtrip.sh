@@ -36,11 +36,21 @@ cmp "$work/drawn.bmp" "$work/redone.bmp" || fail "Ctrl+Y did not bring back the 
 # Names sharing the prefix typed below, so that the file name box offers them.
 cp "$work/blank.bmp" "$work/shot1.bmp"
 cp "$work/blank.bmp" "$work/shot12.bmp"
+# True once the completion list is over the dialog $1; until then the name $2 is typed again:
+# the dialog learns of the files copied above from a worker thread, and a name typed before
+# it did matches nothing.
+list_for() {
+    list_over "$1" && return 0
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    return 1
+}
+
 # As answer, but the completion list must have come up over the dialog before Return.
 answer_with_list() {
     local dialog
     dialog=$(type_into "$1" "$2")
-    wait_for list_over "$dialog" || fail "typing $2 opened no completion list"
+    wait_for list_for "$dialog" "$2" || fail "typing $2 opened no completion list"
     confirm "$dialog"
 }
 eval "$(declare -f answer | sed '1s/^answer/plain_answer/')"
