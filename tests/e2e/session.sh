@@ -5,10 +5,10 @@
 # A sourcing script that sets open_file first has the editor open that file from its
 # command line. TESSARO_SCREEN_PIXEL names the screen_pixel program.
 #
-# Run as `test.sh path/to/tessaro`, the sourcing script starts itself again inside xvfb-run
-# and a temporary folder. Without xvfb-run, xauth or xdotool it exits 77 (skipped), except
-# under CI=true: there the set-up installs them, so a missing one fails the test instead of
-# letting the only tests of the real window pass unseen. Every step waits for what makes it
+# Run as `test.sh path/to/tessaro`, the sourcing script starts itself again with an X server
+# of its own (Xvfb) and a temporary folder. Without Xvfb, xauth or xdotool it exits 77
+# (skipped), except under CI=true: there the set-up installs them, so a missing one fails the
+# test instead of letting the only tests of the real window pass unseen. Every step waits for what makes it
 # valid or shows it done (a window, a title, a file, a pixel), never for a fixed time, with a
 # bound of wait_limit seconds: a busy machine makes the editor slow, not the test wrong, and
 # a window that never comes fails instead of hanging.
@@ -16,7 +16,7 @@ set -euo pipefail
 
 if [[ "${1:-}" != --session ]]; then
     app=${1:?usage: $(basename "$0") path/to/tessaro}
-    for tool in xvfb-run xauth xdotool; do
+    for tool in Xvfb xauth xdotool; do
         if ! command -v "$tool" >/dev/null; then
             if [[ "${CI:-}" == true ]]; then
                 echo "FAIL: $tool is not installed" >&2
@@ -27,11 +27,25 @@ if [[ "${1:-}" != --session ]]; then
         fi
     done
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    # The X server's key in the test's own folder: every program the test starts reads it, and
-    # nothing that clears xvfb-run's own folders under /tmp takes it away mid-test.
-    timeout --kill-after=10 ${TESSARO_E2E_TIMEOUT:-840} xvfb-run -a -f "$work/Xauthority" \
-        -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    xvfb=""
+    trap '[[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+    # An X server of the session's own. Xvfb picks a free display itself and names it
+    # (-displayfd), so sessions started at once never share one (xvfb-run -a can hand two of
+    # them the same number under load); its key stays in the session's folder.
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    xauth -q -f "$work/Xauthority" add :0 . "$cookie"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$work/Xauthority" \
+        3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 600); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+    export DISPLAY=":$(cat "$work/display")" XAUTHORITY="$work/Xauthority"
+    xauth -q add "$DISPLAY" . "$cookie"
+    timeout --kill-after=10 "${TESSARO_E2E_TIMEOUT:-840}" \
         bash ${E2E_TRACE:+-x} "$0" --session "$(realpath "$app")" "$work"
     exit $?
 fi
