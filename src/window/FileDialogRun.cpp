@@ -23,10 +23,15 @@ std::optional<QString> RunFileDialog(QFileDialog* dialog) {
     const auto unfollow = qScopeGuard([&follow] { QObject::disconnect(follow); });
     const int result = dialog->exec();
     // The completion list is a popup of its own that can outlive the dialog; left open over
-    // the canvas it would swallow the next click.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+    // the canvas it would swallow the next click. The folder's names keep arriving from the
+    // file lister after the dialog closed (the file the command writes among them), and the
+    // completer shows the list again for a typed name they match; without a name there is
+    // nothing to complete.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+        completer->setCompletionPrefix(QString());
         if (QWidget* popup = completer->popup(); popup && popup->isVisible())
             popup->hide();
+    }
     if (result != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog->selectedFiles();

@@ -2,7 +2,7 @@
 //
 //   clipboard_peer put PICTURE     puts PICTURE on the clipboard, prints "ready" once it owns
 //                                  the clipboard, and serves it until another program takes
-//                                  the clipboard over (or a minute has passed)
+//                                  the clipboard over (or ten minutes have passed)
 //   clipboard_peer expect PICTURE  exits 0 when the clipboard holds a picture with exactly
 //                                  PICTURE's pixels, a pixel whose alpha is below 128 counted
 //                                  as the key colour (1, 0, 0); otherwise says where they
@@ -28,7 +28,7 @@ int Put(QGuiApplication& app, const QString& file) {
         if (!clipboard->ownsClipboard())
             app.quit();
     });
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

@@ -13,56 +13,47 @@ formats=${TESSARO_FORMATS:?}
 open_file="$formats/rgba_pillow.png"
 source "$(dirname "$0")/session.sh"
 
+# True once the clipboard holds exactly the picture $1; what the other program found last is
+# kept for the message.
+clipboard_holds() { "$peer" expect "$1" 2>"$work/expect.err"; }
+
 focus_main
 xdotool key ctrl+c
-sleep 0.5
-"$peer" expect "$formats/rgba_pillow.expected.bmp" ||
-    fail "the other program did not get the piece the command line opened"
+wait_for clipboard_holds "$formats/rgba_pillow.expected.bmp" ||
+    fail "the other program did not get the piece the command line opened: $(cat "$work/expect.err")"
 
 "$peer" put "$formats/pal_trns_pillow.png" >"$work/put.out" &
 put=$!
-for _ in $(seq 100); do
-    grep -q ready "$work/put.out" && break
-    sleep 0.1
-done
-grep -q ready "$work/put.out" || fail "the other program could not take the clipboard"
+wait_for grep -q ready "$work/put.out" || fail "the other program could not take the clipboard"
 focus_main
 xdotool key ctrl+v
-sleep 0.5
 xdotool key ctrl+c
-sleep 0.5
 # Copying took the clipboard over, which ends the other program.
-timeout 10 tail --pid="$put" -f /dev/null || fail "the editor's copy did not take the clipboard"
-"$peer" expect "$formats/pal_trns_pillow.expected.bmp" ||
-    fail "the picture pasted from the other program did not come back out"
+peer_ended() { ! kill -0 "$put" 2>/dev/null; }
+wait_for peer_ended || fail "the editor's copy did not take the clipboard"
+wait_for clipboard_holds "$formats/pal_trns_pillow.expected.bmp" ||
+    fail "the picture pasted from the other program did not come back out: $(cat "$work/expect.err")"
 
+# A second editor, named on its command line a file that does not exist: its window and,
+# over it, the message box.
+first=$pid
 "$app" "$work/missing.png" &
-second=$!
-trap 'kill "$pid" "$second" 2>/dev/null || true' EXIT
-# Its window and, over it, the message box.
-windows=()
-for _ in $(seq 100); do
-    mapfile -t windows < <(xdotool search --onlyvisible --pid "$second" 2>/dev/null)
-    [[ ${#windows[@]} -ge 2 ]] && break
-    sleep 0.2
-done
-[[ ${#windows[@]} -ge 2 ]] || fail "the editor started with a missing file showed no message"
-box=""
-for w in "${windows[@]}"; do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [[ "$WIDTH" -ne 607 ]] && box=$w
-done
-[[ -n "$box" ]] || fail "no message box among the second editor's windows"
+pid=$!
+editors+=("$pid")
+wait_for main_window_up || fail "the editor started with a missing file showed no window"
+wait_for other_window_up || fail "the editor started with a missing file showed no message"
+box=$other
 xdotool windowfocus --sync "$box"
 xdotool key Return
-for _ in $(seq 50); do
-    mapfile -t windows < <(xdotool search --onlyvisible --pid "$second" 2>/dev/null)
-    [[ ${#windows[@]} -eq 1 ]] && break
-    sleep 0.2
-done
-[[ ${#windows[@]} -eq 1 ]] || fail "the message box did not close"
-sleep 1
-kill -0 "$second" 2>/dev/null || fail "the editor did not go on after the message"
+wait_for window_gone "$box" || fail "the message box did not close"
+# It goes on: its File menu opens and closes.
+place_main
+wait_for_main_alone
+pointer_to $((left + 14)) "$menu_y"
+xdotool click 1
+wait_for other_window_up || fail "the editor did not go on after the message"
+xdotool key Escape
+wait_for window_gone "$other" || fail "the File menu did not close"
 
-kill -0 "$pid" 2>/dev/null || fail "the editor is no longer running"
+kill -0 "$first" 2>/dev/null || fail "the editor is no longer running"
 echo "PASS: copy and paste with another program; files from the command line"

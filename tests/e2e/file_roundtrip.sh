@@ -23,7 +23,7 @@ wait_for_file "$work/over.bmp"
 
 # The second rectangle is unsaved: F3 asks first, and "저장 안 함" lets it go.
 load_layer_file_discarding "$work/drawing.ilf"
-sleep 0.5
+wait_for title_is '^drawing\.ilf - Tessaro$' || fail "the layer file was not loaded"
 save_screen "$work/second"
 wait_for_file "$work/second.bmp"
 

@@ -6,63 +6,57 @@ recovery_files() {
     find "$XDG_DATA_HOME" -name '*.tsr' 2>/dev/null | sort
 }
 
+# True once at least $1 recovery files exist.
+recovery_count_at_least() { (($(recovery_files | wc -l) >= $1)); }
+no_recovery_file() { [[ -z "$(recovery_files)" ]]; }
+
 # Waits until at least $1 recovery files exist.
 wait_for_recovery() {
-    for _ in $(seq 100); do
-        (($(recovery_files | wc -l) >= $1)) && return 0
-        sleep 0.1
-    done
-    fail "fewer than $1 recovery files were written"
+    wait_for recovery_count_at_least "$1" || fail "fewer than $1 recovery files were written"
 }
 
-# A left click at (x, y) of the client area.
+# Each recovery file's inode and change time: a write replaces the file.
+recovery_state() {
+    recovery_files | while read -r file; do stat -c '%i %z' "$file" 2>/dev/null; done
+}
+
+# True once the recovery files differ from $1 and then stay the same while the editor's timer
+# fires ten times: a change is written at the next tick, and one written while the change
+# was made is written again.
+recovery_settled_since() {
+    local now
+    now=$(recovery_state)
+    [[ "$now" != "$1" ]] || return 1
+    for _ in $(seq 10); do
+        sleep "$(awk "BEGIN { print ${TESSARO_RECOVERY_INTERVAL_MS:-300} / 1000 }")"
+        [[ "$(recovery_state)" == "$now" ]] || return 1
+    done
+}
+
+# A left click at (x, y) of the client area, once nothing covers the window.
 client_click() {
-    xdotool mousemove --sync $(at "$1" "$2") click 1
-    sleep 0.3
-}
-
-# A left drag on the canvas, with the tool chosen.
-canvas_drag() {
-    xdotool mousemove --sync $(at $((88 + $1)) $((8 + $2))) mousedown 1
-    for step in 1 2 3 4; do
-        xdotool mousemove --sync $(at $((88 + $1 + ($3 - $1) * step / 4)) \
-            $((8 + $2 + ($4 - $2) * step / 4)))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-    sleep 0.3
+    wait_for_main_alone
+    pointer_to $(at "$1" "$2")
+    xdotool click 1
 }
 
 # Waits for the offer of recovered work and answers it with the key $1: Return restores
 # ("복구", the default), Escape keeps the file for later ("나중에").
 answer_offer() {
-    local box=""
-    for _ in $(seq 100); do
-        box=$(menu_window) && break
-        sleep 0.1
-    done
-    [[ -n "$box" ]] || fail "the offer did not appear"
+    wait_for other_window_up || fail "the offer did not appear"
+    local box=$other
     xdotool windowfocus --sync "$box"
-    sleep 0.3
     xdotool key "$1"
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$box" || return 0
-        sleep 0.1
-    done
-    fail "the offer stayed open"
+    wait_for window_gone "$box" || fail "the offer stayed open"
 }
 
 # Waits until a window of the editor is titled as the pattern $1 says; the restored work
 # is taken in after the offer closes, so the title follows a moment later.
-wait_for_title() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --all --pid "$pid" --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_for_title() { wait_for named_window_up "$1"; }
 
-# No window of the editor besides its main one for two seconds: nothing was offered.
+# No window of the editor besides its main one while the editor starts and for two seconds
+# more: nothing was offered. A slow start only makes the look longer, and a late offer would
+# still stop the drags that follow.
 expect_no_offer() {
     for _ in $(seq 20); do
         menu_window >/dev/null && fail "an offer appeared"

@@ -23,22 +23,24 @@ make_work() {
     client_click 40 19 # "사각영역"
     canvas_drag 120 80 200 150
     client_click 550 45 # row 1, Layer0
+    # Hiding Layer0 takes its rectangle off the screen where Layer1's does not cover it.
+    before_hiding=$(recovery_state)
     xdotool key space
-    sleep 0.3
+    wait_for pixel_is_not 128 48 "$ink" || fail "Layer0 was not hidden"
 }
 
 make_work "$work/reference"
 focus_main
 xdotool key ctrl+s
-sleep 1
-[[ -z "$(recovery_files)" ]] || fail "a save left a recovery file: $(recovery_files)"
+wait_for title_is '^reference\.ilf - Tessaro$' || fail "the save did not take the work"
+wait_for no_recovery_file || fail "a save left a recovery file: $(recovery_files)"
 kill "$pid"
 
 start_editor
 make_work "$work/crashed"
 wait_for_recovery 1
-# Two more intervals: the last write holds the last change.
-sleep 1
+# The last write holds the last change.
+wait_for recovery_settled_since "$before_hiding" || fail "the recovery file was not written again"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 [[ -n "$(recovery_files)" ]] || fail "the crash left no recovery file"
@@ -49,12 +51,8 @@ wait_for_title '^crashed\.ilf\* - Tessaro$' ||
     fail "the title does not show unsaved work of crashed.ilf"
 focus_main
 xdotool key ctrl+s
-for _ in $(seq 50); do
-    cmp -s "$work/reference.ilf" "$work/crashed.ilf" && break
-    sleep 0.2
-done
+wait_for title_is '^crashed\.ilf - Tessaro$' || fail "the restored work was not saved"
 cmp "$work/reference.ilf" "$work/crashed.ilf" || fail "the restored work differs from the reference"
-sleep 0.5
-[[ -z "$(recovery_files)" ]] || fail "a save left a recovery file: $(recovery_files)"
+wait_for no_recovery_file || fail "a save left a recovery file: $(recovery_files)"
 kill -0 "$pid" 2>/dev/null || fail "the editor is no longer running"
 echo "PASS: $(stat -c %s "$work/crashed.ilf") bytes restored after the crash"

@@ -9,15 +9,6 @@
 # Usage: undo_roundtrip.sh path/to/tessaro (see session.sh).
 source "$(dirname "$0")/session.sh"
 
-# The windows of the editor besides the main one: none once a dialog has returned.
-other_windows() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [[ "$w" != "$main" ]] && echo "$w"
-    done
-    return 0
-}
-
 save_screen "$work/blank"
 wait_for_file "$work/blank.bmp"
 
@@ -25,15 +16,16 @@ rectangle 30 30 150 110
 save_screen "$work/drawn"
 wait_for_file "$work/drawn.bmp"
 
+# The middle of the rectangle on the screen, undone and redone.
 focus_main
 xdotool key ctrl+z
-sleep 0.3
+wait_for pixel_is_not 178 78 "$ink" || fail "Ctrl+Z did not take the rectangle off the screen"
 save_screen "$work/undone"
 wait_for_file "$work/undone.bmp"
 
 focus_main
 xdotool key ctrl+y
-sleep 0.3
+wait_for pixel_is 178 78 "$ink" || fail "Ctrl+Y did not put the rectangle back on the screen"
 save_screen "$work/redone"
 wait_for_file "$work/redone.bmp"
 
@@ -44,31 +36,28 @@ cmp "$work/drawn.bmp" "$work/redone.bmp" || fail "Ctrl+Y did not bring back the 
 # Names sharing the prefix typed below, so that the file name box offers them.
 cp "$work/blank.bmp" "$work/shot1.bmp"
 cp "$work/blank.bmp" "$work/shot12.bmp"
+# True once the completion list is over the dialog $1; until then the name $2 is typed again:
+# the dialog learns of the files copied above from a worker thread, and a name typed before
+# it did matches nothing.
+list_for() {
+    list_over "$1" && return 0
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    return 1
+}
+
 # As answer, but the completion list must have come up over the dialog before Return.
 answer_with_list() {
-    local dialog w list=""
+    local dialog
     dialog=$(type_into "$1" "$2")
-    for _ in $(seq 20); do
-        for w in $(other_windows); do
-            [[ "$w" != "$dialog" ]] && list=$w
-        done
-        [[ -n "$list" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$list" ]] || fail "typing $2 opened no completion list"
-    for _ in 1 2 3 4 5; do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0
-        xdotool key Return
-        sleep 0.5
-    done
-    fail "dialog $1 stayed open"
+    wait_for list_for "$dialog" "$2" || fail "typing $2 opened no completion list"
+    confirm "$dialog"
 }
 eval "$(declare -f answer | sed '1s/^answer/plain_answer/')"
 answer() { answer_with_list "$@"; }
 save_screen "$work/shot"
 wait_for_file "$work/shot.bmp"
 answer() { plain_answer "$@"; }
-sleep 0.5
 left_open=$(other_windows)
 if [[ -n "$left_open" ]]; then
     fail "a window of the editor stayed open after the dialog: $left_open"

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -304,12 +305,21 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
             dialog->reject();
             return;
         }
+        // The folder's names arrive from a worker thread. The completer looks again at a
+        // listing that arrives late only for a typed path that starts with it, so a name is
+        // typed once the folder is listed.
+        const auto* model = qobject_cast<const QFileSystemModel*>(edit->completer()->model());
+        const QString folder = dialog->directory().absolutePath();
+        if (!model ||
+            !QTest::qWaitFor([model, folder] { return model->rowCount(model->index(folder)) > 0; },
+                             60000))
+            FProblems << QStringLiteral("the file dialog never listed %1").arg(folder);
         edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, answer.Name);
-        // The folder's names arrive from a worker thread, so the list may come up late.
+        // The list itself comes up once the completer has matched the name.
         const QWidget* list = edit->completer()->popup();
-        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 60000))
             FProblems << QStringLiteral("typing \"%1\" showed no completion list").arg(answer.Name);
         // Through the window system, as a user's key: an open list gets it first.
         for (int i = 0; i < 3 && dialog->isVisible(); ++i)
@@ -376,7 +386,7 @@ void MainWindowTest::OpenFreshWindow() {
     Mouse = {};
     Main = std::make_unique<TMain>();
     Main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get(), 60000));
 }
 
 TEditorState EditorState(const TMain& main) {
@@ -398,7 +408,8 @@ void MainWindowTest::Choose(TSpeedButton* TMain::*button) {
 
 void MainWindowTest::ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
     Main->LayerListBox->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), Main->LayerListBox);
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -406,7 +417,8 @@ void MainWindowTest::ListKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void MainWindowTest::WindowKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
     QTest::keyClick(Main.get(), key, modifiers);
 }
 

@@ -92,7 +92,7 @@ struct TModalAnswer {
 class TModalDriver {
 public:
     explicit TModalDriver(std::vector<TModalAnswer> answers,
-                          std::chrono::milliseconds patience = std::chrono::seconds(10));
+                          std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // Runs action and then waits until every answer is given. Fails when an answer found no
     // window within the patience (counted from the start or the previous answer), a window

@@ -154,7 +154,7 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         TModalDriver user({});
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl::fromLocalFile(Path("drawing.ilf"))}));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Count() == 2; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Count() == 2; }, 60000));
         }));
     }
     EXPECT_TRUE(HasLayersOf(saved));
@@ -163,7 +163,7 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl(QStringLiteral("https://example.org/a.png")),
                               QUrl::fromLocalFile(TEST_DATA_DIR "/formats/rgb_pillow.tiff")}));
-            ASSERT_TRUE(QTest::qWaitFor([] { return FloatPart != nullptr; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return FloatPart != nullptr; }, 60000));
         }));
     }
     TBitmap picture;

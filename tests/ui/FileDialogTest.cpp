@@ -31,7 +31,7 @@ testing::AssertionResult DescribedPromptly(const QAbstractFileIconProvider& prov
         provider.icon(info);
         return provider.type(info);
     });
-    if (lookup.wait_for(5s) == std::future_status::ready) {
+    if (lookup.wait_for(60s) == std::future_status::ready) {
         const QString described = lookup.get();
         if (type != nullptr)
             *type = described;

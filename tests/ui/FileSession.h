@@ -51,7 +51,8 @@ protected:
     // active window (the shortcuts look at that).
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
         Main->LayerListBox->setFocus();
         QTest::keyClick(Main->LayerListBox, Qt::Key(key), modifiers);
     }

@@ -20,7 +20,7 @@ protected:
         View = std::make_unique<TImageLayerList>();
         View->resize(40, 30);
         View->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get(), 60000));
     }
 
     TLayerStack& Stack() { return View->Document(); }

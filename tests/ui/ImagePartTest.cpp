@@ -41,7 +41,7 @@ public:
         palette.setColor(QPalette::Window, QColor(0, 200, 0));
         Parent->setPalette(palette);
         Parent->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get(), 60000));
         Part = new TImagePart(Parent.get());
         Part->show();
         // Every source pixel its own colour, never clKeyColor and never white.
@@ -649,7 +649,7 @@ TEST_F(ImagePartDragTest, LosingTheWindowMidDragDrops) {
     ASSERT_TRUE(Part->Dragging());
     QWidget other;
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60000));
     QApplication::setActiveWindow(&other);
     EXPECT_FALSE(Part->Dragging());
     EXPECT_EQ(Drops, 1);

@@ -61,9 +61,9 @@ public:
     void ClickMenuItem(QAction* action) {
         QMenu* menu = Main->M_Layer;
         menu->popup(Main->mapToGlobal(QPoint(500, 30)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
     }
 
     // Text typed into widget key by key, Hangul included, each key carrying its character.

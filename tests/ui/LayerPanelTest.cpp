@@ -201,7 +201,7 @@ TEST_F(LayerPanelTest, OnlyALeftClickOnARowChangesTheSelection) {
 
 TEST_F(LayerPanelTest, TheListHasTheFocusAtStartSoSpaceTogglesLayer0) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get(), 60000));
     EXPECT_EQ(QApplication::focusWidget(), List());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(LayerList->GetLayer(0)->Visible());

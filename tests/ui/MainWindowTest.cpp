@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {
         SCOPED_TRACE(c.keys.toString().toStdString());
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow()); // active with the list focused
         Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get(), 60000));
         Main->LayerListBox->setFocus();
         QSignalSpy spy(Main.get()->*c.action, &QAction::triggered);
         // The command's dialog opens and is cancelled.

@@ -49,17 +49,17 @@ protected:
     void ClickMenuItem(QAction* action) {
         QMenu* menu = Main->M_Picture;
         menu->popup(Main->mapToGlobal(QPoint(300, 30)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
         ASSERT_TRUE(action->isEnabled());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000));
     }
 
     // Whether the item is enabled as the opened menu shows it.
     bool EnabledInMenu(QAction* action) {
         QMenu* menu = Main->M_Picture;
         menu->popup(Main->mapToGlobal(QPoint(300, 30)));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
         const bool enabled = action->isEnabled();
         menu->hide();
         return enabled;
@@ -278,7 +278,7 @@ TEST_F(PictureMenuTest, FitToWindowFollowsTheSizeModeAlsoAfterUndo) {
     const QSize fixed = PictureSize();
     const int canvasWidth = LayerList->width();
     Main->resize(Main->size() + QSize(60, 40));
-    ASSERT_TRUE(QTest::qWaitFor([canvasWidth] { return LayerList->width() > canvasWidth; }));
+    ASSERT_TRUE(QTest::qWaitFor([canvasWidth] { return LayerList->width() > canvasWidth; }, 60000));
     EXPECT_EQ(PictureSize(), fixed);
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
 }

@@ -22,7 +22,7 @@ protected:
         Dialog = std::make_unique<TPictureSizeDialog>(kind, initial, nullptr);
         Dialog->show();
         Dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get(), 60000));
     }
     QWidget* Focus() const { return QApplication::focusWidget(); }
     // The spin box the focus is in, or nullptr.

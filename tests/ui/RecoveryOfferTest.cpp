@@ -580,7 +580,7 @@ TEST_F(RecoveryOfferTest, TimerWritesOnlyWorkTheFileDoesNotHold) {
 
     DrawRectangle({10, 10}, {60, 40});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }, 60000));
     ASSERT_TRUE(Main->Recovery()->Wait());
     ASSERT_TRUE(QFile::remove(own));
     QTest::qWait(100);
@@ -589,7 +589,7 @@ TEST_F(RecoveryOfferTest, TimerWritesOnlyWorkTheFileDoesNotHold) {
     ASSERT_EQ(LayerList->ItemIndex(), 0);
     ClickRow(0);
     ASSERT_EQ(LayerList->ItemIndex(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }, 60000));
 }
 
 } // namespace

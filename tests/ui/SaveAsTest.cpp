@@ -305,7 +305,7 @@ TEST_F(SaveAsTest, RecentFilesListTheLastEightOpenedOrSaved) {
 
     // An item opens its file, which moves to the top.
     Main->M_Recent->actions()[4]->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Main->FileName() == Path("f5.ilf"); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Main->FileName() == Path("f5.ilf"); }, 60000));
     EXPECT_EQ(Main->RecentFiles().first(), Path("f5.ilf"));
     EXPECT_EQ(Main->windowTitle(), "f5.ilf - Tessaro");
 

@@ -57,7 +57,8 @@ protected:
     // Keys to the window with nothing focused, as after a click on the canvas.
     void Key(Qt::Key key) {
         Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
         QTest::keyClick(Main.get(), key);

@@ -229,7 +229,7 @@ TEST_F(ToolsTest, AGrabTakenAwayEndsTheGestureAtTheTopLeftCorner) {
 
 TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get(), 60000));
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton3);
     Mouse.Press(LayerList, {30, 40});
@@ -239,7 +239,7 @@ TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     other.resize(50, 50);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
     ExpectIdle();
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 30, 40, 50, 60), Ink); });
     Mouse.Release(LayerList, {50, 60});

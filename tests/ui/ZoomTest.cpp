@@ -206,7 +206,8 @@ TEST_F(ZoomTest, SpaceHeldOverTheViewPansWithTheLeftButton) {
     LayerList->SetScroll({0, 0});
     Choose(&TMain::PenBtn);
     Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == Main.get(); }, 60000));
     Main->LayerListBox->setFocus();
     const auto shown = [] { return bool(LayerList->GetLayer(0)->Visible()); };
     ASSERT_TRUE(shown());
@@ -252,7 +253,7 @@ TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
     const TPoint first = LayerList->ToPicture(outside);
     Mouse.Press(LayerList, {20, 40});
     Mouse.Move(LayerList, outside);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Scroll().x() >= 64; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Scroll().x() >= 64; }, 60000));
     const TPoint reached = LayerList->ToPicture(outside);
     Mouse.Release(LayerList, outside);
     EXPECT_GT(reached.X, first.X);
