@@ -8,7 +8,7 @@ bash scripts/deps.sh
 # Every program the steps below call, checked once here so that a machine without one stops
 # with its name instead of deep inside a step.
 required=(cmake ctest cpack c++ clang++ clang-format strip file dpkg-deb dpkg-shlibdeps apt-get
-    desktop-file-validate appstreamcli update-mime-database xvfb-run xauth xdotool
+    desktop-file-validate appstreamcli update-mime-database xvfb-run Xvfb xauth xdotool
     timeout realpath cmp awk)
 missing=()
 for program in "${required[@]}"; do
