@@ -31,10 +31,12 @@ if [[ "${1:-}" != --session ]]; then
     trap '[[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
     # An X server of the session's own. Xvfb picks a free display itself and names it
     # (-displayfd), so sessions started at once never share one (xvfb-run -a can hand two of
-    # them the same number under load); its key stays in the session's folder.
+    # them the same number under load); its key stays in the session's folder. Without
+    # -noreset the server resets whenever its last client leaves, as when a step kills the
+    # editor, and an editor started during the reset cannot connect.
     cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     xauth -q -f "$work/Xauthority" add :0 . "$cookie"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$work/Xauthority" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$work/Xauthority" \
         3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     for _ in $(seq 600); do
