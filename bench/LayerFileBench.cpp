@@ -122,11 +122,12 @@ void StackLoadFromFile(benchmark::State& state) {
     const std::string path = BenchPath("tessaro_bench_stack.ilf");
     const std::vector<TLayerSource> sources = Sources();
     ReplaceFile(path, false, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });
-    TImageLayerList stack;
+    TDocument document;
+    TImageLayerList stack(document);
     stack.resize(Width, Height);
     stack.show();
     for (auto _ : state)
-        stack.LoadFromFile(QString::fromStdString(path));
+        document.Stack().LoadFromFile(path);
     state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
     std::remove(path.c_str());
 }

@@ -135,7 +135,7 @@ void BM_LargePictureView(benchmark::State& state) {
         stack.SetAutoRepaint(true);
         stack.SetItemIndex(StackLayers / 2);
         stack.OnShow = [&](const TRect& area) { screen.Draw(stack, view, view.ToView(area)); };
-        TStrokeHost host(stack);
+        TStrokeHost host;
         TToolEngine engine;
         const TPoint start = view.ToPicture({200, 200});
         engine.Press(stack, host, tkBrush, start);

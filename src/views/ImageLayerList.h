@@ -1,59 +1,30 @@
 #pragma once
-// TImageLayerList: the view of the layer document. It owns the TLayerStack, shows its
-// composed picture at a zoom with scroll bars, gives it the control's size and hands the
-// mouse to the tool engine in picture pixels; every document operation is the stack's.
+// TImageLayerList: the view of the layer document. It shows the composed picture of a
+// TDocument it does not own at a zoom with scroll bars, gives the document's canvas the
+// control's size and hands the mouse on in picture pixels; every document operation is the
+// document's, reached there.
 
 #include "controls/MouseEvents.h"
-#include "document/LayerStack.h"
+#include "document/Document.h"
 #include "views/ViewGeometry.h"
 
 #include <QCursor>
-#include <QString>
 #include <QWidget>
 #include <functional>
 
 class QScrollBar;
 class QTimer;
 
-class TImageLayerList : public QWidget {
+class TImageLayerList : public QWidget, private TDocumentListener {
     Q_OBJECT
 public:
-    explicit TImageLayerList(QWidget* owner = nullptr);
+    // The document must outlive the view.
+    explicit TImageLayerList(TDocument& document, QWidget* owner = nullptr);
     ~TImageLayerList() override;
 
-    TLayerStack& Document() { return FStack; }
-
-    int Count() const { return FStack.Count(); }
-    TImageLayer* GetLayer(int index) const { return FStack.GetLayer(index); }
-    int ItemIndex() const { return FStack.ItemIndex(); }
-    void SetItemIndex(int value) { FStack.SetItemIndex(value); }
-    TImageLayer& WorkLayer() { return FStack.WorkLayer(); }
-
-    void SetAutoRepaint(bool value) { FStack.SetAutoRepaint(value); }
-    bool AutoRepaint() const { return FStack.AutoRepaint(); }
-
-    int AddLayer() { return FStack.AddLayer(); }
-    bool InsertLayer(int index) { return FStack.InsertLayer(index); }
-    bool DeleteLayer(int index) { return FStack.DeleteLayer(index); }
-    void Clear() { FStack.Clear(); }
-    // Gives every layer and then the work layer the control's size.
+    // Gives the document's canvas the control's size.
     void ResizeLayers();
-    void LayerChange(TObject* sender) { FStack.LayerChange(sender); }
-
-    // The off-screen 32-bit picture of the client area that the screen shows.
-    TCanvas& Canvas() { return FStack.Canvas(); }
     TRect ClientRect() const { return {0, 0, width(), height()}; }
-
-    void Repaint() { FStack.Repaint(); }
-    void Paint() { FStack.Paint(); }
-    void PaintBackground(const TRect& area) { FStack.PaintBackground(area); }
-    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
-        FStack.DrawLayers(canvas, source, dest);
-    }
-    void SaveToFile(const QString& fileName);
-    bool LoadFromFile(const QString& fileName);
-    void SaveImageToFile(const QString& fileName) const;
-    int PaintCount() const { return FStack.PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one
     // while the pan key is held, pans the view and reaches no handler.
@@ -98,8 +69,8 @@ public:
     QPoint ToScreen(TPoint point) const;
     TPoint ToPicture(QPoint point) const { return FGeometry.ToPicture(point); }
     // Where a piece brought in from outside (an import, a paste) floats: the top-left corner
-    // of the part of the picture the view shows, in control coordinates.
-    QPoint PastePoint() const;
+    // of the part of the picture the view shows, in picture pixels.
+    TPoint PastePlace() const;
     // The part of the control the picture is seen in: all of it but the scroll bars shown.
     QRect ViewRect() const;
     QScrollBar* HorizontalBar() const { return FHorizontal; }
@@ -118,7 +89,7 @@ protected:
 
 private:
     // Shows area (picture pixels) of the composed picture before returning.
-    void Show(const TRect& area);
+    void PictureChanged(const TRect& area) override;
     // Brings the geometry, the scroll bars and the stack's shown part up to date with the
     // control's and the picture's sizes, then repaints the view when anything moved.
     void UpdateView();
@@ -128,7 +99,8 @@ private:
     // Ends a pan, the hand open again while the pan key is still held.
     void EndPan();
 
-    TLayerStack FStack;
+    TDocument& FDocument;
+    TLayerStack& FStack;
     TViewGeometry FGeometry;
     QScrollBar* FHorizontal = nullptr;
     QScrollBar* FVertical = nullptr;

@@ -15,7 +15,6 @@
 #include "views/ImageLayerList.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -208,10 +207,11 @@ void TMain::LoadLayerFile(const QString& fileName) {
             IsOpenRasterFile(fileName) ||
             (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
         if (openRaster)
-            LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
-        if (openRaster || LayerList->LoadFromFile(fileName)) {
-            ReleaseFloatPart();
-            SetFileName(fileName);
+            Document.Stack().LoadPicture(ReadOpenRaster(fileName));
+        if (openRaster || Document.Stack().LoadFromFile(NativeFileName(fileName))) {
+            Document.DiscardSelection();
+            SetFileName(fileName, openRaster ? TDocument::TFileFormat::OpenRaster
+                                             : TDocument::TFileFormat::LayerFile);
         } else {
             TApplication::ShowMessage(fileName + CannotLoad);
         }
@@ -223,30 +223,30 @@ void TMain::LoadLayerFile(const QString& fileName) {
 
 // To the current file without a dialog; without one the dialog asks for the name.
 void TMain::M_SaveClick(QObject*) {
-    if (!FFileName.isEmpty())
-        SaveLayerFile(FFileName);
+    if (const QString current = FileName(); !current.isEmpty())
+        SaveLayerFile(current);
     else if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
         SaveLayerFile(*name);
 }
 
 void TMain::M_SaveAsClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand, FFileName))
+    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand, FileName()))
         SaveLayerFile(*name);
 }
 
 void TMain::SaveLayerFile(const QString& fileName) {
-    DropFloatPart();
+    Document.DropSelection();
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
-                               LayerFileBytes(LayerList->Document()));
+                               LayerFileBytes(Document.Stack()));
         if (IsOpenRasterName(fileName))
-            LayerList->Document().SaveWith(
-                [&fileName](const TLayerList& layers, int width, int height) {
-                    WriteOpenRaster(fileName, layers, width, height);
-                });
+            Document.Stack().SaveWith([&fileName](const TLayerList& layers, int width, int height) {
+                WriteOpenRaster(fileName, layers, width, height);
+            });
         else
-            LayerList->SaveToFile(fileName);
-        SetFileName(fileName);
+            Document.Stack().SaveToFile(NativeFileName(fileName));
+        SetFileName(fileName, IsOpenRasterName(fileName) ? TDocument::TFileFormat::OpenRaster
+                                                         : TDocument::TFileFormat::LayerFile);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
     }
@@ -282,8 +282,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 // A new picture belongs to no file: saving asks for a name, and no later command offers the
 // old file's.
 void TMain::ForgetFileName() {
-    FFileName.clear();
-    FRecovered = false;
+    Document.ForgetFile();
     OpenDlg->setProperty(LastFileName, QVariant());
     SaveDlg->setProperty(LastFileName, QVariant());
     UpdateCaption();
@@ -295,12 +294,12 @@ QStringList TMain::RecentFiles() const {
 
 // Every dialog then starts at the file, the layer file dialogs offering it and the picture
 // dialog its name with the picture's extension.
-void TMain::SetFileName(const QString& fileName) {
-    FFileName = QFileInfo(fileName).absoluteFilePath();
-    FRecovered = false;
-    OpenDlg->setProperty(LastFileName, FFileName);
-    SaveDlg->setProperty(LastFileName, FFileName);
-    FRecent->Add(FFileName);
+void TMain::SetFileName(const QString& fileName, TDocument::TFileFormat format) {
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    Document.SetFile(absolute.toStdString(), format);
+    OpenDlg->setProperty(LastFileName, absolute);
+    SaveDlg->setProperty(LastFileName, absolute);
+    FRecent->Add(absolute);
     UpdateCaption();
 }
 
@@ -322,8 +321,7 @@ void TMain::ImportPicture(const QString& fileName) {
             TApplication::ShowMessage(shownName + CannotLoad);
             return;
         }
-        const QPoint at = LayerList->PastePoint();
-        LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
+        FloatPicture(picture);
         FRecent->Add(QFileInfo(fileName).absoluteFilePath());
     } catch (const std::exception& error) {
         TApplication::ShowMessage(LoadFailure(shownName, fileName, false, error));
@@ -341,9 +339,8 @@ void TMain::M_SaveImageClick(QObject*) {
         return;
     }
     try {
-        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
-                               ScreenFileBytes(LayerList->Document()));
-        WritePicture(*LayerList->Document().FlatPicture(), *name);
+        const TBusyCursor busy(this, TBusyCursor::bwSave, *name, ScreenFileBytes(Document.Stack()));
+        WritePicture(*Document.Stack().FlatPicture(), *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));

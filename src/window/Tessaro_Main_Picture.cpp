@@ -7,11 +7,9 @@
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
-#include "views/ImagePart.h"
 #include "window/FileDialogRun.h"
 #include "window/PictureSizeDialog.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -32,8 +30,8 @@ struct TAskedSize {
     TAnchor Anchor;
 };
 
-std::optional<TAskedSize> AskPictureSize(QWidget* parent, TPictureSizeDialog::TKind kind) {
-    const TLayerStack& document = LayerList->Document();
+std::optional<TAskedSize> AskPictureSize(const TLayerStack& document, QWidget* parent,
+                                         TPictureSizeDialog::TKind kind) {
     TPictureSizeDialog dialog(kind, QSize(document.PictureWidth(), document.PictureHeight()),
                               parent);
     if (dialog.exec() != QDialog::Accepted)
@@ -122,8 +120,8 @@ void TMain::CreatePictureCommands() {
 void TMain::UpdatePictureMenu() {
     if (LayerList == nullptr)
         return;
-    M_FitToWindow->setChecked(!LayerList->Document().FixedSize());
-    M_CropToSelection->setEnabled(FloatPart != nullptr);
+    M_FitToWindow->setChecked(!Document.Stack().FixedSize());
+    M_CropToSelection->setEnabled(Document.Selection() != nullptr);
 }
 
 void TMain::RunPictureCommand(const std::function<bool(TLayerStack&)>& command) {
@@ -136,13 +134,13 @@ void TMain::M_NewPictureClick(QObject*) {
     if (Drawing || !AskToSave())
         return;
     const std::optional<TAskedSize> size =
-        AskPictureSize(this, TPictureSizeDialog::TKind::NewPicture);
+        AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::NewPicture);
     if (!size)
         return;
     Guarded([&] {
-        if (!LayerList->Document().NewPicture(size->Width, size->Height))
+        if (!Document.Stack().NewPicture(size->Width, size->Height))
             return;
-        ReleaseFloatPart();
+        Document.DiscardSelection();
         ForgetFileName();
         UpdateEditMenu();
         UpdatePictureMenu();
@@ -159,7 +157,7 @@ void TMain::M_ExportPictureClick(QObject*) {
         TApplication::ShowMessage(UnwritablePictureMessage(*name));
         return;
     }
-    const TLayerStack& document = LayerList->Document();
+    const TLayerStack& document = Document.Stack();
     const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                            qint64(document.PictureWidth()) * document.PictureHeight() * 4);
     try {
@@ -173,7 +171,7 @@ void TMain::M_ExportPictureClick(QObject*) {
 // Not a step of the history: the mode changes, the layers keep their pixels.
 void TMain::M_FitToWindowClick(QObject*) {
     if (!Drawing)
-        LayerList->Document().SetFixedSize(!M_FitToWindow->isChecked());
+        Document.Stack().SetFixedSize(!M_FitToWindow->isChecked());
     UpdatePictureMenu();
 }
 
@@ -181,7 +179,7 @@ void TMain::M_CanvasSizeClick(QObject*) {
     if (Drawing)
         return;
     if (const std::optional<TAskedSize> size =
-            AskPictureSize(this, TPictureSizeDialog::TKind::CanvasSize))
+            AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::CanvasSize))
         RunPictureCommand([&size](TLayerStack& document) {
             return document.SetCanvasSize(size->Width, size->Height, size->Anchor);
         });
@@ -191,7 +189,7 @@ void TMain::M_PictureSizeClick(QObject*) {
     if (Drawing)
         return;
     if (const std::optional<TAskedSize> size =
-            AskPictureSize(this, TPictureSizeDialog::TKind::PictureSize))
+            AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::PictureSize))
         RunPictureCommand([&size](TLayerStack& document) {
             return document.ScalePicture(size->Width, size->Height);
         });
@@ -199,10 +197,10 @@ void TMain::M_PictureSizeClick(QObject*) {
 
 // A piece that misses the picture, or has no pixels, crops nothing and stays floating.
 void TMain::M_CropToSelectionClick(QObject*) {
-    if (Drawing || FloatPart == nullptr)
+    if (Drawing || Document.Selection() == nullptr)
         return;
-    const TRect rect = FloatPart->Piece().BoundsRect();
-    if (IntersectRect(rect, LayerList->Document().PictureRect()).IsEmpty())
+    const TRect rect = Document.Selection()->BoundsRect();
+    if (IntersectRect(rect, Document.Stack().PictureRect()).IsEmpty())
         return;
     RunPictureCommand([&rect](TLayerStack& document) { return document.CropPicture(rect); });
 }

@@ -7,6 +7,7 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/PictureFile.h"
 #include "views/ImagePart.h"
 
 #include <QAction>
@@ -33,12 +34,12 @@ protected:
     TEditorState SaveDrawing(const QString& name) {
         Main->SetColor(RGB(40, 80, 120));
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {{5, 5}, {30, 20}});
+        Mouse.Gesture(Main->LayerList, {{5, 5}, {30, 20}});
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        LayerList->GetLayer(0)->SetVisible(0);
+        Main->Document.Stack().GetLayer(0)->SetVisible(0);
         Main->UpdateLayerList();
         const TEditorState saved = EditorState(*Main);
-        LayerList->SaveToFile(Path(name));
+        Main->Document.Stack().SaveToFile(NativeFileName(Path(name)));
         return saved;
     }
 
@@ -74,9 +75,9 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
     picture.LoadFromFile(TEST_DATA_DIR "/formats/rgba_pillow.expected.bmp");
 
     const auto untouched = [] {
-        EXPECT_EQ(FloatPart, nullptr);
-        EXPECT_EQ(LayerList->Count(), 1);
-        EXPECT_FALSE(LayerList->Document().Modified());
+        EXPECT_EQ(Main->FloatPart, nullptr);
+        EXPECT_EQ(Main->Document.Stack().Count(), 1);
+        EXPECT_FALSE(Main->Document.Stack().Modified());
     };
     const std::vector<OpenCase> cases = {
         {"no argument", {}, {}, untouched},
@@ -84,22 +85,22 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
          {Path("picture.png")},
          {},
          [&] {
-             ASSERT_NE(FloatPart, nullptr);
-             EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-             EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), picture));
+             ASSERT_NE(Main->FloatPart, nullptr);
+             EXPECT_EQ(Main->FloatPart->pos(), QPoint(0, 0));
+             EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), picture));
          }},
         {"a layer file",
          {Path("drawing.ilf")},
          {},
          [&] {
-             EXPECT_EQ(FloatPart, nullptr);
+             EXPECT_EQ(Main->FloatPart, nullptr);
              EXPECT_TRUE(HasLayersOf(saved));
          }},
         {"only the first of two",
          {Path("drawing.ilf"), Path("picture.png")},
          {},
          [&] {
-             EXPECT_EQ(FloatPart, nullptr);
+             EXPECT_EQ(Main->FloatPart, nullptr);
              EXPECT_TRUE(HasLayersOf(saved));
          }},
         {"a missing picture", {Path("gone.png")}, {"gone.png" + CannotLoad}, untouched},
@@ -133,7 +134,7 @@ protected:
     bool Drop(const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at = LayerList->mapTo(Main.get(), QPoint(50, 50));
+        const QPoint at = Main->LayerList->mapTo(Main.get(), QPoint(50, 50));
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(Main.get(), &enter);
@@ -154,7 +155,8 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         TModalDriver user({});
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl::fromLocalFile(Path("drawing.ilf"))}));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Count() == 2; }, 60000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return Main->Document.Stack().Count() == 2; }, 60000));
         }));
     }
     EXPECT_TRUE(HasLayersOf(saved));
@@ -163,13 +165,13 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl(QStringLiteral("https://example.org/a.png")),
                               QUrl::fromLocalFile(TEST_DATA_DIR "/formats/rgb_pillow.tiff")}));
-            ASSERT_TRUE(QTest::qWaitFor([] { return FloatPart != nullptr; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return Main->FloatPart != nullptr; }, 60000));
         }));
     }
     TBitmap picture;
     picture.LoadFromFile(TEST_DATA_DIR "/formats/rgb_pillow.expected.bmp");
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), picture));
-    EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), picture));
+    EXPECT_EQ(Main->FloatPart->pos(), QPoint(0, 0));
     EXPECT_TRUE(HasLayersOf(saved));
 }
 
@@ -177,7 +179,7 @@ TEST_F(DropTest, DroppedFileThatCannotBeReadGetsTheMessage) {
     TModalDriver user({TModalAnswer::Close()});
     EXPECT_TRUE(user.Run([&] { EXPECT_TRUE(Drop({QUrl::fromLocalFile(Path("gone.webp"))})); }));
     EXPECT_EQ(user.Messages(), QStringList{"gone.webp" + CannotLoad});
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
 }
 
 TEST_F(DropTest, DragWithoutALocalFileIsRefused) {
@@ -185,7 +187,7 @@ TEST_F(DropTest, DragWithoutALocalFileIsRefused) {
     EXPECT_FALSE(Drop({}));
     EXPECT_FALSE(Drop({QUrl(QStringLiteral("https://example.org/a.png"))}));
     QApplication::processEvents();
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(EditorState(*Main) == before);
 }
 
