@@ -226,9 +226,9 @@ void TMain::CreateControls() {
     FAnchors->Place(LayerListBox, QRect(512, 24, 84, 246), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
-    auto* gestureFilter = new TGestureInputFilter([this] { return Drawing; }, this);
-    gestureFilter->Watch(LayerListBox);
-    gestureFilter->Watch(LayerListBox->viewport());
+    FGestureFilter = new TGestureInputFilter([this] { return Drawing; }, this);
+    FGestureFilter->Watch(LayerListBox);
+    FGestureFilter->Watch(LayerListBox->viewport());
 
     AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
     InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
@@ -367,8 +367,10 @@ void TMain::FormCreate(QObject*) {
     ColorPanel->SetColor(CurrentColor);
 }
 
-// The views go before the document they show.
+// The views go before the document they show, and the filter that asks the tool engine before
+// the engine: the controls it watches outlive the window's members.
 void TMain::FormDestroy(QObject*) {
+    FreeAndNil(FGestureFilter);
     Document.RemoveListener(*this);
     Document.Stack().OnGrowRefused = nullptr;
     FreeAndNil(FloatPart);

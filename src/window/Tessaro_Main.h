@@ -38,6 +38,7 @@ class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
+class TGestureInputFilter;
 class TImageLayerList;
 class TImagePart;
 class TNoteLabel;
@@ -384,6 +385,8 @@ private:
     void ForgetFileName();
 
     TAnchors* FAnchors = nullptr;
+    // Holds the layer list's input back while a gesture is under way.
+    TGestureInputFilter* FGestureFilter = nullptr;
     // Where the drag of a selection or figure began, for the size the status bar shows.
     std::optional<TPoint> FDragStart;
     // "최근 파일": a file chosen there is opened by OpenFile.
