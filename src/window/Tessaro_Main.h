@@ -65,6 +65,7 @@ public:
     std::uint8_t ToolType = 0; // the current tool number
 
 private:
+    // Owned here and named below, so that this header needs none of the tools' headers.
     std::unique_ptr<TToolEngine> FToolEngine;
 
 public:
