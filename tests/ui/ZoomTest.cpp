@@ -151,6 +151,38 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
     }
 }
 
+// A click of the pen paints the picture pixel under the pointer, through the window system,
+// at 100 % and at 1200 %; so does a press whose moves stay within that pixel. The screen
+// shows it.
+TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
+    for (const double zoom : {1.0, 12.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_TRUE(Document().NewPicture(60, 40));
+        LayerList->SetZoom(zoom);
+        LayerList->SetScroll({0, 0});
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        WinPress(Centre(7, 5));
+        WinRelease(Centre(7, 5));
+        const QPoint corner = LayerList->ToScreen({20, 9});
+        WinDrag({corner, corner + QPoint(1, 0), corner + QPoint(1, 1)});
+        const auto dots = [zoom](int x, int y) {
+            return (x == 7 && y == 5) || (zoom > 1 && x == 20 && y == 9) ? Ink : clKeyColor;
+        };
+        EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [&](int x, int y) {
+            // At 100 % the press's moves reach the next pixels: a 1-pixel line to (21, 10).
+            if (zoom == 1 && ((x == 20 && y == 9) || (x == 21 && y == 9)))
+                return Ink;
+            return dots(x, y);
+        }));
+        QApplication::processEvents();
+        const auto screen = ViewedScreen(LayerList);
+        const QPoint at = Centre(7, 5);
+        EXPECT_EQ(screen->GetPixel(at.x(), at.y()), Ink);
+    }
+}
+
 // Zoomed in, a fill reaches every connected pixel of the picture, shown or not.
 TEST_F(ZoomTest, AFillReachesPastTheView) {
     ASSERT_TRUE(Document().NewPicture(500, 400));
