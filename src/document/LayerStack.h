@@ -107,6 +107,10 @@ public:
     // a view says otherwise. No repaint is counted: the picture did not change.
     void SetShownRect(const TRect& area);
     const TRect& ShownRect() const { return FShown; }
+    // Whether the picture has the checkerboard where no visible layer covers (as at start)
+    // or clKeyColor, for a view that draws a backdrop of its own there. A change makes the
+    // whole picture stale, to be composed anew as the view shows it (SetShownRect).
+    void SetCheckerBackdrop(bool checker);
     // The checkerboard over area of the picture, tiled from its top-left corner.
     void PaintBackground(const TRect& area);
     // Visible layers bottom to top, the visible work layer directly above the current one.

@@ -224,7 +224,7 @@ public:
     void M_RotateClockwiseClick(QObject* Sender);
     void M_RotateCounterClockwiseClick(QObject* Sender);
     void M_RotateHalfClick(QObject* Sender);
-    // The zoom steps, about the centre of the view; 100 % and the largest step that shows
+    // The zoom steps, about the centre of the view; 100 % and the largest zoom that shows
     // the whole picture.
     void M_ZoomInClick(QObject* Sender);
     void M_ZoomOutClick(QObject* Sender);
