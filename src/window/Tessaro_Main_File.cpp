@@ -8,10 +8,9 @@
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
-#include "pictures/OpenRasterFile.h"
+#include "pictures/LayeredFile.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
-#include "platform/FileReplace.h"
 #include "views/ImageLayerList.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
@@ -108,14 +107,6 @@ QString LoadFailure(const QString& shownName, const QString& fileName, bool laye
     return FileErrorMessage(TFileAction::Load, shownName, fault, QString::fromUtf8(error.what()));
 }
 
-bool IsLayerFileName(const QString& fileName) {
-    return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
-}
-
-bool IsOpenRasterName(const QString& fileName) {
-    return fileName.endsWith(QStringLiteral(".ora"), Qt::CaseInsensitive);
-}
-
 // The dialog property holding the name last confirmed in it, offered again by whichever
 // command runs the dialog next.
 constexpr char LastFileName[] = "TessaroLastFileName";
@@ -202,14 +193,7 @@ void TMain::M_LoadClick(QObject*) {
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
     try {
-        // An OpenRaster file is known by its content, whatever its name; a file named as one
-        // that is none is told so by the OpenRaster reader.
-        const bool openRaster =
-            IsOpenRasterFile(fileName) ||
-            (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
-        if (openRaster)
-            LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
-        if (openRaster || LayerList->LoadFromFile(fileName)) {
+        if (LoadLayered(fileName, LayerList->Document())) {
             ReleaseFloatPart();
             SetFileName(fileName);
         } else {
@@ -239,13 +223,7 @@ void TMain::SaveLayerFile(const QString& fileName) {
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
                                LayerFileBytes(LayerList->Document()));
-        if (IsOpenRasterName(fileName))
-            LayerList->Document().SaveWith(
-                [&fileName](const TLayerList& layers, int width, int height) {
-                    WriteOpenRaster(fileName, layers, width, height);
-                });
-        else
-            LayerList->SaveToFile(fileName);
+        SaveLayered(fileName, LayerList->Document());
         SetFileName(fileName);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
@@ -355,8 +333,7 @@ void TMain::M_SaveImageClick(QObject*) {
 // commands do not report themselves are caught here and shown as the event loop shows them.
 void TMain::OpenFile(const QString& fileName) {
     try {
-        const bool layerFile =
-            IsLayerFileName(fileName) || IsOpenRasterName(fileName) || IsOpenRasterFile(fileName);
+        const bool layerFile = IsLayeredFile(fileName);
         if (layerFile && !AskToSave())
             return;
         const TBusyCursor busy(this, TBusyCursor::bwLoad, fileName, QFileInfo(fileName).size());

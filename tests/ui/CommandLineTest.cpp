@@ -7,6 +7,7 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/LayeredFile.h"
 #include "views/ImagePart.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ protected:
         LayerList->GetLayer(0)->SetVisible(0);
         Main->UpdateLayerList();
         const TEditorState saved = EditorState(*Main);
-        LayerList->SaveToFile(Path(name));
+        SaveLayered(Path(name), LayerList->Document());
         return saved;
     }
 
