@@ -4,7 +4,12 @@
 #include "document/LayerStackFile.h"
 #include "pictures/OpenRasterFile.h"
 #include "pictures/PictureFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileReplace.h"
+#include "platform/PictureLimits.h"
+
+#include <QFile>
+#include <cstdint>
 
 namespace {
 
@@ -16,14 +21,37 @@ bool IsLayerFileName(const QString& fileName) {
     return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
 }
 
+// Whether the file begins as a layer file of any name does: a layer count within the limit
+// and a first record of a visibility byte and a BMP's "BM", or the count 0 alone.
+bool StartsAsLayerFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(8);
+    if (start.size() == 4 && file.atEnd())
+        return start == QByteArray(4, '\0');
+    if (start.size() < 7)
+        return false;
+    const auto count = std::int32_t(GetLE32(reinterpret_cast<const std::uint8_t*>(start.data())));
+    return count > 0 && count <= MaxLayerCount && start.mid(5, 2) == "BM";
+}
+
 } // namespace
 
 bool IsLayeredFile(const QString& fileName) {
-    return IsLayerFileName(fileName) || IsOpenRasterName(fileName) || IsOpenRasterFile(fileName);
+    return IsLayerFileName(fileName) || IsOpenRasterName(fileName) || IsOpenRasterFile(fileName) ||
+           StartsAsLayerFile(fileName);
 }
 
 TLayeredFormat LayeredFormatOfName(const QString& fileName) {
     return IsOpenRasterName(fileName) ? TLayeredFormat::OpenRaster : TLayeredFormat::LayerFile;
+}
+
+TFileFormat FileFormatOf(TLayeredFormat format) {
+    return {format == TLayeredFormat::OpenRaster ? TFileKind::OpenRaster : TFileKind::LayerFile,
+            {},
+            -1,
+            false};
 }
 
 std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack) {

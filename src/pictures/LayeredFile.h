@@ -3,6 +3,8 @@
 // (document/LayerStackFile.h) and OpenRaster (OpenRasterFile.h). Every command that opens or
 // saves one goes through here, so that the format is decided in one place.
 
+#include "document/FileFormat.h"
+
 #include <QString>
 #include <optional>
 
@@ -15,8 +17,12 @@ enum class TLayeredFormat { LayerFile, OpenRaster };
 TLayeredFormat LayeredFormatOfName(const QString& fileName);
 
 // Whether fileName is opened as a layered file rather than as a picture: its name ends in
-// ".ilf" or ".ora" (any case), or its content is OpenRaster whatever its name.
+// ".ilf" or ".ora" (any case), or its content is OpenRaster or begins as a layer file does
+// (its count, then a record's visibility byte and "BM"), whatever its name.
 bool IsLayeredFile(const QString& fileName);
+
+// The file format of a layered format's files.
+TFileFormat FileFormatOf(TLayeredFormat format);
 
 // Replaces stack by the file's layers, deciding the format by the content, the file opened
 // once: OpenRaster when it is one (its size then fixed), otherwise the layer file, which has

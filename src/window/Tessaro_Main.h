@@ -7,6 +7,7 @@
 // the picture's size and whole-picture commands (_Picture).
 
 #include "controls/MouseEvents.h"
+#include "document/FileFormat.h"
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 #include "tools/ToolKind.h"
@@ -348,13 +349,19 @@ private:
     // naming the file and why, and raises nothing.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
+    // Opens a picture file as a document of its own, asking first (ask) when there is work
+    // to lose; a picture whose soft edges were reduced says so in the note.
+    void OpenPicture(const QString& fileName, bool ask);
     // Writes the layer file: the floating piece dropped first (DropFloatPart), then the
     // file becomes the current one. A save that fails says so as a load does, and the
     // current file stays what it was.
     void SaveLayerFile(const QString& fileName);
+    // Writes the picture flattened as format (CanWriteBack), asking first when the file
+    // would hold less than the picture: several layers, or soft edges lost when it was read.
+    void SavePicture(const QString& fileName, TFileFormat format);
     // Makes fileName the current file: both dialogs start at it, it heads the recent files
     // and the title shows it.
-    void SetFileName(const QString& fileName);
+    void SetFileName(const QString& fileName, const TFileFormat& format);
     // No current file any more: "저장하기" asks for a name and the title has none.
     void ForgetFileName();
     // Drops the floating piece onto the current layer where it floats, as one step of the
@@ -367,7 +374,9 @@ private:
     std::optional<TPoint> FDragStart;
     // "최근 파일": a file chosen there is opened by OpenFile.
     TRecentFiles* FRecent = nullptr;
+    // The current file: its name and the format "저장하기" writes it in.
     QString FFileName;
+    TFileFormat FFileFormat;
     std::unique_ptr<TRecoveryGuard> FRecovery;
     bool FRecovered = false;
 };
