@@ -126,7 +126,13 @@ std::optional<TFileFormat> PictureFormatOfName(const QString& fileName) {
 TFileFormat FileFormatOfName(const QString& fileName) {
     if (LayeredFormatOfName(fileName) == TLayeredFormat::OpenRaster)
         return FileFormatOf(TLayeredFormat::OpenRaster);
-    return PictureFormatOfName(fileName).value_or(TFileFormat{});
+    if (const std::optional<TFileFormat> picture = PictureFormatOfName(fileName))
+        return *picture;
+    // A picture that cannot be written back is still no layer file to write over it.
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (ReadablePictureSuffixes().contains(suffix))
+        return {TFileKind::Picture, suffix.toStdString(), -1, false};
+    return {};
 }
 
 QString WriteBackFilters() {

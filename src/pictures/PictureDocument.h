@@ -34,8 +34,9 @@ bool CanWriteBack(const TFileFormat& format);
 // The picture format a save chooses by the name's extension (any case) among those
 // CanWriteBack takes; nothing for any other name.
 std::optional<TFileFormat> PictureFormatOfName(const QString& fileName);
-// The format a save chooses by the name alone: OpenRaster for ".ora", a picture format by
-// PictureFormatOfName, the layer file for every other name.
+// The format of a file known by its name alone (work recovered for it): OpenRaster for
+// ".ora", a picture format by PictureFormatOfName, a picture that cannot be written back for
+// the extension of another readable picture format, the layer file for every other name.
 TFileFormat FileFormatOfName(const QString& fileName);
 // The file dialog filters of those formats, "description|patterns" each, BMP first.
 QString WriteBackFilters();

@@ -232,8 +232,8 @@ public:
     // title up to date (UpdateCaption).
     void UpdateEditMenu();
 
-    // The current file: the layer file last loaded or saved, which "저장하기" writes without
-    // a dialog; empty while there is none.
+    // The current file: the layered file or picture last opened or saved, which "저장하기"
+    // writes without a dialog in its own format; empty while there is none.
     const QString& FileName() const { return FFileName; }
     // Whether there is work that loading or closing would lose: the layers changed since the
     // last load or save, or a piece floats.
@@ -247,14 +247,14 @@ public:
     // '*' while there is unsaved work, then " - Tessaro"; "Tessaro" alone for an untouched
     // picture without a file.
     void UpdateCaption();
-    // The files "최근 파일" lists, newest first: the last eight layer files loaded or saved
-    // and pictures imported, kept in the user's settings.
+    // The files "최근 파일" lists, newest first: the last eight files opened or saved and
+    // pictures imported, kept in the user's settings.
     QStringList RecentFiles() const;
 
-    // Files from outside the window. A name ending in ".ilf" or ".ora", or an OpenRaster file
-    // by its content, is loaded as the layer file, any other file imported as a picture, each as
-    // its File menu command does after the dialog, with its messages; errors raised while reading
-    // are shown in the error box.
+    // Files from outside the window, opened as "불러오기" opens them after its dialog, with
+    // its messages: a layered file (pictures/LayeredFile.h's IsLayeredFile) after the
+    // question about unsaved work, any other file as a picture document, asked about once it
+    // has been read; errors raised while reading are shown in the error box.
     void OpenFile(const QString& fileName);
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.

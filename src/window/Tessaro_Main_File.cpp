@@ -1,6 +1,7 @@
-// The File menu: layer files and the current file, picture import and screen export; files
-// opened from outside the window, from the command line or dropped on it; and the question
-// before a load or a close would lose unsaved work.
+// The File menu: layered files, pictures opened as documents and the current file, picture
+// import and screen export; files opened from outside the window, from the command line or
+// dropped on it; and the questions before a load or a close would lose unsaved work and
+// before a save would write less than the picture holds.
 
 #include "window/FileDialogRun.h"
 #include "window/NoteLabel.h"

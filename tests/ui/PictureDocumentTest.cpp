@@ -273,6 +273,28 @@ TEST_F(PictureDocumentTest, SaveAsWritesThePictureFormatOfTheName) {
     EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"a.png", "b.bmp", "c.dat"}));
 }
 
+// Work recovered for a picture is saved back as that picture, never as a layer file over it;
+// one whose format cannot be written asks for a name.
+TEST_F(PictureDocumentTest, RecoveredWorkOfAPictureIsSavedAsThePicture) {
+    CopyIn("pal_transparent_pillow.gif");
+    const TBytes gif = Bytes("pal_transparent_pillow.gif");
+    DrawRectangle({10, 10}, {40, 30}, Ink);
+    Main->AdoptRecoveredWork(Path("pal_transparent_pillow.gif"));
+    {
+        TModalDriver user({TModalAnswer::Dismiss()});
+        ASSERT_TRUE(user.Run([&] { CtrlS(); }));
+        ASSERT_EQ(user.Seen().size(), 1u);
+        EXPECT_EQ(user.Seen()[0].Title, "다른 이름으로 저장");
+    }
+    EXPECT_EQ(Bytes("pal_transparent_pillow.gif"), gif);
+    Main->AdoptRecoveredWork(Path("recovered.png"));
+    {
+        TModalDriver user({});
+        ASSERT_TRUE(user.Run([&] { CtrlS(); }));
+    }
+    EXPECT_TRUE(HoldsTheLayers("recovered.png", "png"));
+}
+
 // A picture that cannot be read is told by its name and changes nothing, with no question
 // first; a layer file of any name still opens as one.
 TEST_F(PictureDocumentTest, WhatCannotBeReadChangesNothing) {
