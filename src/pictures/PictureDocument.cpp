@@ -1,6 +1,7 @@
 #include "pictures/PictureDocument.h"
 
 #include "document/LayerStack.h"
+#include "pictures/JpegQuality.h"
 #include "pictures/LayeredFile.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
@@ -9,6 +10,7 @@
 #include "platform/Stream.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <memory>
@@ -64,6 +66,13 @@ std::unique_ptr<TBitmap> Flattened(const TLayerList& layers, int width, int heig
     return picture;
 }
 
+// Enough of a JPEG to hold its tables, behind the largest metadata segments before them.
+QByteArray FileStart(const QString& fileName) {
+    constexpr qint64 TablesWithin = 256 * 1024;
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.read(TablesWithin) : QByteArray();
+}
+
 void WriteBytes(const std::string& name, const QByteArray& bytes) {
     ReplaceFile(name, false, [&bytes](TStream& stream) {
         stream.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
@@ -106,7 +115,7 @@ std::optional<TPictureDocument> ReadPictureDocument(const QString& fileName, QSi
     document.Format.Kind = TFileKind::Picture;
     document.Format.Picture = read.Format.toStdString();
     if (read.Format == "jpeg")
-        document.Format.Quality = DefaultJpegQuality;
+        document.Format.Quality = JpegQuality(FileStart(fileName)).value_or(DefaultJpegQuality);
     document.Format.SoftEdgesReduced = read.SoftEdges;
     return document;
 }

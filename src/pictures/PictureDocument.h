@@ -11,14 +11,14 @@
 
 class TLayerStack;
 
-// JPEG's quality when the file does not tell the one it was written at: Qt's reader never
-// does.
+// JPEG's quality when the file does not tell the one it was written at (JpegQuality.h).
 constexpr int DefaultJpegQuality = 90;
 
 struct TPictureDocument {
     // One visible layer named after the file (its name without the extension), of the
     // picture's size, holding the picture as an import does (PictureConvert.h's ImportImage).
     TLoadedLayers Layers;
+    // A JPEG's quality is the one it was written at where its tables tell it.
     TFileFormat Format;
 };
 

@@ -34,7 +34,8 @@ TEST(PictureDocument, AReadTellsTheFormatAndWhetherSoftEdgesWereReduced) {
         {"rgba_pillow.png", "png", -1, true},
         {"pal_trns_pillow.png", "png", -1, false},
         {"rgba_lossless_pillow.webp", "webp", -1, true},
-        {"photo_pillow.jpg", "jpeg", DefaultJpegQuality, false},
+        // Written by Pillow at 90.
+        {"photo_pillow.jpg", "jpeg", 90, false},
         {"pal_transparent_pillow.gif", "gif", -1, false},
         {"rgb_pillow.tiff", "tiff", -1, false},
         {"rgb_pillow.expected.bmp", "bmp", -1, false},

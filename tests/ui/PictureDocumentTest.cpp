@@ -93,8 +93,9 @@ protected:
     }
 
     // The picture file name is of format and holds the layers merged: exactly, or for JPEG
-    // as Qt's JPEG at quality 90 gives them back.
-    testing::AssertionResult HoldsTheLayers(const QString& name, const QByteArray& format) const {
+    // as Qt's JPEG at quality gives them back.
+    testing::AssertionResult HoldsTheLayers(const QString& name, const QByteArray& format,
+                                            int quality = 90) const {
         QImageReader reader(Path(name));
         if (reader.format() != format)
             return testing::AssertionFailure() << "written as " << reader.format().toStdString();
@@ -106,7 +107,7 @@ protected:
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(90);
+            writer.setQuality(quality);
             if (!writer.write(expected.convertToFormat(QImage::Format_RGB32)))
                 return testing::AssertionFailure() << "no JPEG writer";
             expected = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32);
@@ -131,9 +132,10 @@ TEST_F(PictureDocumentTest, APictureOpensAsItselfAndSavesBackToItself) {
     const struct {
         const char* name;
         QByteArray format;
+        int quality; // a JPEG's, as Pillow wrote it
     } files[] = {
-        {"pal_trns_pillow.png", "png"},
-        {"photo_pillow.jpg", "jpeg"},
+        {"pal_trns_pillow.png", "png", -1},
+        {"photo_pillow.jpg", "jpeg", 90},
     };
     for (const auto& file : files) {
         for (const bool byF3 : {true, false}) {
@@ -150,13 +152,29 @@ TEST_F(PictureDocumentTest, APictureOpensAsItselfAndSavesBackToItself) {
             EXPECT_EQ(Main->windowTitle(), file.name + QStringLiteral("* - Tessaro"));
             TModalDriver user({});
             ASSERT_TRUE(user.Run([&] { CtrlS(); }));
-            EXPECT_TRUE(HoldsTheLayers(file.name, file.format));
+            EXPECT_TRUE(HoldsTheLayers(file.name, file.format, file.quality));
             EXPECT_FALSE(LayerList->Document().Modified());
             EXPECT_EQ(Main->windowTitle(), file.name + QStringLiteral(" - Tessaro"));
             // Written in place, with no backup beside it.
             EXPECT_FALSE(QFile::exists(Path(file.name) + QLatin1Char('~')));
         }
     }
+}
+
+// A JPEG is written back at the quality it was written at, here not the usual 90.
+TEST_F(PictureDocumentTest, AJpegIsWrittenBackAtItsOwnQuality) {
+    QImage photo(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 10, (x + y) * 3));
+    QImageWriter writer(Path("q60.jpg"), "jpeg");
+    writer.setQuality(60);
+    ASSERT_TRUE(writer.write(photo));
+    Open("q60.jpg", true);
+    DrawRectangle({2, 1}, {9, 6}, Ink);
+    TModalDriver user({});
+    ASSERT_TRUE(user.Run([&] { CtrlS(); }));
+    EXPECT_TRUE(HoldsTheLayers("q60.jpg", "jpeg", 60));
 }
 
 // Qt has no GIF writer: "저장하기" asks for a name, offering the picture's as PNG.
@@ -244,8 +262,8 @@ TEST_F(PictureDocumentTest, SoftEdgesReducedAreToldAndAskedAboutBeforeTheFileLos
     EXPECT_TRUE(HoldsTheLayers("rgba_pillow.png", "png"));
 }
 
-// "다른 이름으로 저장" writes a picture for a picture format's extension, which "저장하기" then
-// writes again; any other name is a layer file as before.
+// "다른 이름으로 저장" writes a picture for a picture format's extension or chosen type, which
+// "저장하기" then writes again; any other name is a layer file as before.
 TEST_F(PictureDocumentTest, SaveAsWritesThePictureFormatOfTheName) {
     DrawRectangle({10, 10}, {40, 30}, Ink);
     {
@@ -270,7 +288,14 @@ TEST_F(PictureDocumentTest, SaveAsWritesThePictureFormatOfTheName) {
         ASSERT_TRUE(user.Run([&] { CtrlShiftS(); }));
     }
     EXPECT_EQ(Bytes("c.dat"), LayerFileOfNow());
-    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"a.png", "b.bmp", "c.dat"}));
+    {
+        // The type chosen gives a name without extension its own.
+        TModalDriver user({TModalAnswer::TypeAs("JPEG image (*.jpg *.jpeg)", Path("d"))});
+        ASSERT_TRUE(user.Run([&] { CtrlShiftS(); }));
+    }
+    EXPECT_TRUE(HoldsTheLayers("d.jpg", "jpeg"));
+    EXPECT_EQ(Main->FileName(), Path("d.jpg"));
+    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"a.png", "b.bmp", "c.dat", "d.jpg"}));
 }
 
 // Work recovered for a picture is saved back as that picture, never as a layer file over it;
