@@ -49,7 +49,7 @@ void TDocument::NotifySelection() {
 
 // ---- The file ------------------------------------------------------------------------------
 
-void TDocument::SetFile(const std::string& fileName, TFileFormat format) {
+void TDocument::SetFile(const std::string& fileName, const TFileFormat& format) {
     FFileName = fileName;
     FFormat = format;
     FRecovered = false;
@@ -57,7 +57,7 @@ void TDocument::SetFile(const std::string& fileName, TFileFormat format) {
 
 void TDocument::ForgetFile() {
     FFileName.clear();
-    FFormat = TFileFormat::None;
+    FFormat = {};
     FRecovered = false;
 }
 

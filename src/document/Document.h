@@ -8,6 +8,7 @@
 // Coordinates are picture pixels throughout: a piece is lifted at its place in the picture
 // and stays there until it is moved.
 
+#include "document/FileFormat.h"
 #include "document/FloatingPiece.h"
 #include "document/LayerStack.h"
 #include "platform/Types.h"
@@ -34,9 +35,6 @@ public:
 
 class TDocument {
 public:
-    // The layered formats the document's file can have.
-    enum class TFileFormat { None, LayerFile, OpenRaster };
-
     TDocument();
     ~TDocument();
     TDocument(const TDocument&) = delete;
@@ -51,11 +49,11 @@ public:
 
     // ---- The file ----------------------------------------------------------------------
     // The file the picture was last loaded from or saved to (UTF-8, absolute), empty for none,
-    // and its format.
+    // and the format "저장하기" writes it back in.
     const std::string& FileName() const { return FFileName; }
-    TFileFormat FileFormat() const { return FFormat; }
+    const TFileFormat& FileFormat() const { return FFormat; }
     // The picture now belongs to fileName: it is no longer restored work.
-    void SetFile(const std::string& fileName, TFileFormat format);
+    void SetFile(const std::string& fileName, const TFileFormat& format);
     // The picture belongs to no file (a new picture).
     void ForgetFile();
     // Restored work counts as unsaved until it is saved or another file is loaded.
@@ -120,6 +118,6 @@ private:
     std::unique_ptr<TFloatingPiece> FSelection;
     std::vector<TDocumentListener*> FListeners;
     std::string FFileName;
-    TFileFormat FFormat = TFileFormat::None;
+    TFileFormat FFormat;
     bool FRecovered = false;
 };

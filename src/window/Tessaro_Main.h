@@ -133,10 +133,17 @@ public:
     QAction* M_FlattenLayers = nullptr;
     QAction* N3 = nullptr;
     QAction* M_RenameLayer = nullptr;
+    // Below them, what the Add and Del buttons do.
+    QAction* N10 = nullptr;
+    QAction* M_NewLayer = nullptr;
+    QAction* M_DeleteLayer = nullptr;
     // Below "최근 파일" in the File menu: a new empty picture and the whole picture's export.
     QAction* N4 = nullptr;
     QAction* M_NewPicture = nullptr;
     QAction* M_ExportPicture = nullptr;
+    // The File menu's last item: Ctrl+Q closes the window as its close button does.
+    QAction* N9 = nullptr;
+    QAction* M_Quit = nullptr;
     // The "그림" menu after "레이어": the picture's size and the whole-picture operations.
     QMenu* M_Picture = nullptr;
     QAction* M_FitToWindow = nullptr;
@@ -195,6 +202,8 @@ public:
     void M_LoadClick(QObject* Sender);
     void M_SaveClick(QObject* Sender);
     void M_SaveAsClick(QObject* Sender);
+    // Closes the window, after the question about unsaved work that closing asks.
+    void M_QuitClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
     void M_CopyClick(QObject* Sender);
@@ -243,7 +252,7 @@ public:
     void M_RotateClockwiseClick(QObject* Sender);
     void M_RotateCounterClockwiseClick(QObject* Sender);
     void M_RotateHalfClick(QObject* Sender);
-    // The zoom steps, about the centre of the view; 100 % and the largest step that shows
+    // The zoom steps, about the centre of the view; 100 % and the largest zoom that shows
     // the whole picture.
     void M_ZoomInClick(QObject* Sender);
     void M_ZoomOutClick(QObject* Sender);
@@ -259,8 +268,8 @@ public:
     // title up to date (UpdateCaption).
     void UpdateEditMenu();
 
-    // The current file: the layer file last loaded or saved, which "저장하기" writes without
-    // a dialog; empty while there is none.
+    // The current file: the layered file or picture last opened or saved, which "저장하기"
+    // writes without a dialog in its own format; empty while there is none.
     QString FileName() const;
     // Whether there is work that loading or closing would lose (TDocument::HasUnsavedWork).
     bool HasUnsavedWork() const { return Document.HasUnsavedWork(); }
@@ -273,14 +282,14 @@ public:
     // '*' while there is unsaved work, then " - Tessaro"; "Tessaro" alone for an untouched
     // picture without a file.
     void UpdateCaption();
-    // The files "최근 파일" lists, newest first: the last eight layer files loaded or saved
-    // and pictures imported, kept in the user's settings.
+    // The files "최근 파일" lists, newest first: the last eight files opened or saved and
+    // pictures imported, kept in the user's settings.
     QStringList RecentFiles() const;
 
-    // Files from outside the window. A name ending in ".ilf" or ".ora", or an OpenRaster file
-    // by its content, is loaded as the layer file, any other file imported as a picture, each as
-    // its File menu command does after the dialog, with its messages; errors raised while reading
-    // are shown in the error box.
+    // Files from outside the window, opened as "불러오기" opens them after its dialog, with
+    // its messages: a layered file (pictures/LayeredFile.h's IsLayeredFile) after the
+    // question about unsaved work, any other file as a picture document, asked about once it
+    // has been read; errors raised while reading are shown in the error box.
     void OpenFile(const QString& fileName);
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.
@@ -318,7 +327,8 @@ public:
     void PartDrop(TObject* Sender);
 
 protected:
-    // Asks whether to save unsaved work before the window closes.
+    // Asks whether to save unsaved work before the window closes; a window that closes keeps
+    // its size, position and maximised state for the next start.
     void closeEvent(QCloseEvent* event) override;
     // A file dragged from a file manager is accepted and, once dropped, opened by OpenFile.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -345,6 +355,8 @@ private:
     bool PanKey(const QKeyEvent& Key);
     // "잘라내기", "모두 선택" and the keys of the floating piece (Tessaro_Main_Piece.cpp).
     void CreatePieceCommands();
+    // "끝내기", after every other File item.
+    void CreateQuitCommand();
     // A key press on the window while a piece floats: the arrows move it one picture pixel
     // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.
@@ -375,13 +387,19 @@ private:
     // naming the file and why, and raises nothing.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
+    // Opens a picture file as a document of its own, asking first (ask) when there is work
+    // to lose; a picture whose soft edges were reduced says so in the note.
+    void OpenPicture(const QString& fileName, bool ask);
     // Writes the layer file: the floating piece dropped first (TDocument::DropSelection), then the
     // file becomes the current one. A save that fails says so as a load does, and the
     // current file stays what it was.
     void SaveLayerFile(const QString& fileName);
+    // Writes the picture flattened as format (CanWriteBack), asking first when the file
+    // would hold less than the picture: several layers, or soft edges lost when it was read.
+    void SavePicture(const QString& fileName, TFileFormat format);
     // Makes fileName, of format, the document's file: both dialogs start at it, it heads the
     // recent files and the title shows it.
-    void SetFileName(const QString& fileName, TDocument::TFileFormat format);
+    void SetFileName(const QString& fileName, const TFileFormat& format);
     // No current file any more: "저장하기" asks for a name and the title has none.
     void ForgetFileName();
 

@@ -28,6 +28,7 @@ struct TAskedSize {
     int Width;
     int Height;
     TAnchor Anchor;
+    TResample Resample;
 };
 
 std::optional<TAskedSize> AskPictureSize(const TLayerStack& document, QWidget* parent,
@@ -37,7 +38,8 @@ std::optional<TAskedSize> AskPictureSize(const TLayerStack& document, QWidget* p
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QSize size = dialog.PictureSize();
-    return TAskedSize{size.width(), size.height(), static_cast<TAnchor>(dialog.Anchor())};
+    return TAskedSize{size.width(), size.height(), static_cast<TAnchor>(dialog.Anchor()),
+                      dialog.Smooth() ? TResample::Smooth : TResample::Nearest};
 }
 
 // Runs command, showing an error it raises in the error box as the event loop would.
@@ -191,7 +193,7 @@ void TMain::M_PictureSizeClick(QObject*) {
     if (const std::optional<TAskedSize> size =
             AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::PictureSize))
         RunPictureCommand([&size](TLayerStack& document) {
-            return document.ScalePicture(size->Width, size->Height);
+            return document.ScalePicture(size->Width, size->Height, size->Resample);
         });
 }
 

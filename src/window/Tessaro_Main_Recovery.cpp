@@ -2,6 +2,7 @@
 // comes back into the window.
 
 #include "document/RecoveryFile.h"
+#include "pictures/PictureDocument.h"
 #include "platform/Canvas.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_Main.h"
@@ -28,11 +29,8 @@ void TMain::StartRecovery() {
 }
 
 void TMain::AdoptRecoveredWork(const QString& fileName) {
-    // The format goes by the name, as a save to it would write it.
     if (!fileName.isEmpty())
-        SetFileName(fileName, fileName.endsWith(QStringLiteral(".ora"), Qt::CaseInsensitive)
-                                  ? TDocument::TFileFormat::OpenRaster
-                                  : TDocument::TFileFormat::LayerFile);
+        SetFileName(fileName, FileFormatOfName(fileName));
     Document.SetRecovered(true);
     UpdateEditMenu();
 }

@@ -247,14 +247,14 @@ TEST_F(DocumentTest, ALiftReplacesAFloatingPieceUnpasted) {
 
 TEST_F(DocumentTest, TheFileAndUnsavedWork) {
     EXPECT_FALSE(Document.HasUnsavedWork());
-    Document.SetFile("/tmp/a.ora", TDocument::TFileFormat::OpenRaster);
-    EXPECT_EQ(Document.FileName(), "/tmp/a.ora");
-    EXPECT_EQ(Document.FileFormat(), TDocument::TFileFormat::OpenRaster);
+    Document.SetFile("/tmp/a.png", {TFileKind::Picture, "png"});
+    EXPECT_EQ(Document.FileName(), "/tmp/a.png");
+    EXPECT_EQ(Document.FileFormat(), (TFileFormat{TFileKind::Picture, "png"}));
     Document.SetRecovered(true);
     EXPECT_TRUE(Document.HasUnsavedWork());
     Document.ForgetFile();
     EXPECT_EQ(Document.FileName(), "");
-    EXPECT_EQ(Document.FileFormat(), TDocument::TFileFormat::None);
+    EXPECT_EQ(Document.FileFormat(), TFileFormat{});
     EXPECT_FALSE(Document.HasUnsavedWork());
 }
 

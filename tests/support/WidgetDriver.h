@@ -134,6 +134,10 @@ std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget);
 
 class TSpeedButton;
 
+// Removes from the editor's settings (the test run's own) the window's place and the file
+// dialogs' folders that a closed window kept.
+void ForgetWindowSettings();
+
 // The real editor window, fresh for every test: a new TMain, its state as at program start,
 // shown and exposed; and the input a user gives it.
 class MainWindowTest : public ::testing::Test {

@@ -48,7 +48,8 @@ TEST_F(SaveAsTest, NewFileItemsComeBelowTheDesignsFour) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts, (QStringList{"불러오기", "저장하기", "-", "그림 불러오기", "화면 저장", "-",
                                   "다른 이름으로 저장...", "최근 파일", "-", "새 그림...",
-                                  "그림 내보내기..."}));
+                                  "그림 내보내기...", "-", "끝내기"}));
+    EXPECT_EQ(Main->M_Quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(Main->M_Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(Main->M_SaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(Main->M_File->actions()[7]->menu(), Main->M_Recent);
@@ -98,8 +99,12 @@ TEST_F(SaveAsTest, SaveAsAlwaysAsksStartingAtTheCurrentFile) {
         ASSERT_EQ(user.Seen().size(), 1u);
         EXPECT_EQ(user.Seen()[0].Window.data(), Main->SaveDlg);
         EXPECT_EQ(user.Seen()[0].Title, "다른 이름으로 저장");
-        EXPECT_EQ(user.Seen()[0].Filters,
-                  (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)"}));
+        // The layered formats first, then the pictures by extension.
+        EXPECT_EQ(
+            user.Seen()[0].Filters,
+            (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)", "Bitmap image (*.bmp)",
+                         "PNG image (*.png)", "JPEG image (*.jpg *.jpeg)", "WebP image (*.webp)",
+                         "TIFF image (*.tif *.tiff)"}));
         EXPECT_EQ(user.Seen()[0].Suffix, "ilf");
     }
     EXPECT_EQ(Main->FileName(), Path("a.ilf"));

@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/LayeredFile.h"
 #include "pictures/PictureConvert.h"
 #include "platform/OutOfMemoryFault.h"
 #include "platform/Stream.h"
@@ -93,6 +94,12 @@ public:
         Main->SetColor(Ink);
         Choose(&TMain::PenBtn);
         Mouse.Gesture(Main->LayerList, {from, to});
+    }
+    // A click of the line tool: a line that ends where it starts paints nothing.
+    void LineClick(QPoint at) {
+        Main->SetColor(Ink);
+        Choose(&TMain::SpeedButton5);
+        Mouse.Gesture(Main->LayerList, {at});
     }
 
     // The stack and the panel.
@@ -182,9 +189,9 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
     const auto redo = [](UndoTest& t) { t.CtrlY(); };
     RunSteps(*this,
              {
-                 {"a pen click changes nothing",
+                 {"a line click changes nothing",
                   [](UndoTest& t) {
-                      t.PenStroke({5, 5}, {5, 5});
+                      t.LineClick({5, 5});
                   },
                   false, false},
                  {"a stroke", stroke, true, false},
@@ -369,8 +376,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Choose(&TMain::RectSelectBtn);
              t.Mouse.Gesture(Main->LayerList, {{20, 30}, {90, 80}});
              ASSERT_NE(Main->FloatPart, nullptr);
-             t.Choose(&TMain::PenBtn);
-             t.Mouse.Gesture(Main->LayerList, {{200, 200}});
+             t.LineClick({200, 200});
              ASSERT_EQ(Main->FloatPart, nullptr);
          }},
         {"the hole of a cut free-form outline, its piece discarded", layers(1, 0),
@@ -378,8 +384,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Cut(true);
              t.Choose(&TMain::SpeedButton6);
              t.Mouse.Gesture(Main->LayerList, {{20, 30}, {90, 30}, {60, 90}});
-             t.Choose(&TMain::PenBtn);
-             t.Mouse.Gesture(Main->LayerList, {{200, 200}});
+             t.LineClick({200, 200});
              ASSERT_EQ(Main->FloatPart, nullptr);
          }},
         {"the paste of a piece lifted without cut and dragged",
@@ -656,7 +661,7 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
         {"nothing done", [](UndoTest&) {}, {}, true, false},
         {"a click that changed nothing",
          [](UndoTest& t) {
-             t.PenStroke({9, 9}, {9, 9});
+             t.LineClick({9, 9});
          },
          {},
          true,
@@ -781,7 +786,7 @@ TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
         TTempFolder dir;
         // Names the dialogs' filters show, sharing the typed prefix.
         for (const char* name : {"shape1.ilf", "shape12.ilf", "shape1.bmp", "shape12.bmp"})
-            Main->Document.Stack().SaveToFile(dir.Path(name));
+            SaveLayered(QString::fromStdString(dir.Path(name)), Main->Document.Stack());
         Main->OpenDlg->setDirectory(QString::fromStdString(dir.Root()));
         Main->SaveDlg->setDirectory(QString::fromStdString(dir.Root()));
         TModalDriver user({TModalAnswer::Keys(c.typed)});
