@@ -14,6 +14,7 @@
 
 #include "FuzzBudget.h"
 #include "document/LayerStack.h"
+#include "document/StackCompositor.h"
 #include "platform/Errors.h"
 #include "platform/OutOfMemoryFault.h"
 #include "platform/Stream.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,24 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), row) != 0)
             return false;
     return true;
+}
+
+// The checkerboard, then the visible layers one at a time bottom to top, the visible work
+// layer directly above the current one.
+std::unique_ptr<TBitmap> ComposedFromScratch(const TLayerStack& stack) {
+    const TRect all = stack.PictureRect();
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(all.Right, all.Bottom);
+    TStackCompositor().PaintBackground(picture->Canvas(), all);
+    for (int index = 0; index < stack.Count(); ++index) {
+        const TImageLayer& layer = *stack.GetLayer(index);
+        if (layer.Visible())
+            layer.DrawTo(picture->Canvas(), all, all);
+        if (index == stack.ItemIndex() && stack.WorkLayer().Visible())
+            stack.WorkLayer().DrawTo(picture->Canvas(), all, all);
+    }
+    return picture;
 }
 
 std::vector<std::uint8_t> Saved(const TLayerStack& stack) {
@@ -321,9 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.SetSize(picture.Right, picture.Bottom);
     shown.Canvas().CopyRect(picture, stack.Canvas(), picture);
     // The picture the load showed is what a from-scratch composition gives.
-    stack.PaintBackground(picture);
-    stack.DrawLayers(stack.Canvas(), picture, picture);
-    if (!SamePixels(shown, stack.Picture()))
+    if (!SamePixels(shown, *ComposedFromScratch(stack)))
         std::abort();
 
     const std::vector<std::uint8_t> saved = Saved(stack);

@@ -4,7 +4,6 @@
 #include "document/LayerSteps.h"
 #include "platform/Errors.h"
 #include "platform/PictureLimits.h"
-#include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -304,8 +303,8 @@ void TLayerStack::Resize(int width, int height) {
         // What every layer and the work layer would add.
         const std::uint64_t added =
             (FLayers.size() + 1) *
-            (RowStride(std::size_t(pictureWidth), 24) * std::uint64_t(pictureHeight) -
-             RowStride(std::size_t(old.Right), 24) * std::uint64_t(old.Bottom));
+            (LayerBytes(std::uint64_t(pictureWidth), std::uint64_t(pictureHeight)) -
+             LayerBytes(std::uint64_t(old.Right), std::uint64_t(old.Bottom)));
         if (added <= MemoryBudget()) {
             ResizePicture(pictureWidth, pictureHeight);
         } else if (!std::exchange(FGrowRefused, true) && OnGrowRefused) {
@@ -388,15 +387,7 @@ void TLayerStack::Compose(const TRect& area) {
 // The compositor is fed the visible layers, split at the work layer's place while it shows
 // over a current layer.
 void TLayerStack::ComposeNow(const TRect& area) {
-    TComposeLayers layers;
-    if (!FWorkLayer->Visible() || !GetLayer(FItemIndex)) {
-        layers.Below = VisibleLayers(0, Count() - 1);
-    } else {
-        layers.Below = VisibleLayers(0, FItemIndex);
-        layers.Work = FWorkLayer.get();
-        layers.Above = VisibleLayers(FItemIndex + 1, Count() - 1);
-    }
-    FCompositor.Compose(FCanvas, area, layers);
+    FCompositor.Compose(FCanvas, area, ComposeOrder(*this));
 }
 
 // Neighbouring stale tiles are composed as few large rectangles (runs along a row, runs of
@@ -469,28 +460,6 @@ void TLayerStack::ForEachTile(const TRect& area,
                                              picture);
             visit(std::size_t(row * FStaleColumns + column), tile);
         }
-}
-
-std::vector<const TImageLayer*> TLayerStack::VisibleLayers(int first, int last) const {
-    std::vector<const TImageLayer*> layers;
-    for (int index = std::max(first, 0); index <= last && index < Count(); ++index)
-        if (FLayers[std::size_t(index)]->Visible())
-            layers.push_back(FLayers[std::size_t(index)].get());
-    return layers;
-}
-
-void TLayerStack::PaintBackground(const TRect& area) {
-    FCompositor.PaintBackground(Canvas(), area);
-}
-
-void TLayerStack::DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
-    for (int index = 0; index < Count(); ++index) {
-        const TImageLayer& layer = *FLayers[std::size_t(index)];
-        if (layer.Visible())
-            layer.DrawTo(canvas, source, dest);
-        if (index == FItemIndex && FWorkLayer->Visible())
-            FWorkLayer->DrawTo(canvas, source, dest);
-    }
 }
 
 // ---- Files -------------------------------------------------------------------------------
@@ -569,15 +538,6 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
     HistoryChanged();
 }
 
-std::unique_ptr<TBitmap> TLayerStack::FlatPicture() const {
-    auto picture = std::make_unique<TBitmap>();
-    picture->SetPixelFormat(pf32bit);
-    // A bitmap sized before its canvas is used is white.
-    picture->SetSize(Width(), Height());
-    DrawLayers(picture->Canvas(), ClientRect(), ClientRect());
-    return picture;
-}
-
 // ---- The picture's size and operations on the whole picture ------------------------------
 
 namespace {
@@ -609,7 +569,7 @@ void TLayerStack::FitView() {
 
 void TLayerStack::CheckPictureBudget(std::size_t layers, int width, int height) {
     const std::uint64_t bytes =
-        (layers + 1) * RowStride(std::size_t(width), 24) * std::uint64_t(height);
+        (layers + 1) * LayerBytes(std::uint64_t(width), std::uint64_t(height));
     if (bytes > MemoryBudget())
         throw EOutOfMemory();
 }

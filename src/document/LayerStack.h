@@ -61,6 +61,7 @@ public:
     // Makes layer value current when it exists; otherwise nothing. Never repaints.
     void SetItemIndex(int value);
     TImageLayer& WorkLayer() { return *FWorkLayer; }
+    const TImageLayer& WorkLayer() const { return *FWorkLayer; }
 
     // While off, layer changes do not repaint; switching it on repaints once what changed.
     void SetAutoRepaint(bool value);
@@ -106,10 +107,6 @@ public:
     // a view says otherwise. No repaint is counted: the picture did not change.
     void SetShownRect(const TRect& area);
     const TRect& ShownRect() const { return FShown; }
-    // The checkerboard over area of the picture, tiled from its top-left corner.
-    void PaintBackground(const TRect& area);
-    // Visible layers bottom to top, the visible work layer directly above the current one.
-    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const;
 
     // The layer file (LayerStackFile.h); file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
@@ -134,9 +131,6 @@ public:
     // writer, and counts the picture as saved once write has returned.
     void SaveWith(const std::function<void(const std::vector<std::unique_ptr<TImageLayer>>& layers,
                                            int width, int height)>& write);
-    // The flattened screen: the visible layers composited onto white, 32-bit, the canvas's
-    // size. The screen export (pictures/PictureFile.h's WritePicture) writes it.
-    std::unique_ptr<TBitmap> FlatPicture() const;
 
     // ---- Undo and redo -----------------------------------------------------------------
     // Every change between the outermost BeginEdit and its EndEdit is one step of the
@@ -287,8 +281,6 @@ private:
     void Adopt(TImageLayer& layer);
     // Marks what putting layer at index, or taking it from there, changes.
     void LayerMoved(const TImageLayer& layer, int index);
-    // The visible layers from index first to index last, bottom to top.
-    std::vector<const TImageLayer*> VisibleLayers(int first, int last) const;
     // Gives every layer and the work layer the size width x height without a repaint.
     void ResizePicture(int width, int height);
     // Replaces the layers by a file's (LoadFromStream after the whole file was read).

@@ -378,8 +378,3 @@ void TImageLayerList::SaveToFile(const QString& fileName) {
 bool TImageLayerList::LoadFromFile(const QString& fileName) {
     return FStack.LoadFromFile(NativeFileName(fileName));
 }
-
-// The screen export writes BMP (and the other formats) by the name's extension.
-void TImageLayerList::SaveImageToFile(const QString& fileName) const {
-    WritePicture(*FStack.FlatPicture(), fileName);
-}

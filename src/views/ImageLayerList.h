@@ -46,13 +46,8 @@ public:
 
     void Repaint() { FStack.Repaint(); }
     void Paint() { FStack.Paint(); }
-    void PaintBackground(const TRect& area) { FStack.PaintBackground(area); }
-    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
-        FStack.DrawLayers(canvas, source, dest);
-    }
     void SaveToFile(const QString& fileName);
     bool LoadFromFile(const QString& fileName);
-    void SaveImageToFile(const QString& fileName) const;
     int PaintCount() const { return FStack.PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one

@@ -8,6 +8,7 @@
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "document/StackCompositor.h"
 #include "pictures/OpenRasterFile.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
@@ -343,7 +344,7 @@ void TMain::M_SaveImageClick(QObject*) {
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                                ScreenFileBytes(LayerList->Document()));
-        WritePicture(*LayerList->Document().FlatPicture(), *name);
+        WritePicture(*FlatPicture(LayerList->Document()), *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));

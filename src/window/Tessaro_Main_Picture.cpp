@@ -4,6 +4,7 @@
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "document/StackCompositor.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
@@ -57,16 +58,6 @@ std::optional<QString> AskExportName(QFileDialog* dialog) {
     dialog->setNameFilters(WritablePictureFilters());
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
     return RunFileDialog(dialog);
-}
-
-// The visible layers over white, 32-bit, at the picture's size whatever the canvas shows.
-std::unique_ptr<TBitmap> WholePicture(const TLayerStack& document) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->SetPixelFormat(pf32bit);
-    // A bitmap sized before its canvas is used is white.
-    picture->SetSize(document.PictureWidth(), document.PictureHeight());
-    document.DrawLayers(picture->Canvas(), document.PictureRect(), document.PictureRect());
-    return picture;
 }
 
 } // namespace
@@ -163,7 +154,9 @@ void TMain::M_ExportPictureClick(QObject*) {
     const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                            qint64(document.PictureWidth()) * document.PictureHeight() * 4);
     try {
-        WritePicture(*WholePicture(document), *name);
+        // The picture's size, whatever the canvas shows.
+        WritePicture(*FlatPicture(document, document.PictureWidth(), document.PictureHeight()),
+                     *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));

@@ -3,6 +3,7 @@
 // handling (pictures/PictureFile.h) is tested with the window (tests/ui/ExportByNameTest).
 
 #include "document/LayerStack.h"
+#include "document/StackCompositor.h"
 
 #include "ErrorText.h"
 #include "FileBytes.h"
@@ -33,7 +34,7 @@ constexpr TColor Olive = RGB(40, 50, 60);
 // The flattened screen as the screen export writes it for a .bmp name: the platform's BMP.
 TBytes ScreenBmp(const TLayerStack& stack) {
     TMemoryStream stream;
-    stack.FlatPicture()->SaveToStream(stream);
+    FlatPicture(stack)->SaveToStream(stream);
     return stream.Bytes();
 }
 
