@@ -37,7 +37,7 @@ public:
     void Draw(TLayerStack& stack, const TViewGeometry& view, QRect area = {}) {
         if (area.isNull())
             area = QRect(QPoint(0, 0), ViewSize);
-        TBitmap& picture = stack.Picture();
+        TBitmap& picture = stack.Composite().Picture();
         const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
                            qsizetype(picture.Stride()), QImage::Format_RGB32);
         const TPoint first = view.ToPicture(area.topLeft());
@@ -66,21 +66,21 @@ double PeakMegabytes() {
 void Prepare(TLayerStack& stack, TViewGeometry& view) {
     PrepareStack(stack, TStackContent::Dense, Side, Side);
     stack.SetFixedSize(true);
-    stack.Paint();
+    stack.Composite().Paint();
     view.SetPicture({Side, Side});
     view.SetView(ViewSize);
     view.SetScroll({Side / 2, Side / 2});
-    stack.SetShownRect(view.Shown());
+    stack.Composite().SetShownRect(view.Shown());
     stack.Repaint();
     // The first composite after the layers were written finds out what they hold.
-    stack.Paint();
+    stack.Composite().Paint();
 }
 
 // Zooms without measuring, then makes every part of the picture but the shown one stale
 // again as a change of the whole picture does.
 void Restale(TLayerStack& stack, TViewGeometry& view, double zoom) {
     view.ZoomAt(zoom, QPoint(ViewSize.width() / 2, ViewSize.height() / 2));
-    stack.SetShownRect(view.Shown());
+    stack.Composite().SetShownRect(view.Shown());
     stack.LayerChange(nullptr);
     stack.SetAutoRepaint(true);
     stack.SetAutoRepaint(false);
@@ -109,7 +109,7 @@ void BM_LargePictureView(benchmark::State& state) {
         for (int i = 0; i < Steps; ++i)
             scrolls.push_back(ElapsedMicrosecondsOf([&] {
                 view.SetScroll(view.Scroll() + QPoint(ScrollStep, 0));
-                stack.SetShownRect(view.Shown());
+                stack.Composite().SetShownRect(view.Shown());
                 screen.Draw(stack, view);
             }));
         // 100 % to 200 % shows a part already composed; 200 % back to 100 % after the rest
@@ -118,14 +118,15 @@ void BM_LargePictureView(benchmark::State& state) {
             Restale(stack, view, 1);
             zoomIns.push_back(ElapsedMicrosecondsOf([&] {
                 view.ZoomAt(2, centre);
-                stack.SetShownRect(view.Shown());
+                stack.Composite().SetShownRect(view.Shown());
                 screen.Draw(stack, view);
             }));
             Restale(stack, view, 2);
             double composed = 0;
             zoomOuts.push_back(ElapsedMicrosecondsOf([&] {
                 view.ZoomAt(1, centre);
-                composed = ElapsedMicrosecondsOf([&] { stack.SetShownRect(view.Shown()); });
+                composed =
+                    ElapsedMicrosecondsOf([&] { stack.Composite().SetShownRect(view.Shown()); });
                 screen.Draw(stack, view);
             }));
             zoomOutComposes.push_back(composed);
@@ -134,7 +135,9 @@ void BM_LargePictureView(benchmark::State& state) {
         Restale(stack, view, 8);
         stack.SetAutoRepaint(true);
         stack.SetItemIndex(StackLayers / 2);
-        stack.OnShow = [&](const TRect& area) { screen.Draw(stack, view, view.ToView(area)); };
+        stack.Composite().OnShow = [&](const TRect& area) {
+            screen.Draw(stack, view, view.ToView(area));
+        };
         TStrokeHost host(stack);
         TToolEngine engine;
         const TPoint start = view.ToPicture({200, 200});
@@ -145,7 +148,7 @@ void BM_LargePictureView(benchmark::State& state) {
             moves.push_back(ElapsedMicrosecondsOf([&] { engine.Move(stack, host, point); }));
         }
         engine.Release(stack, host, point);
-        stack.OnShow = nullptr;
+        stack.Composite().OnShow = nullptr;
         stack.SetAutoRepaint(false);
     }
     const double layerBytes =

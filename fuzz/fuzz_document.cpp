@@ -339,7 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBitmap shown;
     shown.SetPixelFormat(pf32bit);
     shown.SetSize(picture.Right, picture.Bottom);
-    shown.Canvas().CopyRect(picture, stack.Canvas(), picture);
+    shown.Canvas().CopyRect(picture, stack.Composite().Canvas(), picture);
     // The picture the load showed is what a from-scratch composition gives.
     if (!SamePixels(shown, *ComposedFromScratch(stack)))
         std::abort();

@@ -29,7 +29,6 @@ private:
 } // namespace
 
 TLayerStack::TLayerStack() {
-    FCanvas.SetPixelFormat(pf32bit);
     AddLayer();
     FItemIndex = 0;
     FWorkLayer = NewLayer();
@@ -52,7 +51,7 @@ TImageLayer* TLayerStack::GetLayer(int index) const {
 void TLayerStack::SetItemIndex(int value) {
     if (value >= 0 && value < Count() && value != FItemIndex) {
         FItemIndex = value;
-        FCompositor.Invalidate();
+        FComposite.Invalidate();
         // Inside an edit its end tells.
         if (FEditDepth == 0)
             LayersChanged();
@@ -63,7 +62,7 @@ void TLayerStack::SetItemIndex(int value) {
 // the work layer's place.
 void TLayerStack::SetCurrentIndex(int index) {
     if (std::exchange(FItemIndex, index) != index)
-        FCompositor.Invalidate();
+        FComposite.Invalidate();
 }
 
 void TLayerStack::SetAutoRepaint(bool value) {
@@ -157,14 +156,14 @@ void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer>& layer) {
 // the layer's own pixels come or go.
 void TLayerStack::LayerMoved(const TImageLayer& layer, int index) {
     if (index <= FItemIndex) {
-        FCompositor.Invalidate();
+        FComposite.Invalidate();
         if (FWorkLayer && FWorkLayer->Visible()) {
             FChanged = PictureRect();
             return;
         }
     }
     const TRect area = layer.Visible() ? IntersectRect(layer.Bound(), PictureRect()) : TRect{};
-    FCompositor.MarkStale(area);
+    FComposite.MarkStale(area);
     FChanged = UnionRect(FChanged, area);
 }
 
@@ -280,7 +279,7 @@ void TLayerStack::ResizePicture(int width, int height) {
         for (; grown < layers.size(); ++grown)
             layers[grown]->Resize(width, height);
         // The composite too, so that no repaint after the growth needs memory.
-        FitComposite();
+        FComposite.Fit();
     } catch (...) {
         for (std::size_t i = 0; i < grown; ++i)
             layers[i]->Resize(old.Right, old.Bottom);
@@ -288,7 +287,7 @@ void TLayerStack::ResizePicture(int width, int height) {
         throw;
     }
     FChanged = pending;
-    FCompositor.Invalidate();
+    FComposite.Invalidate();
 }
 
 // Pixels inside both sizes keep their place in the composite, so only the strips a growing
@@ -313,8 +312,8 @@ void TLayerStack::Resize(int width, int height) {
     }
     const TRect picture = PictureRect();
     if (picture != old) {
-        Compose({old.Right, 0, picture.Right, picture.Bottom});
-        Compose({0, old.Bottom, std::min(old.Right, picture.Right), picture.Bottom});
+        FComposite.Compose({old.Right, 0, picture.Right, picture.Bottom});
+        FComposite.Compose({0, old.Bottom, std::min(old.Right, picture.Right), picture.Bottom});
     }
     FChanged = IntersectRect(FChanged, picture);
     if (FAutoRepaint)
@@ -331,9 +330,9 @@ void TLayerStack::LayerChange(TObject* sender) {
                                              : PictureRect(),
                                      PictureRect());
     if (!bitmap && !layer)
-        FCompositor.Invalidate();
+        FComposite.Invalidate();
     else if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
-        FCompositor.MarkStale(area);
+        FComposite.MarkStale(area);
     else if (bitmap && FEditDepth > 0)
         FWorkDrawn = UnionRect(FWorkDrawn, IntersectRect(bitmap->LastChange(), PictureRect()));
     FChanged = UnionRect(FChanged, area);
@@ -346,120 +345,13 @@ void TLayerStack::Repaint() {
     for (auto& layer : FLayers)
         layer->PixelsReplaced();
     FWorkLayer->PixelsReplaced();
-    FCompositor.Invalidate();
+    FComposite.Invalidate();
     FChanged = PictureRect();
     RepaintChanged();
 }
 
 void TLayerStack::RepaintChanged() {
-    const TRect area = std::exchange(FChanged, TRect{});
-    ++FPaintCount;
-    Compose(area);
-    if (OnShow && !area.IsEmpty())
-        OnShow(area);
-}
-
-void TLayerStack::Paint() {
-    ++FPaintCount;
-    Compose(PictureRect());
-}
-
-// Only the part the view shows is composed now; the rest is marked stale and composed when
-// it comes into view (SetShownRect), so a picture far larger than the view costs per change
-// what the view shows of it.
-void TLayerStack::Compose(const TRect& area) {
-    FitComposite();
-    const TRect inside = IntersectRect(area, PictureRect());
-    if (inside.IsEmpty())
-        return;
-    const TRect shown = IntersectRect(inside, FShown);
-    ForEachTile(inside, [&](std::size_t index, const TRect& tile) {
-        const TRect part = IntersectRect(tile, inside);
-        if (IntersectRect(part, FShown) != part)
-            FStale[index] = 1;
-        else if (IntersectRect(tile, shown) == tile)
-            FStale[index] = 0;
-    });
-    if (!shown.IsEmpty())
-        ComposeNow(shown);
-}
-
-// The compositor is fed the visible layers, split at the work layer's place while it shows
-// over a current layer.
-void TLayerStack::ComposeNow(const TRect& area) {
-    FCompositor.Compose(FCanvas, area, ComposeOrder(*this));
-}
-
-// Neighbouring stale tiles are composed as few large rectangles (runs along a row, runs of
-// the same span in the rows below joined): long rows and large areas are what the compositor
-// goes fastest on, spread over every core.
-void TLayerStack::SetShownRect(const TRect& area) {
-    FShown = area;
-    FitComposite();
-    std::vector<TRect> runs;
-    ForEachTile(FShown, [&](std::size_t index, const TRect& tile) {
-        // A tile coming into view is composed whole, so that a view moving in small steps
-        // composes each tile once rather than its shown part at every step.
-        if (!FStale[index])
-            return;
-        FStale[index] = 0;
-        if (!runs.empty() && runs.back().Right == tile.Left && runs.back().Top == tile.Top)
-            runs.back().Right = tile.Right;
-        else
-            runs.push_back(tile);
-    });
-    std::vector<TRect> areas;
-    for (const TRect& run : runs) {
-        const auto above = std::find_if(areas.begin(), areas.end(), [&](const TRect& joined) {
-            return joined.Left == run.Left && joined.Right == run.Right && joined.Bottom == run.Top;
-        });
-        if (above != areas.end())
-            above->Bottom = run.Bottom;
-        else
-            areas.push_back(run);
-    }
-    for (const TRect& part : areas)
-        ComposeNow(part);
-}
-
-// The composite keeps the picture's size; pixels inside both sizes keep their place, and a
-// new part the view does not show is stale until it does.
-void TLayerStack::FitComposite() {
-    const TRect picture = PictureRect();
-    const TRect old = FCanvas.BoundsRect();
-    if (old == picture)
-        return;
-    FCanvas.SetSize(picture.Right, picture.Bottom);
-    const int oldColumns =
-        std::exchange(FStaleColumns, (picture.Right + StaleWidth - 1) / StaleWidth);
-    std::vector<std::uint8_t> stale(std::size_t(FStaleColumns) *
-                                    std::size_t((picture.Bottom + StaleHeight - 1) / StaleHeight));
-    FStale.swap(stale);
-    ForEachTile(picture, [&](std::size_t index, const TRect& tile) {
-        const int column = tile.Left / StaleWidth;
-        const int row = tile.Top / StaleHeight;
-        const bool wasStale = column < oldColumns &&
-                              std::size_t(row * oldColumns + column) < stale.size() &&
-                              stale[std::size_t(row * oldColumns + column)];
-        const bool grown = IntersectRect(tile, old) != tile;
-        FStale[index] = wasStale || (grown && IntersectRect(tile, FShown) != tile);
-    });
-    FCompositor.Invalidate();
-}
-
-void TLayerStack::ForEachTile(const TRect& area,
-                              const std::function<void(std::size_t, const TRect&)>& visit) const {
-    const TRect picture = PictureRect();
-    const TRect within = IntersectRect(area, picture);
-    if (within.IsEmpty())
-        return;
-    for (int row = within.Top / StaleHeight; row * StaleHeight < within.Bottom; ++row)
-        for (int column = within.Left / StaleWidth; column * StaleWidth < within.Right; ++column) {
-            const TRect tile = IntersectRect({column * StaleWidth, row * StaleHeight,
-                                              (column + 1) * StaleWidth, (row + 1) * StaleHeight},
-                                             picture);
-            visit(std::size_t(row * FStaleColumns + column), tile);
-        }
+    FComposite.Repaint(std::exchange(FChanged, TRect{}));
 }
 
 // ---- Files -------------------------------------------------------------------------------
@@ -532,7 +424,7 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
         layer->Bound();
     if (FFixed)
         FitView();
-    FCompositor.Invalidate();
+    FComposite.Invalidate();
     FChanged = PictureRect();
     RepaintChanged();
     HistoryChanged();
@@ -581,7 +473,7 @@ void TLayerStack::SizeWorkLayer(int width, int height) {
     const TRepaintHold hold(FAutoRepaint);
     FWorkLayer->Resize(width, height);
     try {
-        FitComposite();
+        FComposite.Fit();
     } catch (...) {
         FWorkLayer->Resize(old.Right, old.Bottom);
         throw;
@@ -597,7 +489,7 @@ void TLayerStack::SwapPicture(TPictureState& state) {
     state.Width = old.Right;
     state.Height = old.Bottom;
     std::swap(FFixed, state.Fixed);
-    FCompositor.Invalidate();
+    FComposite.Invalidate();
     FChanged = PictureRect();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // TLayerStack: the layer document. It owns the ordered layers (index 0 at the bottom), the
-// work layer the tools draw on and the index of the current layer, and composes the visible
-// layers over the checkerboard into a 32-bit picture of the canvas's size. A view shows that
-// picture; the stack tells it which area to show after each change.
+// work layer the tools draw on and the index of the current layer, and keeps its composite
+// (Composite.h), the picture a view shows, up to date with every change.
 //
 // The layers all share the picture's size, which is the largest canvas the picture has had
 // (or the largest record of the file it was loaded from), so a canvas that shrinks for a
@@ -12,12 +11,12 @@
 // picture, and is composed where the view shows it (SetShownRect). Layer pixels, composite
 // pixels and canvas pixels share one coordinate system.
 
+#include "document/Composite.h"
 #include "document/History.h"
 #include "document/ImageLayer.h"
 #include "document/LayerHost.h"
 #include "document/PictureChange.h"
 #include "document/PictureTransform.h"
-#include "document/StackCompositor.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
@@ -31,8 +30,8 @@ struct TLoadedLayers;
 class TStream;
 
 // The stack coordinates: it keeps the layers' order and the current index, grows the picture
-// within the memory budget, tracks what changed and repaints it. Composing is its compositor's
-// (StackCompositor.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
+// within the memory budget, tracks what changed and repaints it. Composing is its composite's
+// (Composite.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
 // and reading and writing the layer file is LayerStackFile.h's.
 class TLayerStack final : private TLayerHost, private TPictureHost {
 public:
@@ -89,24 +88,13 @@ public:
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
 
-    // The composed 32-bit picture, the picture's size, that the view shows; up to date where
-    // the view shows it.
-    TBitmap& Picture() { return FCanvas; }
-    TCanvas& Canvas() { return FCanvas.Canvas(); }
+    // The composed picture a view shows, kept up to date with every repaint.
+    TComposite& Composite() { return FComposite; }
+    const TComposite& Composite() const { return FComposite; }
 
     // Composes the whole picture and has it shown at once. Layer pixels written directly,
     // without a change notification, are looked at anew.
     void Repaint();
-    // Composes the whole picture without showing it.
-    void Paint();
-    // Composes area of the picture: the checkerboard, then the layers over it. What lies
-    // outside the shown rectangle is only marked stale.
-    void Compose(const TRect& area);
-    // The part of the picture the view shows (it may reach past the picture); what became
-    // stale there while it was not shown is composed now. Everything counts as shown until
-    // a view says otherwise. No repaint is counted: the picture did not change.
-    void SetShownRect(const TRect& area);
-    const TRect& ShownRect() const { return FShown; }
 
     // The layer file (LayerStackFile.h); file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
@@ -219,9 +207,6 @@ public:
     // with false; when the new layers would pass MemoryBudget() the operation raises
     // EOutOfMemory before allocating anything. Either way the stack stays as it was.
     static constexpr int MaxPictureSide = 16384;
-    // What a view shows around the picture: a plain grey that is neither of the
-    // checkerboard's colours.
-    static constexpr TColor OutsideColor = RGB(96, 96, 96);
     bool FixedSize() const { return FFixed; }
     // Fixes the picture's size as it is, or lets it follow the canvas again: it then grows
     // to the canvas's size within the memory budget, as Resize does. Not a step of the
@@ -245,12 +230,6 @@ public:
     void RotateClockwise();
     void RotateCounterClockwise();
     void RotateHalf();
-
-    // How many times the picture has been composed; lets tests count repaints.
-    int PaintCount() const { return FPaintCount; }
-
-    // Called after a repaint composed area, so that a view can show it.
-    std::function<void(const TRect& area)> OnShow;
 
 private:
     // TLayerHost, for the undo steps. TakeLayer and PutLayer take a layer out of the stack,
@@ -300,33 +279,13 @@ private:
     // Gives the canvas the view's last size again under the present size mode; a canvas or
     // picture that cannot get the memory keeps its size.
     void FitView();
-    // Composes area (within the picture) now, shown or not.
-    void ComposeNow(const TRect& area);
-    // Gives the composite the picture's size, marking what it gains outside the shown
-    // rectangle stale.
-    void FitComposite();
-    // Calls visit with the index and the rectangle (within the picture) of every stale-mark
-    // tile that area meets.
-    void ForEachTile(const TRect& area,
-                     const std::function<void(std::size_t, const TRect&)>& visit) const;
 
-    TStackCompositor FCompositor;
+    // First, so that it outlives the layers, which tell it of their changes.
+    TComposite FComposite{*this};
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
     std::unique_ptr<TImageLayer> FWorkLayer;
     int FItemIndex = 0;
     bool FAutoRepaint = false;
-    TBitmap FCanvas;
-    int FPaintCount = 0;
-    // What the view shows, and per tile of StaleWidth x StaleHeight pixels (row by row,
-    // FStaleColumns a row) whether the composite may be out of date there. The tiles are
-    // wide because a short part of a long row costs far more per pixel than a long one, and
-    // low because the rows a tile holds beyond the view cost as much as the shown ones; their
-    // height is the compositor's band, so that their edges never cut one.
-    static constexpr int StaleWidth = 256;
-    static constexpr int StaleHeight = TImageLayer::TileHeight;
-    TRect FShown{0, 0, 1 << 30, 1 << 30};
-    std::vector<std::uint8_t> FStale;
-    int FStaleColumns = 0;
     // The union of the rectangles changed since the last repaint.
     TRect FChanged;
     // OnGrowRefused was called and no load has happened since.

@@ -49,11 +49,11 @@ TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     FEdgeTimer = new QTimer(this);
     FEdgeTimer->setInterval(EdgeTickMs);
     connect(FEdgeTimer, &QTimer::timeout, this, [this] { ScrollAtEdge(); });
-    FStack.OnShow = [this](const TRect& area) { Show(area); };
+    FStack.Composite().OnShow = [this](const TRect& area) { Show(area); };
 }
 
 TImageLayerList::~TImageLayerList() {
-    FStack.OnShow = nullptr;
+    FStack.Composite().OnShow = nullptr;
 }
 
 void TImageLayerList::ResizeLayers() {
@@ -119,7 +119,7 @@ void TImageLayerList::UpdateView() {
     // Above the floating piece, which is a child of the view too.
     FHorizontal->raise();
     FVertical->raise();
-    FStack.SetShownRect(FGeometry.Shown());
+    FStack.Composite().SetShownRect(FGeometry.Shown());
     FUpdating = false;
     const TShownView shown{FGeometry.Origin(), FGeometry.Zoom(), view};
     if (shown != FShownView) {
@@ -167,14 +167,14 @@ void TImageLayerList::SetGridVisible(bool visible) {
 // can show. Around the picture the view is grey, except that the design's one-to-one view of
 // a picture that follows the window shows black where the picture could not grow.
 void TImageLayerList::paintEvent(QPaintEvent* event) {
-    TBitmap& picture = FStack.Picture();
+    TBitmap& picture = FStack.Composite().Picture();
     QPainter painter(this);
     const QRect area = event->rect() & ViewRect();
     const QRect screen = FGeometry.ToView(FStack.PictureRect());
     const QRect shown = area & screen;
     if (shown != area) {
         const bool design = !FStack.FixedSize() && Zoom() == 1;
-        const QColor outside = design ? QColor(Qt::black) : ToQColor(TLayerStack::OutsideColor);
+        const QColor outside = design ? QColor(Qt::black) : ToQColor(TComposite::OutsideColor);
         const QRegion around = QRegion(area).subtracted(QRegion(shown));
         for (const QRect& part : around)
             painter.fillRect(part, outside);

@@ -135,25 +135,25 @@ TEST_F(DirtyAreaTest, EveryChangeLeavesWhatAFullCompositionGives) {
          1},
         {"every layer deleted, one by one", [&] { Stack.Clear(); }, 2},
     };
-    ASSERT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    ASSERT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const int before = Stack.PaintCount();
+        const int before = Stack.Composite().PaintCount();
         step.action();
-        EXPECT_EQ(Stack.PaintCount() - before, step.repaints);
-        EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+        EXPECT_EQ(Stack.Composite().PaintCount() - before, step.repaints);
+        EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
     }
 }
 
 // Steps run in order, each checked against a composition from scratch and its repaints.
 void RunSteps(TLayerStack& stack, const std::vector<Step>& steps) {
-    ASSERT_TRUE(PixelsAre(stack.Picture(), *ComposedFromScratch(stack)));
+    ASSERT_TRUE(PixelsAre(stack.Composite().Picture(), *ComposedFromScratch(stack)));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const int before = stack.PaintCount();
+        const int before = stack.Composite().PaintCount();
         step.action();
-        EXPECT_EQ(stack.PaintCount() - before, step.repaints);
-        EXPECT_TRUE(PixelsAre(stack.Picture(), *ComposedFromScratch(stack)));
+        EXPECT_EQ(stack.Composite().PaintCount() - before, step.repaints);
+        EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), *ComposedFromScratch(stack)));
     }
 }
 
@@ -373,7 +373,8 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
              Stack.LoadFromStream(file);
              for (int i = 0; i < Stack.Count(); ++i) {
                  Layer(i).SetVisible(0);
-                 EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack))) << i;
+                 EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)))
+                     << i;
                  Layer(i).SetVisible(1);
              }
          },

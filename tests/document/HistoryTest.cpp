@@ -118,10 +118,10 @@ TEST(History, EachKindOfStepUndoesAndRedoesExactly) {
         ASSERT_TRUE(stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);
         EXPECT_FALSE(stack->CanUndo()) << "one user action is one step";
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         ASSERT_TRUE(stack->Redo());
         EXPECT_EQ(StateOf(*stack), after);
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         ASSERT_TRUE(stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);
     }
@@ -170,11 +170,11 @@ TEST(History, UndoRepaintsOnceOnlyWhatChanged) {
     auto stack = ThreeLayers();
     Draw(*stack, 1, {3, 4, 9, 8}, clBlack);
     std::vector<TRect> shown;
-    stack->OnShow = [&shown](const TRect& area) { shown.push_back(area); };
-    const int paints = stack->PaintCount();
+    stack->Composite().OnShow = [&shown](const TRect& area) { shown.push_back(area); };
+    const int paints = stack->Composite().PaintCount();
     ASSERT_TRUE(stack->Undo());
     ASSERT_TRUE(stack->Redo());
-    EXPECT_EQ(stack->PaintCount(), paints + 2);
+    EXPECT_EQ(stack->Composite().PaintCount(), paints + 2);
     ASSERT_EQ(shown.size(), 2u);
     for (const TRect& area : shown)
         EXPECT_EQ(area, (TRect{3, 4, 9, 8}));
@@ -345,11 +345,11 @@ TEST(History, AStepWhoseLayerCannotGrowLeavesEverythingAsItWas) {
         EXPECT_EQ(stack->Modified(), modified);
         EXPECT_EQ(stack->AutoRepaint(), c.AutoRepaint);
         stack->SetAutoRepaint(true);
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
 
         ASSERT_TRUE(c.Undo ? stack->Undo() : stack->Redo());
         EXPECT_EQ(StateOf(*stack), StateOf(*expected));
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         // And back: the layers the step put in are the ones it takes out again.
         ASSERT_TRUE(c.Undo ? stack->Redo() : stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);

@@ -131,7 +131,7 @@ protected:
         return state;
     }
 
-    std::vector<TColor> Shown() { return PixelsOf(Stack->Picture()); }
+    std::vector<TColor> Shown() { return PixelsOf(Stack->Composite().Picture()); }
 
     std::unique_ptr<TLayerStack> Stack;
     const TImageLayer* Original[4] = {};
@@ -231,7 +231,7 @@ TEST_F(LayerCommandsTest, EachCommandIsOneStepThatUndoAndRedoTurnExactly) {
         Stack->SetItemIndex(c.current);
         const TStackState before = State();
         const std::vector<TColor> shownBefore = Shown();
-        int paints = Stack->PaintCount();
+        int paints = Stack->Composite().PaintCount();
         Told = 0;
 
         ASSERT_TRUE(c.command(*Stack));
@@ -240,17 +240,17 @@ TEST_F(LayerCommandsTest, EachCommandIsOneStepThatUndoAndRedoTurnExactly) {
         EXPECT_EQ(Stack->History().Count(), 1u);
         EXPECT_EQ(Told, 1);
         const bool renamed = std::string(c.name).rfind("rename", 0) == 0;
-        EXPECT_EQ(Stack->PaintCount() - paints, renamed ? 0 : 1) << "one repaint";
+        EXPECT_EQ(Stack->Composite().PaintCount() - paints, renamed ? 0 : 1) << "one repaint";
         if (c.looksSame)
             EXPECT_EQ(Shown(), shownBefore);
         else
             EXPECT_NE(Shown(), shownBefore);
 
-        paints = Stack->PaintCount();
+        paints = Stack->Composite().PaintCount();
         ASSERT_TRUE(Stack->Undo());
         EXPECT_EQ(State(), before);
         EXPECT_EQ(Shown(), shownBefore);
-        EXPECT_EQ(Stack->PaintCount() - paints, 1);
+        EXPECT_EQ(Stack->Composite().PaintCount() - paints, 1);
         EXPECT_EQ(Told, 2);
 
         ASSERT_TRUE(Stack->Redo());
@@ -299,11 +299,11 @@ TEST_F(LayerCommandsTest, RefusalsLeaveEverythingAsItWas) {
         Stack->History().Clear();
         Told = 0;
         const TStackState before = State();
-        const int paints = Stack->PaintCount();
+        const int paints = Stack->Composite().PaintCount();
         EXPECT_FALSE(c.command(*Stack));
         EXPECT_EQ(State(), before);
         EXPECT_FALSE(Stack->CanUndo());
-        EXPECT_EQ(Stack->PaintCount(), paints);
+        EXPECT_EQ(Stack->Composite().PaintCount(), paints);
         EXPECT_EQ(Told, 0);
     }
 }

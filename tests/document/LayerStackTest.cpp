@@ -28,7 +28,7 @@ protected:
     void SetUp() override { Stack.Resize(40, 30); }
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
-    TColor Shown(int x, int y) { return Stack.Picture().GetPixel(x, y); }
+    TColor Shown(int x, int y) { return Stack.Composite().Picture().GetPixel(x, y); }
 
     TLayerStack Stack;
 };
@@ -42,7 +42,7 @@ TEST(LayerStack, StartsWithOneLayerAndNoSizeUntilResized) {
     EXPECT_EQ(stack.Height(), 0);
     EXPECT_EQ(stack.GetLayer(0)->Bitmap().Width(), 0);
     EXPECT_FALSE(stack.WorkLayer().Visible());
-    EXPECT_EQ(stack.Picture().PixelFormat(), pf32bit);
+    EXPECT_EQ(stack.Composite().Picture().PixelFormat(), pf32bit);
 
     stack.Resize(40, 30);
     EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 40, 30}));
@@ -53,8 +53,8 @@ TEST(LayerStack, StartsWithOneLayerAndNoSizeUntilResized) {
         EXPECT_TRUE(PixelsAre(layer->Bitmap(), clKeyColor));
     }
     EXPECT_TRUE(stack.GetLayer(0)->Visible());
-    EXPECT_EQ(stack.Picture().Width(), 40);
-    EXPECT_EQ(stack.Picture().Height(), 30);
+    EXPECT_EQ(stack.Composite().Picture().Width(), 40);
+    EXPECT_EQ(stack.Composite().Picture().Height(), 30);
 }
 
 TEST_F(LayerStackTest, IndexRulesRefuseQuietly) {
@@ -123,37 +123,37 @@ TEST_F(LayerStackTest, NewLayersAreVisibleTransparentAndOfThePicturesSize) {
 }
 
 TEST_F(LayerStackTest, DeleteLayerRepaintsAlsoWhenItRefuses) {
-    const int before = Stack.PaintCount();
+    const int before = Stack.Composite().PaintCount();
     EXPECT_FALSE(Stack.DeleteLayer(Stack.Count()));
-    EXPECT_EQ(Stack.PaintCount(), before + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1);
     EXPECT_TRUE(Stack.DeleteLayer(0));
-    EXPECT_EQ(Stack.PaintCount(), before + 2);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 2);
 }
 
 TEST_F(LayerStackTest, AutoRepaintHoldsAndReleasesRepaints) {
-    int before = Stack.PaintCount();
+    int before = Stack.Composite().PaintCount();
     FillArea(Layer(0).GetCanvas(), {0, 0, 2, 2}, Red);
-    EXPECT_EQ(Stack.PaintCount(), before + 1) << "one repaint per change";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1) << "one repaint per change";
 
-    before = Stack.PaintCount();
+    before = Stack.Composite().PaintCount();
     Stack.SetAutoRepaint(true);
-    EXPECT_EQ(Stack.PaintCount(), before) << "switching on while on repaints nothing";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before) << "switching on while on repaints nothing";
 
     Stack.SetAutoRepaint(false);
     FillArea(Layer(0).GetCanvas(), {0, 0, 2, 2}, Blue);
     Layer(0).SetVisible(false);
     Layer(0).Clear();
-    EXPECT_EQ(Stack.PaintCount(), before) << "nothing while off";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before) << "nothing while off";
     Stack.SetAutoRepaint(true);
-    EXPECT_EQ(Stack.PaintCount(), before + 1) << "exactly one when switched back on";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1) << "exactly one when switched back on";
 }
 
 TEST_F(LayerStackTest, SetVisibleNotifiesOnlyRealChanges) {
-    const int before = Stack.PaintCount();
+    const int before = Stack.Composite().PaintCount();
     Layer(0).SetVisible(true);
-    EXPECT_EQ(Stack.PaintCount(), before);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before);
     Layer(0).SetVisible(false);
-    EXPECT_EQ(Stack.PaintCount(), before + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1);
 }
 
 // A layer list rebuilds itself from OnLayersChange alone, so it must hear of every change
@@ -220,7 +220,7 @@ TEST_F(LayerStackTest, LayersChangeIsToldOnceForWhatAListShows) {
 // The view shows only what the stack reports, so every repaint must name all it composed.
 TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
     std::vector<TRect> shown;
-    Stack.OnShow = [&shown](const TRect& area) { shown.push_back(area); };
+    Stack.Composite().OnShow = [&shown](const TRect& area) { shown.push_back(area); };
     struct Case {
         const char* name;
         std::function<void()> action;
@@ -274,7 +274,7 @@ TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
         c.action();
         EXPECT_EQ(shown, c.areas);
     }
-    Stack.OnShow = nullptr;
+    Stack.Composite().OnShow = nullptr;
 }
 
 TEST_F(LayerStackTest, CheckerboardShowsWhereEverythingIsTransparent) {
@@ -287,7 +287,7 @@ TEST_F(LayerStackTest, CheckerboardShowsWhereEverythingIsTransparent) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         EXPECT_EQ(Shown(c.x, c.y), c.color);
     }
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Checker));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Checker));
 }
 
 TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
@@ -297,11 +297,11 @@ TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
     FillArea(Layer(0).GetCanvas(), lower, Red);
     FillArea(Layer(1).GetCanvas(), upper, Blue);
     // The upper layer wins; the backdrop shows where both are transparent.
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return Inside(x, y, upper) ? Blue : Inside(x, y, lower) ? Red : Checker(x, y);
     }));
     Layer(1).SetVisible(false);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return Inside(x, y, lower) ? Red : Checker(x, y);
     })) << "a hidden layer contributes nothing";
 }
@@ -312,7 +312,7 @@ TEST_F(LayerStackTest, LayerPixelsReachThePictureInPlace) {
     const auto probe = MakeProbe(40, 30);
     TCanvas& canvas = Layer(0).GetCanvas();
     canvas.CopyRect(Stack.ClientRect(), probe->Canvas(), Stack.ClientRect());
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 }
 
 TEST_F(LayerStackTest, WorkLayerIsDrawnDirectlyAboveTheCurrentLayer) {
@@ -337,7 +337,8 @@ TEST_F(LayerStackTest, WorkLayerIsDrawnDirectlyAboveTheCurrentLayer) {
     EXPECT_EQ(Shown(7, 7), clSilver) << "never when the index names no layer";
     Stack.Clear();
     EXPECT_EQ(Stack.Count(), 0);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Checker)) << "an empty stack shows only the backdrop";
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Checker))
+        << "an empty stack shows only the backdrop";
 }
 
 TEST_F(LayerStackTest, ClearRestoresTheBrush) {
@@ -361,14 +362,14 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
 
     Stack.Resize(10, 10);
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 10, 10}));
-    EXPECT_EQ(Stack.Picture().Width(), 40);
-    EXPECT_EQ(Stack.Picture().Height(), 30);
+    EXPECT_EQ(Stack.Composite().Picture().Width(), 40);
+    EXPECT_EQ(Stack.Composite().Picture().Height(), 30);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 40, 30}));
     EXPECT_TRUE(PixelsAre(layer.Bitmap(), *probe));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 
     Stack.Resize(40, 30);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe)) << "all of the picture shows again";
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe)) << "all of the picture shows again";
 
     Stack.Resize(50, 35);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 50, 35}));
@@ -381,7 +382,7 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
         return kept.Contains(x, y) ? Probe(x, y) : clKeyColor;
     }));
     EXPECT_TRUE(PixelsAre(Stack.WorkLayer().Bitmap(), clKeyColor));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return kept.Contains(x, y) ? Probe(x, y) : Checker(x, y);
     }));
 }
@@ -407,9 +408,9 @@ TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     const auto kept = [](int x, int y) {
         return Inside(x, y, {20, 12, 30, 20}) ? Red : Checker(x, y);
     };
-    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
+    EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), kept));
     stack.Resize(30, 20);
-    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
+    EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), kept));
 }
 
 } // namespace
@@ -422,15 +423,15 @@ TEST(LayerStackView, ARefusedResizeLeavesTheStackWorking) {
     TLayerStack stack;
     stack.Resize(20, 10);
     stack.AddLayer();
-    const int paints = stack.PaintCount();
+    const int paints = stack.Composite().PaintCount();
     EXPECT_THROW(stack.Resize(20000, 20000), EOutOfMemory);
     EXPECT_TRUE(stack.AutoRepaint());
     EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 20, 10}));
     for (const TImageLayer* layer : {stack.GetLayer(0), stack.GetLayer(1), &stack.WorkLayer()})
         EXPECT_EQ(layer->Bitmap().BoundsRect(), (TRect{0, 0, 20, 10}));
     FillArea(stack.GetLayer(1)->GetCanvas(), {2, 2, 5, 5}, Red);
-    EXPECT_EQ(stack.PaintCount(), paints + 1);
-    EXPECT_EQ(stack.Picture().GetPixel(3, 3), Red);
+    EXPECT_EQ(stack.Composite().PaintCount(), paints + 1);
+    EXPECT_EQ(stack.Composite().Picture().GetPixel(3, 3), Red);
 }
 
 } // namespace

@@ -60,10 +60,11 @@ TState StateOf(TLayerStack& stack) {
 
 // The composite has the picture's size and shows the layers over the checkerboard.
 testing::AssertionResult ShowsThePicture(TLayerStack& stack) {
-    if (stack.Picture().BoundsRect() != stack.PictureRect())
+    if (stack.Composite().Picture().BoundsRect() != stack.PictureRect())
         return testing::AssertionFailure() << "the composite is not the picture's size";
     const auto composed = ComposedFromScratch(stack);
-    return PixelsAre(stack.Picture(), [&](int x, int y) { return composed->GetPixel(x, y); });
+    return PixelsAre(stack.Composite().Picture(),
+                     [&](int x, int y) { return composed->GetPixel(x, y); });
 }
 
 // A 4 x 3 picture of two layers: a probe at the bottom with visibility byte 2, and a hidden
@@ -125,9 +126,9 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
             expected.push_back(c.transform(stack.GetLayer(i)->Bitmap()));
         const TState before = StateOf(stack);
         const std::size_t steps = stack.History().Count();
-        const int paints = stack.PaintCount();
+        const int paints = stack.Composite().PaintCount();
         int shown = 0;
-        stack.OnShow = [&](const TRect&) { ++shown; };
+        stack.Composite().OnShow = [&](const TRect&) { ++shown; };
 
         c.operation(stack);
 
@@ -146,7 +147,7 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         EXPECT_EQ(stack.ItemIndex(), 1);
         EXPECT_EQ(stack.History().Count(), steps + 1);
         EXPECT_TRUE(stack.Modified());
-        EXPECT_EQ(stack.PaintCount(), paints + 1);
+        EXPECT_EQ(stack.Composite().PaintCount(), paints + 1);
         EXPECT_EQ(shown, 1);
         EXPECT_TRUE(ShowsThePicture(stack));
         const TState after = StateOf(stack);
@@ -205,13 +206,13 @@ TEST_F(PictureSizeTest, RefusedOperationsLeaveEverythingAsItWas) {
     };
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
-    const int paints = Stack.PaintCount();
+    const int paints = Stack.Composite().PaintCount();
     for (const Case& c : outOfRange) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.operation());
         EXPECT_EQ(StateOf(Stack), before);
         EXPECT_EQ(Stack.History().Count(), steps);
-        EXPECT_EQ(Stack.PaintCount(), paints);
+        EXPECT_EQ(Stack.Composite().PaintCount(), paints);
     }
 
     const std::vector<Case> overBudget = {
@@ -245,14 +246,14 @@ TEST_F(PictureSizeTest, RefusedOperationsLeaveEverythingAsItWas) {
         EXPECT_THROW(c.operation(), EOutOfMemory);
         EXPECT_EQ(StateOf(Stack), before);
         EXPECT_EQ(Stack.History().Count(), steps);
-        EXPECT_EQ(Stack.PaintCount(), paints);
+        EXPECT_EQ(Stack.Composite().PaintCount(), paints);
         EXPECT_TRUE(Stack.Modified());
     }
 }
 
 TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     ASSERT_TRUE(Stack.CanUndo());
-    const int paints = Stack.PaintCount();
+    const int paints = Stack.Composite().PaintCount();
     ASSERT_TRUE(Stack.NewPicture(6, 2));
     EXPECT_TRUE(Stack.FixedSize());
     ASSERT_EQ(Stack.Count(), 1);
@@ -263,7 +264,7 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(), clKeyColor));
     EXPECT_FALSE(Stack.CanUndo());
     EXPECT_FALSE(Stack.Modified());
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
     EXPECT_EQ(Stack.ClientRect(), Stack.PictureRect());
     EXPECT_TRUE(ShowsThePicture(Stack));
 }
@@ -274,19 +275,19 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
 TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
-    const int paints = Stack.PaintCount();
+    const int paints = Stack.Composite().PaintCount();
     Stack.SetFixedSize(true);
     EXPECT_TRUE(Stack.FixedSize());
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
     Stack.SetFixedSize(true);
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
     Stack.Resize(7, 5);
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.GetLayer(0)->Bitmap().BoundsRect(), (TRect{0, 0, 4, 3}));
     EXPECT_TRUE(ShowsThePicture(Stack));
-    EXPECT_NE(TLayerStack::OutsideColor, clSilver);
-    EXPECT_NE(TLayerStack::OutsideColor, clGray);
+    EXPECT_NE(TComposite::OutsideColor, clSilver);
+    EXPECT_NE(TComposite::OutsideColor, clGray);
 
     Stack.WorkLayer().SetVisible(1);
     Stack.Repaint();
@@ -307,7 +308,7 @@ TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
     EXPECT_TRUE(ShowsThePicture(Stack));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
 }
 
 // Undoing an operation made while the picture followed the canvas lets it follow again: the
@@ -322,7 +323,7 @@ TEST_F(PictureSizeTest, UndoIntoFollowingTheCanvasGrowsToIt) {
     EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 6, 5}));
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
 }
 
 // Loading keeps the mode: with a fixed size the picture takes the largest record's size,

@@ -25,21 +25,21 @@ void Prepare(TLayerStack& stack) {
     stack.Resize(W, H);
     stack.AddLayer();
     FillArea(stack.GetLayer(0)->GetCanvas(), {0, 0, W, H}, Blue);
-    stack.SetShownRect({300, 200, 420, 290});
+    stack.Composite().SetShownRect({300, 200, 420, 290});
 }
 
 // The view zooms out round the part it shows, then goes round the whole picture; wherever
 // it stops, the composite matches.
 testing::AssertionResult EverywhereLikeFromScratch(TLayerStack& stack) {
     const auto full = ComposedFromScratch(stack);
-    const int paints = stack.PaintCount();
-    stack.SetShownRect({150, 130, 570, 370});
+    const int paints = stack.Composite().PaintCount();
+    stack.Composite().SetShownRect({150, 130, 570, 370});
     for (int y = 0; y < stack.PictureHeight(); y += 100)
         for (int x = 0; x < stack.PictureWidth(); x += 150)
-            stack.SetShownRect({x, y, x + 150, y + 100});
-    if (stack.PaintCount() != paints)
+            stack.Composite().SetShownRect({x, y, x + 150, y + 100});
+    if (stack.Composite().PaintCount() != paints)
         return testing::AssertionFailure() << "moving the view counted a repaint";
-    return PixelsAre(stack.Picture(), *full);
+    return PixelsAre(stack.Composite().Picture(), *full);
 }
 
 TEST(ShownPartTest, WhateverChangedOutOfViewShowsWhenTheViewGetsThere) {

@@ -143,7 +143,7 @@ public:
     }
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
-    TColor Shown(int x, int y) { return Stack.Canvas().Pixels(x, y); }
+    TColor Shown(int x, int y) { return Stack.Composite().Canvas().Pixels(x, y); }
 
     void ExpectLayer(int index, const TPixelRule& expected) {
         EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
@@ -319,15 +319,15 @@ TEST(ToolEngine, EachMoveAndTheReleaseRepaintOnce) {
         FillArea(scene.Layer(0).GetCanvas(), {0, 0, 100, 100}, Paint);
         scene.Press(tool, {50, 50});
         for (TPoint to : {TPoint{60, 70}, TPoint{20, 10}, TPoint{Far, Far}}) {
-            const int before = scene.Stack.PaintCount();
+            const int before = scene.Stack.Composite().PaintCount();
             scene.Move(to);
             // The eyedropper changes no pixel.
-            EXPECT_EQ(scene.Stack.PaintCount(), before + (tool == tkPicker ? 0 : 1))
+            EXPECT_EQ(scene.Stack.Composite().PaintCount(), before + (tool == tkPicker ? 0 : 1))
                 << "move to " << to.X << ", " << to.Y;
         }
-        const int before = scene.Stack.PaintCount();
+        const int before = scene.Stack.Composite().PaintCount();
         scene.Release({Far, Far});
-        EXPECT_EQ(scene.Stack.PaintCount(), before + 1) << "release";
+        EXPECT_EQ(scene.Stack.Composite().PaintCount(), before + 1) << "release";
     }
 }
 
@@ -404,14 +404,14 @@ TEST(ToolEngine, WithoutACurrentLayerNoGestureStarts) {
         TScene scene;
         FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
         ASSERT_NO_FATAL_FAILURE(scene.LoseCurrentLayer());
-        const int paints = scene.Stack.PaintCount();
+        const int paints = scene.Stack.Composite().PaintCount();
         EXPECT_EQ(scene.Press(tool, {100, 100}), TToolEngine::TPress::NoLayer);
         scene.Move({150, 120});
         EXPECT_FALSE(scene.Release({150, 120}).NewStep);
         EXPECT_TRUE(scene.Host.Starts.empty());
         EXPECT_TRUE(scene.Host.Picks.empty());
         EXPECT_TRUE(scene.Host.Lifts.empty());
-        EXPECT_EQ(scene.Stack.PaintCount(), paints);
+        EXPECT_EQ(scene.Stack.Composite().PaintCount(), paints);
         scene.ExpectLayer(0, Solid(Paint));
         scene.ExpectIdle();
     }

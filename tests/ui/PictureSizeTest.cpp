@@ -81,7 +81,8 @@ public:
         QApplication::processEvents();
         const auto composed = ComposedFromScratch(LayerList->Document());
         const auto expected = ViewedPart(LayerList, *composed);
-        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Picture()), *expected))
+        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Composite().Picture()),
+                              *expected))
             << "the composite";
         EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *expected)) << "the screen";
     }

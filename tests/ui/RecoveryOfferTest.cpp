@@ -248,7 +248,7 @@ TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
         EXPECT_TRUE(document.FixedSize());
         EXPECT_EQ(document.PictureRect(), (TRect{0, 0, 150, 100}));
         ASSERT_GT(LayerList->width(), 150);
-        EXPECT_EQ(document.Picture().BoundsRect(), document.PictureRect());
+        EXPECT_EQ(document.Composite().Picture().BoundsRect(), document.PictureRect());
         EXPECT_FALSE(document.CanUndo());
         EXPECT_TRUE(Main->HasUnsavedWork());
     }

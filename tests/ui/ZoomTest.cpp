@@ -193,7 +193,7 @@ TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
     QApplication::processEvents();
     EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), [&](int x, int y) {
         const TPoint pixel = LayerList->ToPicture({x, y});
-        return Document().Picture().GetPixel(pixel.X, pixel.Y);
+        return Document().Composite().Picture().GetPixel(pixel.X, pixel.Y);
     }));
 }
 
@@ -286,7 +286,7 @@ TEST_F(ZoomTest, PixelsAreExactSquaresWithAGridFrom800Percent) {
     Picture(40, 30);
     LayerList->SetZoom(8);
     QApplication::processEvents();
-    const TColor colour = Document().Picture().GetPixel(3, 2);
+    const TColor colour = Document().Composite().Picture().GetPixel(3, 2);
     const QPoint corner = LayerList->ToScreen({3, 2});
     auto screen = ViewedScreen(LayerList);
     for (int dy = 1; dy < 8; ++dy)
