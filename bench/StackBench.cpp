@@ -33,7 +33,7 @@ void BM_StackComposite(benchmark::State& state) {
     const std::size_t pixels = std::size_t(W) * std::size_t(H);
     TLayerStack stack;
     stack.SetAutoRepaint(false);
-    stack.Resize(W, H);
+    stack.Frame().Resize(W, H);
     while (stack.Count() < StackLayers)
         stack.AddLayer();
     std::vector<std::vector<std::uint32_t>> argb;

@@ -92,7 +92,7 @@ inline void StoreLayer(TImageLayer& layer, const std::vector<std::uint32_t>& wor
 // repaint off.
 inline void PrepareStack(TLayerStack& stack, TStackContent content, int width, int height) {
     stack.SetAutoRepaint(false);
-    stack.Resize(width, height);
+    stack.Frame().Resize(width, height);
     while (stack.Count() < StackLayers)
         stack.AddLayer();
     for (int i = 0; i < StackLayers; ++i)

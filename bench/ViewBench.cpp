@@ -65,7 +65,7 @@ double PeakMegabytes() {
 // an editor that has been looked around in has it: the composite's memory is in use.
 void Prepare(TLayerStack& stack, TViewGeometry& view) {
     PrepareStack(stack, TStackContent::Dense, Side, Side);
-    stack.SetFixedSize(true);
+    stack.Frame().SetFixedSize(true);
     stack.Composite().Paint();
     view.SetPicture({Side, Side});
     view.SetView(ViewSize);

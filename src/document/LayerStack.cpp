@@ -11,23 +11,6 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
-// Holds automatic repaint off for its lifetime and puts it back however the scope ends.
-class TRepaintHold {
-public:
-    explicit TRepaintHold(bool& flag) : FFlag(flag), FSaved(std::exchange(flag, false)) {}
-    ~TRepaintHold() { FFlag = FSaved; }
-    TRepaintHold(const TRepaintHold&) = delete;
-    TRepaintHold& operator=(const TRepaintHold&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
-};
-
-} // namespace
-
 TLayerStack::TLayerStack() {
     AddLayer();
     FItemIndex = 0;
@@ -243,7 +226,7 @@ bool TLayerStack::Redo() {
 // automatic repaint comes back as it was however the step ends.
 bool TLayerStack::Step(bool undo) {
     const TRect picture = PictureRect();
-    const bool fixed = FFixed;
+    const bool fixed = FFrame.FixedSize();
     {
         const TRepaintHold hold(FAutoRepaint);
         if (undo)
@@ -252,8 +235,8 @@ bool TLayerStack::Step(bool undo) {
             FHistory.Redo();
     }
     // A whole-picture step may have changed the size or its mode, and so the canvas.
-    if (PictureRect() != picture || FFixed != fixed) {
-        FitView();
+    if (PictureRect() != picture || FFrame.FixedSize() != fixed) {
+        FFrame.Fit();
         FChanged = PictureRect();
     }
     if (FAutoRepaint)
@@ -292,24 +275,7 @@ void TLayerStack::ResizePicture(int width, int height) {
 
 // Pixels inside both sizes keep their place in the composite, so only the strips a growing
 // picture adds need composing; a canvas that only shrinks changes nothing of the picture.
-void TLayerStack::Resize(int width, int height) {
-    FViewWidth = width;
-    FViewHeight = height;
-    const TRect old = PictureRect();
-    if (!FFixed && (width > old.Right || height > old.Bottom)) {
-        const int pictureWidth = std::max(width, old.Right);
-        const int pictureHeight = std::max(height, old.Bottom);
-        // What every layer and the work layer would add.
-        const std::uint64_t added =
-            (FLayers.size() + 1) *
-            (LayerBytes(std::uint64_t(pictureWidth), std::uint64_t(pictureHeight)) -
-             LayerBytes(std::uint64_t(old.Right), std::uint64_t(old.Bottom)));
-        if (added <= MemoryBudget()) {
-            ResizePicture(pictureWidth, pictureHeight);
-        } else if (!std::exchange(FGrowRefused, true) && OnGrowRefused) {
-            OnGrowRefused();
-        }
-    }
+void TLayerStack::ShowResize(const TRect& old) {
     const TRect picture = PictureRect();
     if (picture != old) {
         FComposite.Compose({old.Right, 0, picture.Right, picture.Bottom});
@@ -369,11 +335,11 @@ void TLayerStack::SaveWith(
 }
 
 void TLayerStack::LoadPicture(TLoadedLayers loaded) {
-    const bool fixed = std::exchange(FFixed, true);
+    const bool fixed = std::exchange(FFrame.FFixed, true);
     try {
         PutLoaded(std::move(loaded));
     } catch (...) {
-        FFixed = fixed;
+        FFrame.FFixed = fixed;
         throw;
     }
 }
@@ -385,7 +351,8 @@ void TLayerStack::SaveToStream(TStream& stream) const {
 bool TLayerStack::LoadFromFile(const std::string& fileName) {
     // A fixed size takes the largest record's, however small.
     std::optional<TLoadedLayers> loaded =
-        LoadLayersFromFile(fileName, FFixed ? 1 : Width(), FFixed ? 1 : Height());
+        LoadLayersFromFile(fileName, FFrame.FixedSize() ? 1 : FFrame.Width(),
+                           FFrame.FixedSize() ? 1 : FFrame.Height());
     if (!loaded)
         return false;
     PutLoaded(std::move(*loaded));
@@ -395,12 +362,13 @@ bool TLayerStack::LoadFromFile(const std::string& fileName) {
 // The whole file is read and turned into layers before the stack is touched, so a damaged
 // file leaves the open picture as it was.
 void TLayerStack::LoadFromStream(TStream& stream) {
-    PutLoaded(LoadLayersFromStream(stream, FFixed ? 1 : Width(), FFixed ? 1 : Height()));
+    PutLoaded(LoadLayersFromStream(stream, FFrame.FixedSize() ? 1 : FFrame.Width(),
+                                   FFrame.FixedSize() ? 1 : FFrame.Height()));
 }
 
 void TLayerStack::PutLoaded(TLoadedLayers loaded) {
     // A fixed size that no record gives a size to stays.
-    if (FFixed && loaded.Layers.empty()) {
+    if (FFrame.FixedSize() && loaded.Layers.empty()) {
         loaded.Width = PictureWidth();
         loaded.Height = PictureHeight();
     }
@@ -415,55 +383,19 @@ void TLayerStack::PutLoaded(TLoadedLayers loaded) {
         FItemIndex = Count() - 1;
     // An edit open across the load (a gesture under way) has nothing left to undo.
     FEdit.reset();
-    FGrowRefused = false;
+    FFrame.FGrowRefused = false;
     FHistory.Clear();
     FSavedState = FHistory.StateId();
     // The new layers' bounds are found once, now, so that this repaint and every later one
     // reads only what the layers hold.
     for (const auto& layer : FLayers)
         layer->Bound();
-    if (FFixed)
-        FitView();
+    if (FFrame.FixedSize())
+        FFrame.Fit();
     FComposite.Invalidate();
     FChanged = PictureRect();
     RepaintChanged();
     HistoryChanged();
-}
-
-// ---- The picture's size and operations on the whole picture ------------------------------
-
-namespace {
-
-bool ValidSide(int side) {
-    return side >= 1 && side <= TLayerStack::MaxPictureSide;
-}
-
-} // namespace
-
-void TLayerStack::SetFixedSize(bool fixed) {
-    if (fixed == FFixed)
-        return;
-    FFixed = fixed;
-    FitView();
-    FChanged = PictureRect();
-    RepaintChanged();
-}
-
-// Within the size mode, Resize gives the canvas and the picture what the view asked for. A
-// picture that cannot get the memory keeps its size and the stack stays whole.
-void TLayerStack::FitView() {
-    const TRepaintHold hold(FAutoRepaint);
-    try {
-        Resize(FViewWidth, FViewHeight);
-    } catch (const EOutOfMemory&) {
-    }
-}
-
-void TLayerStack::CheckPictureBudget(std::size_t layers, int width, int height) {
-    const std::uint64_t bytes =
-        (layers + 1) * LayerBytes(std::uint64_t(width), std::uint64_t(height));
-    if (bytes > MemoryBudget())
-        throw EOutOfMemory();
 }
 
 // The composite follows the work layer's size; when it cannot, the work layer goes back to
@@ -482,106 +414,12 @@ void TLayerStack::SizeWorkLayer(int width, int height) {
 
 // The layers are swapped whole; the work layer, a scratch surface, and the composite only
 // take the size. They go first, since they are the parts that need memory.
-void TLayerStack::SwapPicture(TPictureState& state) {
+void TLayerStack::SwapLayers(TPictureState& state) {
     const TRect old = PictureRect();
     SizeWorkLayer(state.Width, state.Height);
     FLayers.swap(state.Layers);
     state.Width = old.Right;
     state.Height = old.Bottom;
-    std::swap(FFixed, state.Fixed);
     FComposite.Invalidate();
     FChanged = PictureRect();
-}
-
-// Every new layer is made before the stack is touched, so that running out of memory on the
-// way leaves it as it was; the old layers go into the history unchanged.
-void TLayerStack::TransformPicture(
-    int width, int height,
-    const std::function<std::unique_ptr<TBitmap>(const TBitmap&)>& transform) {
-    CheckPictureBudget(FLayers.size(), width, height);
-    TPictureState next;
-    next.Width = width;
-    next.Height = height;
-    next.Fixed = true;
-    next.Layers.reserve(FLayers.size());
-    for (const auto& layer : FLayers) {
-        auto changed = std::make_unique<TImageLayer>(transform(std::as_const(*layer).Bitmap()));
-        changed->SetVisible(layer->VisibleByte());
-        changed->SetName(layer->Name());
-        Adopt(*changed);
-        next.Layers.push_back(std::move(changed));
-    }
-    // A refusal of the memory for the new size comes before the edit changes anything.
-    TEditScope edit(*this);
-    SwapPicture(next);
-    if (FEdit)
-        FEdit->Add(
-            std::make_unique<TPictureChange>(static_cast<TPictureHost&>(*this), std::move(next)));
-    FitView();
-    FChanged = PictureRect();
-    edit.End();
-    if (FAutoRepaint)
-        RepaintChanged();
-}
-
-bool TLayerStack::NewPicture(int width, int height) {
-    if (!ValidSide(width) || !ValidSide(height))
-        return false;
-    CheckPictureBudget(1, width, height);
-    TLoadedLayers fresh;
-    fresh.Width = width;
-    fresh.Height = height;
-    fresh.Layers.push_back(std::make_unique<TImageLayer>(width, height));
-    LoadPicture(std::move(fresh));
-    return true;
-}
-
-bool TLayerStack::SetCanvasSize(int width, int height, TAnchor anchor) {
-    if (!ValidSide(width) || !ValidSide(height))
-        return false;
-    const TPoint at = AnchorOffset(anchor, PictureWidth(), PictureHeight(), width, height);
-    TransformPicture(width, height, [&](const TBitmap& pixels) {
-        return Reframed(pixels, width, height, at.X, at.Y);
-    });
-    return true;
-}
-
-bool TLayerStack::ScalePicture(int width, int height) {
-    if (!ValidSide(width) || !ValidSide(height))
-        return false;
-    TransformPicture(width, height,
-                     [&](const TBitmap& pixels) { return ScaledNearest(pixels, width, height); });
-    return true;
-}
-
-bool TLayerStack::CropPicture(const TRect& rect) {
-    const TRect kept = IntersectRect(rect, PictureRect());
-    if (kept.IsEmpty())
-        return false;
-    const int width = int(kept.Width());
-    const int height = int(kept.Height());
-    TransformPicture(width, height, [&](const TBitmap& pixels) {
-        return Reframed(pixels, width, height, -kept.Left, -kept.Top);
-    });
-    return true;
-}
-
-void TLayerStack::FlipHorizontal() {
-    TransformPicture(PictureWidth(), PictureHeight(), FlippedHorizontally);
-}
-
-void TLayerStack::FlipVertical() {
-    TransformPicture(PictureWidth(), PictureHeight(), FlippedVertically);
-}
-
-void TLayerStack::RotateClockwise() {
-    TransformPicture(PictureHeight(), PictureWidth(), RotatedClockwise);
-}
-
-void TLayerStack::RotateCounterClockwise() {
-    TransformPicture(PictureHeight(), PictureWidth(), RotatedCounterClockwise);
-}
-
-void TLayerStack::RotateHalf() {
-    TransformPicture(PictureWidth(), PictureHeight(), RotatedHalf);
 }

@@ -237,7 +237,7 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
     const TRect picture = stack.PictureRect();
     state.Width = int(picture.Width());
     state.Height = int(picture.Height());
-    state.FixedSize = stack.FixedSize();
+    state.FixedSize = stack.Frame().FixedSize();
     state.ItemIndex = stack.ItemIndex();
     state.Layers.reserve(std::size_t(stack.Count()));
     state.LayerNames.reserve(std::size_t(stack.Count()));
@@ -318,9 +318,9 @@ void RestoreDocument(TLayerStack& stack, TRecoveryState& state) {
     // A fixed picture without layers takes the file's size from a new picture first; one the
     // stack cannot make keeps the size it has.
     if (state.FixedSize && loaded.Layers.empty())
-        stack.NewPicture(state.Width, state.Height);
+        stack.Frame().NewPicture(state.Width, state.Height);
     stack.LoadPicture(std::move(loaded));
-    stack.SetFixedSize(state.FixedSize);
+    stack.Frame().SetFixedSize(state.FixedSize);
     stack.SetLayerNames(std::move(state.LayerNames));
     stack.SetItemIndex(state.ItemIndex);
 }

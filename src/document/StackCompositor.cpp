@@ -81,7 +81,7 @@ std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack, int width, int he
 }
 
 std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack) {
-    return FlatPicture(stack, stack.Width(), stack.Height());
+    return FlatPicture(stack, stack.Frame().Width(), stack.Frame().Height());
 }
 
 // The work layer is left out: it shows a gesture, not the picture.

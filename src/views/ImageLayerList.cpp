@@ -57,7 +57,7 @@ TImageLayerList::~TImageLayerList() {
 }
 
 void TImageLayerList::ResizeLayers() {
-    FStack.Resize(width(), height());
+    FStack.Frame().Resize(width(), height());
     UpdateView();
 }
 
@@ -93,7 +93,7 @@ void TImageLayerList::UpdateView() {
     FUpdating = true;
     FGeometry.SetPicture({FStack.PictureWidth(), FStack.PictureHeight()});
     // The design's view of a picture that follows the window keeps to the top-left corner.
-    FGeometry.SetCentred(FStack.FixedSize() || Zoom() != 1);
+    FGeometry.SetCentred(FStack.Frame().FixedSize() || Zoom() != 1);
     const QSize whole = size();
     const QSize screen = FGeometry.ScreenSize();
     const int barWidth = FVertical->sizeHint().width();
@@ -173,7 +173,7 @@ void TImageLayerList::paintEvent(QPaintEvent* event) {
     const QRect screen = FGeometry.ToView(FStack.PictureRect());
     const QRect shown = area & screen;
     if (shown != area) {
-        const bool design = !FStack.FixedSize() && Zoom() == 1;
+        const bool design = !FStack.Frame().FixedSize() && Zoom() == 1;
         const QColor outside = design ? QColor(Qt::black) : ToQColor(TComposite::OutsideColor);
         const QRegion around = QRegion(area).subtracted(QRegion(shown));
         for (const QRect& part : around)

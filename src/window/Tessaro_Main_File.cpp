@@ -181,7 +181,7 @@ qint64 LayerFileBytes(const TLayerStack& stack) {
 }
 
 qint64 ScreenFileBytes(const TLayerStack& stack) {
-    return qint64(stack.Width()) * stack.Height() * 4;
+    return qint64(stack.Frame().Width()) * stack.Frame().Height() * 4;
 }
 
 } // namespace

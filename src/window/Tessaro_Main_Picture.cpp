@@ -113,7 +113,7 @@ void TMain::CreatePictureCommands() {
 void TMain::UpdatePictureMenu() {
     if (LayerList == nullptr)
         return;
-    M_FitToWindow->setChecked(!LayerList->Document().FixedSize());
+    M_FitToWindow->setChecked(!LayerList->Document().Frame().FixedSize());
     M_CropToSelection->setEnabled(FloatPart != nullptr);
 }
 
@@ -131,7 +131,7 @@ void TMain::M_NewPictureClick(QObject*) {
     if (!size)
         return;
     Guarded([&] {
-        if (!LayerList->Document().NewPicture(size->Width, size->Height))
+        if (!LayerList->Document().Frame().NewPicture(size->Width, size->Height))
             return;
         ReleaseFloatPart();
         ForgetFileName();
@@ -166,7 +166,7 @@ void TMain::M_ExportPictureClick(QObject*) {
 // Not a step of the history: the mode changes, the layers keep their pixels.
 void TMain::M_FitToWindowClick(QObject*) {
     if (!Drawing)
-        LayerList->Document().SetFixedSize(!M_FitToWindow->isChecked());
+        LayerList->Document().Frame().SetFixedSize(!M_FitToWindow->isChecked());
     UpdatePictureMenu();
 }
 
@@ -176,7 +176,7 @@ void TMain::M_CanvasSizeClick(QObject*) {
     if (const std::optional<TAskedSize> size =
             AskPictureSize(this, TPictureSizeDialog::TKind::CanvasSize))
         RunPictureCommand([&size](TLayerStack& document) {
-            return document.SetCanvasSize(size->Width, size->Height, size->Anchor);
+            return document.Frame().SetCanvasSize(size->Width, size->Height, size->Anchor);
         });
 }
 
@@ -186,7 +186,7 @@ void TMain::M_PictureSizeClick(QObject*) {
     if (const std::optional<TAskedSize> size =
             AskPictureSize(this, TPictureSizeDialog::TKind::PictureSize))
         RunPictureCommand([&size](TLayerStack& document) {
-            return document.ScalePicture(size->Width, size->Height);
+            return document.Frame().ScalePicture(size->Width, size->Height);
         });
 }
 
@@ -197,40 +197,41 @@ void TMain::M_CropToSelectionClick(QObject*) {
     const TRect rect = FloatPart->Piece().BoundsRect();
     if (IntersectRect(rect, LayerList->Document().PictureRect()).IsEmpty())
         return;
-    RunPictureCommand([&rect](TLayerStack& document) { return document.CropPicture(rect); });
+    RunPictureCommand(
+        [&rect](TLayerStack& document) { return document.Frame().CropPicture(rect); });
 }
 
 void TMain::M_FlipHorizontalClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.FlipHorizontal();
+        document.Frame().FlipHorizontal();
         return true;
     });
 }
 
 void TMain::M_FlipVerticalClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.FlipVertical();
+        document.Frame().FlipVertical();
         return true;
     });
 }
 
 void TMain::M_RotateClockwiseClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateClockwise();
+        document.Frame().RotateClockwise();
         return true;
     });
 }
 
 void TMain::M_RotateCounterClockwiseClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateCounterClockwise();
+        document.Frame().RotateCounterClockwise();
         return true;
     });
 }
 
 void TMain::M_RotateHalfClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateHalf();
+        document.Frame().RotateHalf();
         return true;
     });
 }

@@ -146,7 +146,7 @@ TColor Reference(TLayerStack& stack, int x, int y) {
 
 // Every pixel of the picture in Marker, so that what a composition leaves out shows.
 void Mark(TLayerStack& stack) {
-    FillArea(stack.Composite().Canvas(), stack.ClientRect(), Marker);
+    FillArea(stack.Composite().Canvas(), stack.Frame().ClientRect(), Marker);
 }
 
 // The smallest area composed on several threads: every area, or none.
@@ -176,7 +176,7 @@ TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
     // Several tiles across and down, rarely a multiple of the tile size or of a vector step.
     const int width = random.Between(1, 700);
     const int height = random.Between(1, 60);
-    stack.Resize(width, height);
+    stack.Frame().Resize(width, height);
     const int layers = random.Between(1, 7);
     while (stack.Count() < layers)
         stack.AddLayer();
@@ -231,7 +231,7 @@ TEST(CompositeThreadsTest, EveryThreadGivesTheSameNotificationsAndPixels) {
         stack.SetAutoRepaint(false);
         const int width = random.Between(1, 1200);
         const int height = random.Between(1, 200);
-        stack.Resize(width, height);
+        stack.Frame().Resize(width, height);
         while (stack.Count() < 5)
             stack.AddLayer();
         for (int index = 0; index < stack.Count(); ++index)

@@ -88,10 +88,10 @@ protected:
     // Also a fresh stack for each case of a table.
     void SetUp() override {
         Stack = std::make_unique<TLayerStack>();
-        Stack->Resize(4, 2);
+        Stack->Frame().Resize(4, 2);
         for (int i = 1; i < 4; ++i)
             Stack->AddLayer();
-        Stack->Resize(3, 2);
+        Stack->Frame().Resize(3, 2);
         for (int i = 0; i < 4; ++i) {
             TImageLayer& layer = *Stack->GetLayer(i);
             const auto picture = PictureFromText({Start[i][0], Start[i][1]}, Legend);
@@ -385,7 +385,7 @@ TEST(LayerHistoryBytes, TheHistoryCountsOnlyTheLayersItsStepsHold) {
     // A step is a few hundred bytes; a layer's pixels are millions.
     constexpr std::size_t Small = 64 * 1024;
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(Side, Side));
+    ASSERT_TRUE(stack.Frame().NewPicture(Side, Side));
     for (int i = 0; i < 6; ++i)
         ASSERT_GE(stack.AddLayer(), 0);
     EXPECT_EQ(stack.History().Count(), 6u);
@@ -412,7 +412,7 @@ TEST(LayerHistoryBytes, TheHistoryCountsOnlyTheLayersItsStepsHold) {
 // step goes first, then the undone step farthest from the present.
 TEST(LayerHistoryBytes, AnUndoneAddThatPassesTheBudgetDropsSteps) {
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(100, 100));
+    ASSERT_TRUE(stack.Frame().NewPicture(100, 100));
     for (int i = 0; i < 3; ++i)
         ASSERT_GE(stack.AddLayer(), 0);
     stack.History().SetBudget(100 * 100 * 3 + 1024);
@@ -433,7 +433,7 @@ TEST(LayerHistoryBytes, AnUndoneAddThatPassesTheBudgetDropsSteps) {
 // commands are refused quietly, nothing changed, and deleting one makes room again.
 TEST(LayerLimit, AddInsertAndDuplicateStopAtTheReadersLimit) {
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(2, 2));
+    ASSERT_TRUE(stack.Frame().NewPicture(2, 2));
     while (stack.Count() < MaxLayerCount)
         ASSERT_GE(stack.AddLayer(), 0);
     stack.SetItemIndex(0);

@@ -22,7 +22,7 @@ constexpr int H = 530;
 
 // Two layers, the bottom one blue all over; the view shows a small part in the middle.
 void Prepare(TLayerStack& stack) {
-    stack.Resize(W, H);
+    stack.Frame().Resize(W, H);
     stack.AddLayer();
     FillArea(stack.GetLayer(0)->GetCanvas(), {0, 0, W, H}, Blue);
     stack.Composite().SetShownRect({300, 200, 420, 290});
@@ -53,8 +53,8 @@ TEST(ShownPartTest, WhateverChangedOutOfViewShowsWhenTheViewGetsThere) {
          }},
         {"a layer hidden", [](TLayerStack& stack) { stack.GetLayer(0)->SetVisible(0); }},
         {"a layer deleted", [](TLayerStack& stack) { stack.DeleteLayer(0); }},
-        {"the picture grown", [](TLayerStack& stack) { stack.Resize(W + 300, H + 40); }},
-        {"the picture turned", [](TLayerStack& stack) { stack.RotateClockwise(); }},
+        {"the picture grown", [](TLayerStack& stack) { stack.Frame().Resize(W + 300, H + 40); }},
+        {"the picture turned", [](TLayerStack& stack) { stack.Frame().RotateClockwise(); }},
         {"an undo",
          [](TLayerStack& stack) {
              FillArea(stack.GetLayer(1)->GetCanvas(), {0, 0, W, 20}, Red);

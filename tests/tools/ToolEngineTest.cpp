@@ -127,7 +127,7 @@ public:
 // A stack of one empty layer of Width x Height, an engine and its host.
 class TScene {
 public:
-    TScene() { Stack.Resize(Width, Height); }
+    TScene() { Stack.Frame().Resize(Width, Height); }
 
     TToolEngine::TPress Press(std::uint8_t tool, TPoint point) {
         return Engine.Press(Stack, Host, tool, point);
@@ -208,7 +208,9 @@ std::vector<DrawCase> DrawCases() {
          {{tkBrush, {{60, 60}}}},
          [](int x, int y) { return Either(InBand(x, y, 60, 60, 60, 5), Ink); }},
         {"eraser stroke is a 20-pixel band with round ends",
-         [](TLayerStack& s) { FillArea(s.GetLayer(0)->GetCanvas(), s.ClientRect(), Paint); },
+         [](TLayerStack& s) {
+             FillArea(s.GetLayer(0)->GetCanvas(), s.Frame().ClientRect(), Paint);
+         },
          {{tkEraser, {{100, 100}, {140, 100}}}},
          [](int x, int y) { return Either(InBand(x, y, 100, 140, 100, 20), clKeyColor, Paint); }},
         {"after the brush the line is 1 pixel wide again",
@@ -402,7 +404,7 @@ TEST(ToolEngine, WithoutACurrentLayerNoGestureStarts) {
     for (std::uint8_t tool : AllTools) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
-        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
         ASSERT_NO_FATAL_FAILURE(scene.LoseCurrentLayer());
         const int paints = scene.Stack.Composite().PaintCount();
         EXPECT_EQ(scene.Press(tool, {100, 100}), TToolEngine::TPress::NoLayer);
@@ -444,10 +446,10 @@ TEST(ToolEngine, TheReleaseCommitsToTheLayerCurrentThen) {
 
 TEST(ToolEngine, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayerBelow) {
     TScene scene;
-    FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Under);
+    FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Under);
     scene.Stack.AddLayer();
     scene.Stack.SetItemIndex(1);
-    FillArea(scene.Layer(1).GetCanvas(), scene.Stack.ClientRect(), Paint);
+    FillArea(scene.Layer(1).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
     const auto erased = [](int x, int y) { return InBand(x, y, 100, 140, 100, 20); };
 
     scene.Press(tkEraser, {100, 100});
@@ -542,7 +544,7 @@ TEST(ToolEngine, SelectionsLiftTheSpannedArea) {
             SCOPED_TRACE(std::string(c.name) + (cut ? ", cut" : ""));
             TScene scene;
             scene.Host.CutOption = cut;
-            FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+            FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
             scene.Press(c.tool, c.moves.front());
             for (std::size_t i = 1; i < c.moves.size(); ++i)
                 scene.Move(c.moves[i]);
@@ -570,7 +572,7 @@ TEST(ToolEngine, SelectionRubberBandIsADottedOutlineOverThePicture) {
     for (std::uint8_t tool : {tkRectSelect, tkFreeSelect}) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
-        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
         scene.Press(tool, {10, 20});
         scene.Move({40, 20});
         scene.Move({40, 50});

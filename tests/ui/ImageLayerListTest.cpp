@@ -41,7 +41,8 @@ TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
         View->resize(c.control);
         QApplication::processEvents();
         ASSERT_EQ(View->size(), c.control);
-        EXPECT_EQ(Stack().ClientRect(), (TRect{0, 0, c.control.width(), c.control.height()}));
+        EXPECT_EQ(Stack().Frame().ClientRect(),
+                  (TRect{0, 0, c.control.width(), c.control.height()}));
         for (const TBitmap* bitmap :
              {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap(), &Stack().Composite().Picture()}) {
             EXPECT_EQ(bitmap->Width(), c.layers.width());

@@ -28,7 +28,7 @@ protected:
 
     // A fixed picture of width x height whose bottom layer holds the probe.
     void Picture(int width, int height) {
-        ASSERT_TRUE(Document().NewPicture(width, height));
+        ASSERT_TRUE(Document().Frame().NewPicture(width, height));
         LayerList->GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(width, height));
         LayerList->Repaint();
     }
@@ -122,7 +122,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
     for (const double zoom : {3.0, 12.0}) {
         SCOPED_TRACE(zoom);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().NewPicture(60, 40));
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
         LayerList->SetZoom(zoom);
         LayerList->SetScroll({0, 0});
         Main->SetColor(Ink);
@@ -153,7 +153,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
 
 // Zoomed in, a fill reaches every connected pixel of the picture, shown or not.
 TEST_F(ZoomTest, AFillReachesPastTheView) {
-    ASSERT_TRUE(Document().NewPicture(500, 400));
+    ASSERT_TRUE(Document().Frame().NewPicture(500, 400));
     LayerList->SetZoom(8);
     ASSERT_TRUE(LayerList->HorizontalBar()->isVisible());
     Main->SetColor(Ink);
@@ -243,7 +243,7 @@ TEST_F(ZoomTest, SpaceHeldOverTheViewPansWithTheLeftButton) {
 // A drag held past the view's edge scrolls the view, and the figure follows to the picture
 // pixels that come under the pointer.
 TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
-    ASSERT_TRUE(Document().NewPicture(200, 150));
+    ASSERT_TRUE(Document().Frame().NewPicture(200, 150));
     LayerList->SetZoom(4);
     LayerList->SetScroll({0, 0});
     Main->SetColor(Ink);
