@@ -2,10 +2,8 @@
 
 #include "document/LayerStackFile.h"
 #include "document/LayerSteps.h"
-#include "platform/Errors.h"
 #include "platform/PictureLimits.h"
 #include "platform/Stream.h"
-#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <optional>
