@@ -1,8 +1,10 @@
 #pragma once
 // The one place layers are stacked. ComposeOrder gives a stack's layers in the order they
-// show; everything that composes a stack starts from it: the view's composite (Composite.h,
-// through TStackCompositor), the flattened picture the exports write and copying puts on the
-// clipboard, the merged picture of a layered file, and the colour the eyedropper picks.
+// show, and everything that composes a stack starts from it: the view's composite
+// (Composite.h, through TStackCompositor), the flattened picture the exports write and
+// copying puts on the clipboard, and the colour the eyedropper picks. A layered file's
+// merged picture takes the visible layers of the list its writer is handed, in that order.
+// The pixels are LayerComposite.h's ComposeLayers' in every case.
 //
 // TStackCompositor composes a stack's picture from the layers it is fed. It owns the checker
 // tile the picture shows where no layer covers, and, while a work layer shows, the two
@@ -40,8 +42,10 @@ TComposeLayers ComposeOrder(const TLayerStack& stack);
 std::vector<const TImageLayer*>
 VisibleLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers);
 
-// layers (bottom first) composed over backdrop into a new pf32bit bitmap of width x height,
-// the layers' top-left part; each place shows the topmost pixel that is not clKeyColor.
+// layers (bottom first, at least width x height each) composed over backdrop into a new
+// pf32bit bitmap of width x height, their top-left part: each place shows the topmost pixel
+// that is not clKeyColor. What a layer knows of its pixels is trusted, as a stack's layers
+// can be.
 std::unique_ptr<TBitmap> FlatLayers(const std::vector<const TImageLayer*>& layers, int width,
                                     int height, TColor backdrop);
 // The visible layers of a list handed over from outside a stack (to a file's writer) over
