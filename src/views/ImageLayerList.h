@@ -45,8 +45,6 @@ public:
     TRect ClientRect() const { return {0, 0, width(), height()}; }
 
     void Repaint() { FStack.Repaint(); }
-    void SaveToFile(const QString& fileName);
-    bool LoadFromFile(const QString& fileName);
     int PaintCount() const { return FStack.Composite().PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one
