@@ -66,14 +66,14 @@ std::unique_ptr<TBitmap> FlatLayers(const std::vector<const TImageLayer*>& layer
 
 // Layers made afresh over the same pixels (shared, not copied) know nothing of them yet.
 std::unique_ptr<TBitmap> MergedLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers,
-                                      int width, int height) {
+                                      int width, int height, TColor backdrop) {
     std::vector<std::unique_ptr<TImageLayer>> fresh;
     std::vector<const TImageLayer*> merged;
     for (const TImageLayer* layer : VisibleLayers(layers)) {
         fresh.push_back(std::make_unique<TImageLayer>(layer->Bitmap().Share()));
         merged.push_back(fresh.back().get());
     }
-    return FlatLayers(merged, width, height, clKeyColor);
+    return FlatLayers(merged, width, height, backdrop);
 }
 
 std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack, int width, int height) {

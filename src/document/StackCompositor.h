@@ -49,10 +49,10 @@ VisibleLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers);
 std::unique_ptr<TBitmap> FlatLayers(const std::vector<const TImageLayer*>& layers, int width,
                                     int height, TColor backdrop);
 // The visible layers of a list handed over from outside a stack (to a file's writer) over
-// clKeyColor, width x height: composed from what their pixels hold, whatever the layers know
+// backdrop, width x height: composed from what their pixels hold, whatever the layers know
 // of them, since a list's pixels may have been written without telling its layers.
 std::unique_ptr<TBitmap> MergedLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers,
-                                      int width, int height);
+                                      int width, int height, TColor backdrop);
 // The top-left width x height of stack as a view shows it, but over white instead of the
 // checkerboard: what the screen and picture exports write and copying takes.
 std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack, int width, int height);

@@ -554,7 +554,7 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
                     Png(KeyedImage(layers[i]->Bitmap())), false);
     if (width < 1 || height < 1)
         throw EOutOfMemory();
-    const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height);
+    const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
     const QImage merged = Merged(*flat);
     archive.Add("mergedimage.png", Png(merged), false);
     const QImage thumbnail = width > ThumbnailSide || height > ThumbnailSide
