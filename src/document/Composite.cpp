@@ -80,6 +80,13 @@ void TComposite::SetShownRect(const TRect& area) {
         ComposeNow(part);
 }
 
+void TComposite::SetCheckerBackdrop(bool checker) {
+    if (checker == FCompositor.CheckerBackdrop())
+        return;
+    FCompositor.SetCheckerBackdrop(checker);
+    std::fill(FStale.begin(), FStale.end(), std::uint8_t(1));
+}
+
 void TComposite::Fit() {
     const TRect picture = PictureRect();
     const TRect old = FPicture.BoundsRect();

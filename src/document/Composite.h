@@ -40,6 +40,11 @@ public:
     // a view says otherwise. No repaint is counted: the picture did not change.
     void SetShownRect(const TRect& area);
 
+    // Whether the picture has the checkerboard where no visible layer covers (as at start)
+    // or clKeyColor, for a view that draws a backdrop of its own there. A change makes the
+    // whole picture stale, to be composed anew as the view shows it (SetShownRect).
+    void SetCheckerBackdrop(bool checker);
+
     // One repaint: composes area and, when it is not empty, has it shown.
     void Repaint(const TRect& area);
     // One repaint of the whole picture, without showing it.

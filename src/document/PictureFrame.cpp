@@ -129,11 +129,13 @@ bool TPictureFrame::SetCanvasSize(int width, int height, TAnchor anchor) {
     return true;
 }
 
-bool TPictureFrame::ScalePicture(int width, int height) {
+bool TPictureFrame::ScalePicture(int width, int height, TResample resample) {
     if (!ValidSide(width) || !ValidSide(height))
         return false;
-    TransformPicture(width, height,
-                     [&](const TBitmap& pixels) { return ScaledNearest(pixels, width, height); });
+    TransformPicture(width, height, [&](const TBitmap& pixels) {
+        return resample == TResample::Smooth ? ScaledSmooth(pixels, width, height)
+                                             : ScaledNearest(pixels, width, height);
+    });
     return true;
 }
 

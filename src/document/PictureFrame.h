@@ -10,6 +10,7 @@
 
 #include "document/PictureChange.h"
 #include "document/PictureTransform.h"
+#include "document/SmoothScale.h"
 #include "platform/Bitmap.h"
 
 #include <cstddef>
@@ -60,8 +61,8 @@ public:
     // A canvas of width x height around the picture, placed by anchor: new pixels are
     // clKeyColor, what falls outside is gone.
     bool SetCanvasSize(int width, int height, TAnchor anchor);
-    // Every layer scaled to width x height, nearest neighbour.
-    bool ScalePicture(int width, int height);
+    // Every layer scaled to width x height, nearest neighbour or smooth (SmoothScale.h).
+    bool ScalePicture(int width, int height, TResample resample = TResample::Nearest);
     // Only the part of the picture within rect is kept; false when rect misses the picture.
     bool CropPicture(const TRect& rect);
     void FlipHorizontal();
