@@ -7,7 +7,7 @@
 #include <utility>
 
 TDocument::TDocument() {
-    FStack.OnShow = [this](const TRect& area) {
+    FStack.Composite().OnShow = [this](const TRect& area) {
         Notify([&area](TDocumentListener& listener) { listener.PictureChanged(area); });
     };
     FStack.OnHistoryChange = [this] {
@@ -22,7 +22,7 @@ TDocument::TDocument() {
 TDocument::~TDocument() {
     FListeners.clear();
     FSelection.reset();
-    FStack.OnShow = nullptr;
+    FStack.Composite().OnShow = nullptr;
     FStack.OnHistoryChange = nullptr;
     FStack.OnLayersChange = nullptr;
 }

@@ -1,14 +1,14 @@
 #pragma once
-// TImageLayerList: the view of the layer document. It shows the composed picture of a
-// TDocument it does not own at a zoom with scroll bars, gives the document's canvas the
-// control's size and hands the mouse on in picture pixels; every document operation is the
-// document's, reached there.
+// TImageLayerList: the view of the layer document. It owns the TLayerStack, shows its
+// composed picture at a zoom with scroll bars, gives it the control's size and hands the
+// mouse to the tool engine in picture pixels; every document operation is the stack's.
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
 #include "views/ViewGeometry.h"
 
 #include <QCursor>
+#include <QString>
 #include <QWidget>
 #include <functional>
 

@@ -379,7 +379,7 @@ void TMain::FormCreate(QObject*) {
 
     Document.AddListener(*this);
     // Told after the resize that met the limit has finished, not from inside it.
-    Document.Stack().OnGrowRefused = [this] {
+    Document.Stack().Frame().OnGrowRefused = [this] {
         QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
     };
 
@@ -398,7 +398,7 @@ void TMain::FormCreate(QObject*) {
 void TMain::FormDestroy(QObject*) {
     FreeAndNil(FGestureFilter);
     Document.RemoveListener(*this);
-    Document.Stack().OnGrowRefused = nullptr;
+    Document.Stack().Frame().OnGrowRefused = nullptr;
     FreeAndNil(FloatPart);
     FreeAndNil(LayerList);
     ToolEngine.Reset();

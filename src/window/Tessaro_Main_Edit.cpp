@@ -1,5 +1,6 @@
 // The Edit menu's undo and redo, and copy and paste through the system clipboard.
 
+#include "document/StackCompositor.h"
 #include "pictures/ClipboardPicture.h"
 #include "pictures/PictureConvert.h"
 #include "views/ImageLayerList.h"
@@ -30,7 +31,7 @@ void TMain::M_CopyClick(QObject*) {
         return;
     const TFloatingPiece* piece = Document.Selection();
     const QImage image = piece != nullptr ? KeyedImage(piece->Bitmap())
-                                          : OpaqueImage(*Document.Stack().FlatPicture());
+                                          : OpaqueImage(*FlatPicture(Document.Stack()));
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
 }

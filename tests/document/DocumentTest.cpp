@@ -42,7 +42,7 @@ private:
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Stack().Resize(Width, Height);
+        Stack().Frame().Resize(Width, Height);
         Layer().GetCanvas().Draw(0, 0, *MakeProbe(Width, Height));
         Stack().Repaint();
         Stack().History().Clear();

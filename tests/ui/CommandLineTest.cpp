@@ -60,7 +60,7 @@ protected:
                                                const TBitmap& picture) const {
         if (Main->FloatPart != nullptr)
             return testing::AssertionFailure() << "a piece floats";
-        if (Main->Document.Stack().Count() != 1 || !Main->Document.Stack().FixedSize() ||
+        if (Main->Document.Stack().Count() != 1 || !Main->Document.Stack().Frame().FixedSize() ||
             Main->Document.Stack().PictureRect() != picture.BoundsRect())
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (Main->FileName() != QFileInfo(fileName).absoluteFilePath())

@@ -60,15 +60,15 @@ TEST_F(CutMoveUndoTest, LiftAndDropAreOneStep) {
         ASSERT_FALSE(after == before);
 
         for (int round = 0; round < 2; ++round) {
-            int paints = Main->Document.Stack().PaintCount();
+            int paints = Main->Document.Stack().Composite().PaintCount();
             ListKey(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == before) << "one undo goes back to before the lift";
-            EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Undo->isEnabled()) << "nothing older was done";
-            paints = Main->Document.Stack().PaintCount();
+            paints = Main->Document.Stack().Composite().PaintCount();
             ListKey(Qt::Key_Y, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == after) << "one redo moves the piece again";
-            EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Redo->isEnabled());
         }
     }

@@ -40,7 +40,7 @@ protected:
     void ExpectLikeFullComposition(const char* when) {
         SCOPED_TRACE(when);
         const auto full = ComposedFromScratch(Main->Document.Stack());
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Picture(), *full));
+        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Composite().Picture(), *full));
         if (Main->FloatPart && Main->FloatPart->isVisible())
             return;
         // What Qt repaints by itself (the area a dropped piece leaves) it does from the

@@ -216,12 +216,12 @@ TEST_F(LayerCommandsTest, ButtonMenuItemAndKeyRunEachCommandAsOneUndoStep) {
 // Merging and flattening show the same picture: only layers changed, not what they show.
 TEST_F(LayerCommandsTest, MergeAndFlattenKeepThePictureTheCanvasShows) {
     Arrange(0);
-    const std::vector<TColor> shown = PixelsOf(Main->Document.Stack().Picture());
+    const std::vector<TColor> shown = PixelsOf(Main->Document.Stack().Composite().Picture());
     QTest::mouseClick(Main->MergeDownBtn, Qt::LeftButton);
-    EXPECT_EQ(PixelsOf(Main->Document.Stack().Picture()), shown);
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().Composite().Picture()), shown);
     QTest::mouseClick(Main->FlattenLayersBtn, Qt::LeftButton);
     ASSERT_EQ(Main->Document.Stack().Count(), 1);
-    EXPECT_EQ(PixelsOf(Main->Document.Stack().Picture()), shown);
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().Composite().Picture()), shown);
     EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(25, 15), Blue);
     EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(15, 7), Green);
     EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(60, 40), clKeyColor);

@@ -140,14 +140,14 @@ TEST_F(LayerPanelTest, UntickingARowHidesItsLayerOnTheCanvasAtOnce) {
     TCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
     canvas.Brush.SetColor(RGB(0, 200, 0));
     canvas.FillRect({0, 0, 10, 10});
-    EXPECT_EQ(Main->Document.Stack().Canvas().Pixels(5, 5), RGB(0, 200, 0));
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), RGB(0, 200, 0));
     ClickBox(0);
     EXPECT_FALSE(List()->Checked(0));
     EXPECT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
-    EXPECT_EQ(Main->Document.Stack().Canvas().Pixels(5, 5), clSilver);
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), clSilver);
     ClickBox(0);
     EXPECT_TRUE(Main->Document.Stack().GetLayer(0)->Visible());
-    EXPECT_EQ(Main->Document.Stack().Canvas().Pixels(5, 5), RGB(0, 200, 0));
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), RGB(0, 200, 0));
 }
 
 TEST_F(LayerPanelTest, ArrowsMoveTheCurrentLayerAndSpaceTogglesTheSelectedRow) {

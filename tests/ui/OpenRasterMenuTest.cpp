@@ -41,7 +41,7 @@ TEST_F(OpenRasterMenuTest, AFileOfAnotherProgramOpensWithItsLayersNamesAndSize) 
     CopyIn(Krita(QStringLiteral("names_hidden.ora")), QStringLiteral("krita.ilf"));
     Load(QStringLiteral("krita.ilf"));
     TLayerStack& document = Main->Document.Stack();
-    EXPECT_TRUE(document.FixedSize());
+    EXPECT_TRUE(document.Frame().FixedSize());
     EXPECT_EQ(document.PictureWidth(), 168);
     EXPECT_EQ(document.PictureHeight(), 138);
     ASSERT_EQ(Main->Document.Stack().Count(), 4);
@@ -89,7 +89,7 @@ TEST_F(OpenRasterMenuTest, SavedByNameOrByTypeAndLoadedBackTheSame) {
     EXPECT_EQ(LayerFileOfNow(), before);
     EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Name(), "바닥");
     EXPECT_EQ(Main->Document.Stack().PictureWidth(), width);
-    EXPECT_TRUE(Main->Document.Stack().FixedSize());
+    EXPECT_TRUE(Main->Document.Stack().Frame().FixedSize());
 }
 
 TEST_F(OpenRasterMenuTest, CtrlSWritesTheCurrentOpenRasterFileAgain) {
@@ -124,7 +124,7 @@ TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
     // The reader's own words, below.
     EXPECT_TRUE(lines[1].contains(QStringLiteral("OpenRaster")));
     EXPECT_EQ(LayerFileOfNow(), before);
-    EXPECT_FALSE(Main->Document.Stack().FixedSize());
+    EXPECT_FALSE(Main->Document.Stack().Frame().FixedSize());
 }
 
 } // namespace

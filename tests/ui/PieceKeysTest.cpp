@@ -50,7 +50,7 @@ protected:
 
     // A fresh picture of PictureW x PictureH at zoom, painted, with no history.
     void Arrange(double zoom) {
-        ASSERT_TRUE(Main->Document.Stack().NewPicture(PictureW, PictureH));
+        ASSERT_TRUE(Main->Document.Stack().Frame().NewPicture(PictureW, PictureH));
         Main->LayerList->SetZoom(zoom);
         Main->LayerList->SetScroll({0, 0});
         TCanvas& canvas = Layer().GetCanvas();

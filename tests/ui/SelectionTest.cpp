@@ -54,10 +54,10 @@ protected:
 
 TEST_F(SelectionTest, LiftRectWithCutMakesTheFloatingPieceInOneRepaint) {
     ASSERT_EQ(Main->FloatPart, nullptr);
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     Main->Document.LiftRect(Layer(0)->GetCanvas(), {10, 20, 30, 35},
                             {Main->LayerList->x() + 10, Main->LayerList->y() + 20}, true);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     EXPECT_TRUE(Main->Document.Stack().AutoRepaint());
     ASSERT_NE(Main->FloatPart, nullptr);
     EXPECT_EQ(Main->FloatPart->parentWidget(), Main->LayerList);
@@ -89,10 +89,10 @@ TEST_F(SelectionTest, LiftRectWithoutCutLeavesTheLayer) {
 }
 
 TEST_F(SelectionTest, LiftPolygonWorkedExampleInOneRepaint) {
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     Main->Document.LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}},
                                {2, 2}, true);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     ASSERT_NE(Main->FloatPart, nullptr);
     EXPECT_EQ(Main->FloatPart->geometry(), QRect(2, 2, 5, 4));
     EXPECT_TRUE(LayerIs(0, [](int x, int y) {
@@ -101,10 +101,10 @@ TEST_F(SelectionTest, LiftPolygonWorkedExampleInOneRepaint) {
 }
 
 TEST_F(SelectionTest, ALargeFreeFormCutStillCostsOneRepaint) {
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     Main->Document.LiftPolygon(Layer(0)->GetCanvas(), {{0, 0}, {300, 10}, {20, 250}, {0, 0}},
                                {0, 0}, true);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     EXPECT_EQ(Layer(0)->Bitmap().GetPixel(5, 5), clKeyColor);
 }
 
@@ -112,9 +112,9 @@ TEST_F(SelectionTest, ANewLiftReusesThePieceAndLosesItsContent) {
     Main->Document.LiftPolygon(Layer(0)->GetCanvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}},
                                {2, 2}, true);
     TImagePart* first = Main->FloatPart;
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     Main->Document.LiftRect(Layer(0)->GetCanvas(), {50, 60, 53, 62}, {50, 60}, false);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     EXPECT_EQ(Main->FloatPart, first);
     EXPECT_EQ(Main->FloatPart->geometry(), QRect(50, 60, 3, 2));
     EXPECT_TRUE(Main->FloatPart->Points().empty());
@@ -128,9 +128,9 @@ TEST_F(SelectionTest, ANewLiftReusesThePieceAndLosesItsContent) {
 }
 
 TEST_F(SelectionTest, AnEmptyRectangleFloatsAsAnEmptyPiece) {
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     Main->Document.LiftRect(Layer(0)->GetCanvas(), {40, 40, 40, 50}, {40, 40}, true);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     ASSERT_NE(Main->FloatPart, nullptr);
     EXPECT_EQ(Main->FloatPart->size(), QSize(0, 10));
     EXPECT_EQ(Main->LayerList->childAt(40, 45), nullptr);
@@ -153,9 +153,9 @@ TEST_F(SelectionTest, DragAndDropMovesThePieceAndPastesACopyAtTheNewPlace) {
     // No layer changes while dragging.
     EXPECT_TRUE(LayerIs(0, LayerColor));
 
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     WinRelease({65, 45});
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
     EXPECT_EQ(Main->FloatPart, nullptr);
     // Gone from the screen at once; its memory goes with the deferred delete, which QTest's
     // event processing may already have run.
@@ -275,10 +275,10 @@ TEST_F(SelectionTest, DropWithoutACurrentLayerKeepsThePieceFloatingWhereItWasDro
     ASSERT_EQ(Main->Document.Stack().GetLayer(Main->Document.Stack().ItemIndex()), nullptr);
     TImagePart* piece = Main->FloatPart;
 
-    const int paints = Main->Document.Stack().PaintCount();
+    const int paints = Main->Document.Stack().Composite().PaintCount();
     WinDrag({{12, 22}, {62, 42}});
     EXPECT_EQ(Main->FloatPart, piece);
-    EXPECT_EQ(Main->Document.Stack().PaintCount(), paints);
+    EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints);
     RunDeferredDeletes();
     ASSERT_EQ(Main->FloatPart, piece);
     EXPECT_TRUE(Main->FloatPart->isVisible());

@@ -108,7 +108,8 @@ public:
     // What the canvas and the screen show is the stack composed from scratch.
     void ExpectShown() {
         const auto composed = ComposedFromScratch(Main->Document.Stack());
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Picture(), *composed)) << "the canvas";
+        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Composite().Picture(), *composed))
+            << "the canvas";
         EXPECT_TRUE(PixelsAre(*ScreenPicture(Main->LayerList), *composed)) << "the screen";
     }
 
@@ -436,17 +437,17 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
         ExpectShown();
 
         for (auto redo : {&UndoTest::CtrlY, &UndoTest::CtrlShiftZ}) {
-            int paints = Main->Document.Stack().PaintCount();
+            int paints = Main->Document.Stack().Composite().PaintCount();
             CtrlZ();
-            EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1) << "undo";
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1) << "undo";
             EXPECT_STATE(State(), before);
             EXPECT_EQ(Main->M_Undo->isEnabled(), earlier);
             EXPECT_TRUE(Main->M_Redo->isEnabled());
             ExpectShown();
 
-            paints = Main->Document.Stack().PaintCount();
+            paints = Main->Document.Stack().Composite().PaintCount();
             (this->*redo)();
-            EXPECT_EQ(Main->Document.Stack().PaintCount(), paints + 1) << "redo";
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1) << "redo";
             EXPECT_STATE(State(), after);
             EXPECT_TRUE(Main->M_Undo->isEnabled());
             EXPECT_FALSE(Main->M_Redo->isEnabled());

@@ -30,7 +30,7 @@ protected:
 
     // A fixed picture of width x height whose bottom layer holds the probe.
     void Picture(int width, int height) {
-        ASSERT_TRUE(Document().NewPicture(width, height));
+        ASSERT_TRUE(Document().Frame().NewPicture(width, height));
         Main->Document.Stack().GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(width, height));
         Main->Document.Stack().Repaint();
     }
@@ -166,7 +166,7 @@ TEST_F(ZoomTest, TheStepsGoOnBelowAnEighth) {
 // covers, the checkerboard is drawn in squares of 4 x 4 screen pixels. Back at 100 % the
 // screen is the composite, checkerboard and all, pixel for pixel.
 TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
-    ASSERT_TRUE(Document().NewPicture(2000, 1600));
+    ASSERT_TRUE(Document().Frame().NewPicture(2000, 1600));
     TCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
     FillArea(canvas, {0, 77, 2000, 78}, Ink);
     FillArea(canvas, {133, 0, 134, 1600}, Ink);
@@ -203,7 +203,7 @@ TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
 
 // "화면에 맞춤" on the largest picture shows all of it, and its one-pixel line with it.
 TEST_F(ZoomTest, TheLargestPictureFitsTheView) {
-    ASSERT_TRUE(Document().NewPicture(16384, 16384));
+    ASSERT_TRUE(Document().Frame().NewPicture(16384, 16384));
     FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {0, 9000, 16384, 9001}, Ink);
     Main->Document.Stack().Repaint();
     ListKey(Qt::Key_0, Qt::ControlModifier);
@@ -247,7 +247,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
     for (const double zoom : {3.0, 12.0}) {
         SCOPED_TRACE(zoom);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().NewPicture(60, 40));
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
         Main->LayerList->SetZoom(zoom);
         Main->LayerList->SetScroll({0, 0});
         Main->SetColor(Ink);
@@ -284,7 +284,7 @@ TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
     for (const double zoom : {1.0, 12.0}) {
         SCOPED_TRACE(zoom);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().NewPicture(60, 40));
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
         Main->LayerList->SetZoom(zoom);
         Main->LayerList->SetScroll({0, 0});
         Main->SetColor(Ink);
@@ -311,7 +311,7 @@ TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
 
 // Zoomed in, a fill reaches every connected pixel of the picture, shown or not.
 TEST_F(ZoomTest, AFillReachesPastTheView) {
-    ASSERT_TRUE(Document().NewPicture(500, 400));
+    ASSERT_TRUE(Document().Frame().NewPicture(500, 400));
     Main->LayerList->SetZoom(8);
     ASSERT_TRUE(Main->LayerList->HorizontalBar()->isVisible());
     Main->SetColor(Ink);
@@ -352,7 +352,7 @@ TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
     QApplication::processEvents();
     EXPECT_TRUE(PixelsAre(*ViewedScreen(Main->LayerList), [&](int x, int y) {
         const TPoint pixel = Main->LayerList->ToPicture({x, y});
-        return Document().Picture().GetPixel(pixel.X, pixel.Y);
+        return Document().Composite().Picture().GetPixel(pixel.X, pixel.Y);
     }));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ZoomTest, SpaceHeldOverTheViewPansWithTheLeftButton) {
 // A drag held past the view's edge scrolls the view, and the figure follows to the picture
 // pixels that come under the pointer.
 TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
-    ASSERT_TRUE(Document().NewPicture(200, 150));
+    ASSERT_TRUE(Document().Frame().NewPicture(200, 150));
     Main->LayerList->SetZoom(4);
     Main->LayerList->SetScroll({0, 0});
     Main->SetColor(Ink);
@@ -445,7 +445,7 @@ TEST_F(ZoomTest, PixelsAreExactSquaresWithAGridFrom800Percent) {
     Picture(40, 30);
     Main->LayerList->SetZoom(8);
     QApplication::processEvents();
-    const TColor colour = Document().Picture().GetPixel(3, 2);
+    const TColor colour = Document().Composite().Picture().GetPixel(3, 2);
     const QPoint corner = Main->LayerList->ToScreen({3, 2});
     auto screen = ViewedScreen(Main->LayerList);
     for (int dy = 1; dy < 8; ++dy)
