@@ -74,7 +74,7 @@ void BM_FloodFillScreen(benchmark::State& state) {
         const TColor seed = canvas.Pixels(0, 0);
         canvas.Brush.SetColor(colours[turn]);
         turn = 1 - turn;
-        canvas.FloodFill(ScreenWidth / 2, ScreenHeight / 2, seed, fsSurface);
+        canvas.FloodFill(ScreenWidth / 2, ScreenHeight / 2, seed);
     }
     state.SetItemsProcessed(state.iterations() * ScreenWidth * ScreenHeight);
 }

@@ -7,7 +7,9 @@
 #   views/     includes platform/, document/, tools/, controls/ and views/, never pictures/
 #              (no view reads or writes files) nor window/;
 #   pictures/  includes only platform/, document/ and pictures/ headers (and Qt).
-# window/ wires everything together and may include any of them.
+# window/ wires everything together and may include any of them, but holds no mutable global:
+# no variable at namespace scope and no static that is not constant, as the window's state is
+# the window's own.
 # Prints each offending line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,8 +76,35 @@ check_folder controls 1 platform controls
 check_folder views 1 platform document tools controls views
 check_folder pictures 1 platform document pictures
 
+# A declaration with its storage words (static, extern, inline, thread_local) taken off, when
+# it declares a variable that is not constant; nothing for functions, types and constants.
+mutable_variable() {
+    local text=$1 before
+    while [[ $text =~ ^[[:space:]]*(static|extern|inline|thread_local)[[:space:]]+(.*)$ ]]; do
+        text=${BASH_REMATCH[2]}
+    done
+    [[ $text =~ ^(const|constexpr|consteval|constinit|using|typedef|template|return|class|struct|enum|union|namespace|friend|static_assert|Q_)[^[:alnum:]_] ]] && return 1
+    before=${text%%=*}
+    [[ $before == *"("* || $before != *[[:space:]]* ]] && return 1
+    return 0
+}
+
+check_window_globals() {
+    local file line text
+    while IFS= read -r -d '' file; do
+        # Namespace scope: a declaration starting at the first column, and every static.
+        while IFS=: read -r line text; do
+            if mutable_variable "$text"; then
+                report "$file:$line" "$text" "mutable global in src/window"
+            fi
+        done < <(grep -nE '^([A-Za-z_].*|[[:space:]]+static[[:space:]].*);[[:space:]]*(//.*)?$' \
+            "$file" || true)
+    done < <(find src/window -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+}
+check_window_globals
+
 if [ "$failed" -ne 0 ]; then
     echo "Layer check failed: the lines above include a header their layer may not use." >&2
     exit 1
 fi
-echo "Layer check: platform, document, tools, controls, views and pictures include only what they may."
+echo "Layer check: platform, document, tools, controls, views and pictures include only what they may, and the window holds no mutable global."

@@ -56,7 +56,6 @@ void TImageLayer::Prepare() {
     TCanvas& canvas = FBitmap->Canvas();
     canvas.Brush.SetColor(clKeyColor);
     canvas.Brush.SetStyle(bsSolid);
-    canvas.CopyMode = SRCCOPY;
     FBitmap->OnChange = [this](TObject* sender) { Change(sender); };
     FVisible = 1;
 }

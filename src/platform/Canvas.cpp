@@ -255,11 +255,11 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
     FBitmap.Changed(touched);
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
-    FloodFill(x, y, color, style, FBitmap.BoundsRect());
+void TCanvas::FloodFill(int x, int y, TColor color) {
+    FloodFill(x, y, color, FBitmap.BoundsRect());
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle, const TRect& within) {
+void TCanvas::FloodFill(int x, int y, TColor color, const TRect& within) {
     TRect touched;
     if (Brush.Style() != bsClear)
         touched = FloodFillSurface(FBitmap, x, y, KeyWord(color), PixelWord(Brush.Color()), within);

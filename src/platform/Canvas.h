@@ -13,10 +13,6 @@ class TBitmap;
 
 enum TPenStyle { psSolid, psDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
-enum TFillStyle { fsSurface };
-
-// The only raster operation the program uses: the source replaces the target.
-constexpr int SRCCOPY = 0x00CC0020;
 
 struct TPen {
     TColor Color = clBlack;
@@ -53,7 +49,6 @@ public:
 
     TPen Pen;
     TBrush Brush;
-    int CopyMode = SRCCOPY;
 
     // Paints the rectangle's columns Left..Right-1 and rows Top..Bottom-1 with the brush;
     // a bsClear brush paints nothing.
@@ -81,9 +76,9 @@ public:
     void Polyline(std::span<const TPoint> points);
     // Surface fill: every pixel of exactly color connected to (x, y), 4-neighbourly, takes
     // the brush colour. Nothing happens outside the bitmap.
-    void FloodFill(int x, int y, TColor color, TFillStyle style);
+    void FloodFill(int x, int y, TColor color);
     // The same, reaching no pixel outside within.
-    void FloodFill(int x, int y, TColor color, TFillStyle style, const TRect& within);
+    void FloodFill(int x, int y, TColor color, const TRect& within);
     // The stored colour, or clInvalid outside the bitmap.
     TColor Pixels(int x, int y) const;
     // Sets one pixel; outside the bitmap nothing changes.

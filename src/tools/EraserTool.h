@@ -1,5 +1,5 @@
 #pragma once
-// The eraser works by subtraction: its press moves the shown part of the current layer onto
+// The eraser works by subtraction: its press moves the canvas's part of the current layer onto
 // the work layer, leaving the layer empty; its strokes paint clKeyColor into that copy, and
 // the commit, which skips clKeyColor, puts back everything but the erased pixels.
 

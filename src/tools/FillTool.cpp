@@ -9,6 +9,5 @@ void TFillTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current)
 // layer's pixels.
 void TFillTool::Move(TToolGesture& gesture, TPoint point) {
     TCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
-    canvas.FloodFill(point.X, point.Y, canvas.Pixels(point.X, point.Y), fsSurface,
-                     gesture.ClientRect);
+    canvas.FloodFill(point.X, point.Y, canvas.Pixels(point.X, point.Y), gesture.ClientRect);
 }

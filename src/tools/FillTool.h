@@ -1,5 +1,5 @@
 #pragma once
-// The fill: the press copies the shown part of the current layer onto the work layer, and
+// The fill: the press copies the canvas's part of the current layer onto the work layer, and
 // each move fills the area of one colour around its point there. So the area is decided by
 // the current layer alone, a transparent area fills like any other, and a drag fills every
 // area it passes.

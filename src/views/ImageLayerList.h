@@ -90,7 +90,7 @@ protected:
 private:
     // Shows area (picture pixels) of the composed picture before returning.
     void PictureChanged(const TRect& area) override;
-    // Brings the geometry, the scroll bars and the stack's shown part up to date with the
+    // Brings the geometry, the scroll bars and the composite's shown rectangle up to date with the
     // control's and the picture's sizes, then repaints the view when anything moved.
     void UpdateView();
     // Scrolls the view by a distance while a drag is held at or past its edge, and tells

@@ -38,6 +38,7 @@ class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
+class TFileIconProvider;
 class TGestureInputFilter;
 class TImageLayerList;
 class TImagePart;
@@ -247,11 +248,6 @@ public:
     // The floating piece is dropped where it floats, so the cropped picture keeps what the
     // canvas showed; then the picture is cut to the piece's rectangle.
     void M_CropToSelectionClick(QObject* Sender);
-    void M_FlipHorizontalClick(QObject* Sender);
-    void M_FlipVerticalClick(QObject* Sender);
-    void M_RotateClockwiseClick(QObject* Sender);
-    void M_RotateCounterClockwiseClick(QObject* Sender);
-    void M_RotateHalfClick(QObject* Sender);
     // The zoom steps, about the centre of the view; 100 % and the largest zoom that shows
     // the whole picture.
     void M_ZoomInClick(QObject* Sender);
@@ -411,6 +407,8 @@ private:
     // "최근 파일": a file chosen there is opened by OpenFile.
     TRecentFiles* FRecent = nullptr;
     std::unique_ptr<TRecoveryGuard> FRecovery;
+    // The file dialogs' icons, which never read the folders they list.
+    std::unique_ptr<TFileIconProvider> FFileIcons;
     // The piece's view is being told of its own drop: it is let go once control is back in
     // the event loop, as Qt's dispatch may still read it after the handler.
     bool FDroppingFromPiece = false;

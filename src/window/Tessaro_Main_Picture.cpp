@@ -60,6 +60,22 @@ std::optional<QString> AskExportName(QFileDialog* dialog) {
     return RunFileDialog(dialog);
 }
 
+// The flips and turns of the whole picture, in the menu's order: the menu item, its caption
+// and the operation it runs, each run as the other picture commands are.
+struct TPictureTurn {
+    QAction* TMain::*Action;
+    const char* Caption;
+    void (TPictureFrame::*Apply)();
+};
+const TPictureTurn PictureTurns[] = {
+    {&TMain::M_FlipHorizontal, "좌우 뒤집기", &TPictureFrame::FlipHorizontal},
+    {&TMain::M_FlipVertical, "상하 뒤집기", &TPictureFrame::FlipVertical},
+    {&TMain::M_RotateClockwise, "시계 방향으로 90° 회전", &TPictureFrame::RotateClockwise},
+    {&TMain::M_RotateCounterClockwise, "시계 반대 방향으로 90° 회전",
+     &TPictureFrame::RotateCounterClockwise},
+    {&TMain::M_RotateHalf, "180° 회전", &TPictureFrame::RotateHalf},
+};
+
 } // namespace
 
 void TMain::CreatePictureCommands() {
@@ -94,13 +110,16 @@ void TMain::CreatePictureCommands() {
     M_CropToSelection =
         action(QStringLiteral("선택 영역으로 자르기"), &TMain::M_CropToSelectionClick);
     N6 = separator();
-    M_FlipHorizontal = action(QStringLiteral("좌우 뒤집기"), &TMain::M_FlipHorizontalClick);
-    M_FlipVertical = action(QStringLiteral("상하 뒤집기"), &TMain::M_FlipVerticalClick);
-    M_RotateClockwise =
-        action(QStringLiteral("시계 방향으로 90° 회전"), &TMain::M_RotateClockwiseClick);
-    M_RotateCounterClockwise = action(QStringLiteral("시계 반대 방향으로 90° 회전"),
-                                      &TMain::M_RotateCounterClockwiseClick);
-    M_RotateHalf = action(QStringLiteral("180° 회전"), &TMain::M_RotateHalfClick);
+    for (const TPictureTurn& turn : PictureTurns) {
+        QAction* created = new QAction(QString::fromUtf8(turn.Caption), this);
+        connect(created, &QAction::triggered, this, [this, apply = turn.Apply] {
+            RunPictureCommand([apply](TLayerStack& document) {
+                (document.Frame().*apply)();
+                return true;
+            });
+        });
+        this->*turn.Action = created;
+    }
     M_Picture = MainMenu->addMenu(QStringLiteral("그림"));
     M_Picture->addActions({M_FitToWindow, N5, M_CanvasSize, M_PictureSize, M_CropToSelection, N6,
                            M_FlipHorizontal, M_FlipVertical, M_RotateClockwise,
@@ -199,39 +218,4 @@ void TMain::M_CropToSelectionClick(QObject*) {
         return;
     RunPictureCommand(
         [&rect](TLayerStack& document) { return document.Frame().CropPicture(rect); });
-}
-
-void TMain::M_FlipHorizontalClick(QObject*) {
-    RunPictureCommand([](TLayerStack& document) {
-        document.Frame().FlipHorizontal();
-        return true;
-    });
-}
-
-void TMain::M_FlipVerticalClick(QObject*) {
-    RunPictureCommand([](TLayerStack& document) {
-        document.Frame().FlipVertical();
-        return true;
-    });
-}
-
-void TMain::M_RotateClockwiseClick(QObject*) {
-    RunPictureCommand([](TLayerStack& document) {
-        document.Frame().RotateClockwise();
-        return true;
-    });
-}
-
-void TMain::M_RotateCounterClockwiseClick(QObject*) {
-    RunPictureCommand([](TLayerStack& document) {
-        document.Frame().RotateCounterClockwise();
-        return true;
-    });
-}
-
-void TMain::M_RotateHalfClick(QObject*) {
-    RunPictureCommand([](TLayerStack& document) {
-        document.Frame().RotateHalf();
-        return true;
-    });
 }

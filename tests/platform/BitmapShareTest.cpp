@@ -54,7 +54,7 @@ std::vector<TWrite> Writes() {
         {"FloodFill",
          [](TBitmap& b) {
              b.Canvas().Brush.SetColor(Crimson);
-             b.Canvas().FloodFill(0, 0, b.GetPixel(0, 0), fsSurface);
+             b.Canvas().FloodFill(0, 0, b.GetPixel(0, 0));
          }},
         {"shrink", [](TBitmap& b) { b.SetSize(3, 2); }},
         {"shrink and grow",

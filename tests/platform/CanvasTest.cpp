@@ -92,8 +92,8 @@ TEST(CanvasNotification, OnePerPixelOperationNoneForPenAndBrush) {
         {"LineTo zero length", [&] { canvas.LineTo(5, 4); }, 1},
         {"Polyline", [&] { canvas.Polyline(points); }, 1},
         {"Polyline empty", [&] { canvas.Polyline({}); }, 1},
-        {"FloodFill", [&] { canvas.FloodFill(0, 4, canvas.Pixels(0, 4), fsSurface); }, 1},
-        {"FloodFill outside", [&] { canvas.FloodFill(-1, 0, clWhite, fsSurface); }, 1},
+        {"FloodFill", [&] { canvas.FloodFill(0, 4, canvas.Pixels(0, 4)); }, 1},
+        {"FloodFill outside", [&] { canvas.FloodFill(-1, 0, clWhite); }, 1},
         {"SetPixels", [&] { canvas.SetPixels(1, 1, Red); }, 1},
         {"SetPixels outside", [&] { canvas.SetPixels(6, 0, Red); }, 1},
         {"CopyRect",
@@ -565,10 +565,10 @@ TEST(CanvasFloodFill, StopsAtOtherColoursAndAtDiagonals) {
     canvas.SetPixels(6, 1, clBlack); // (6, 1) touches (5, 2) diagonally only
     canvas.SetPixels(4, 2, clBlack);
     canvas.Brush.SetColor(Red);
-    canvas.FloodFill(5, 2, clBlack, fsSurface);
+    canvas.FloodFill(5, 2, clBlack);
     EXPECT_TRUE(
         PixelsAre(*bitmap, *Drawing({"...b...", "...b..#", "...brr.", "...b...", "...b..."})));
-    canvas.FloodFill(1, 1, clWhite, fsSurface);
+    canvas.FloodFill(1, 1, clWhite);
     EXPECT_TRUE(
         PixelsAre(*bitmap, *Drawing({"rrrb...", "rrrb..#", "rrrbrr.", "rrrb...", "rrrb..."})));
     EXPECT_EQ(bitmap->LastChange(), (TRect{0, 0, 3, 5}));
@@ -596,7 +596,7 @@ TEST(CanvasFloodFill, DoesNothingWhenNothingMatches) {
         int changes = 0;
         bitmap->OnChange = [&](TObject*) { ++changes; };
         bitmap->Canvas().Brush.SetColor(c.Brush);
-        bitmap->Canvas().FloodFill(c.X, c.Y, c.Seed, fsSurface);
+        bitmap->Canvas().FloodFill(c.X, c.Y, c.Seed);
         EXPECT_TRUE(PixelsAre(*bitmap, clWhite));
         EXPECT_EQ(changes, 1);
         EXPECT_TRUE(bitmap->LastChange().IsEmpty());
@@ -637,7 +637,7 @@ TEST(CanvasFloodFill, MatchesAReferenceFillOnMazes) {
             }
             const std::vector<TColor> before = PixelsOf(*bitmap);
             bitmap->Canvas().Brush.SetColor(Red);
-            bitmap->Canvas().FloodFill(sx, sy, clWhite, fsSurface);
+            bitmap->Canvas().FloodFill(sx, sy, clWhite);
             EXPECT_TRUE(PixelsAre(*bitmap, [&](int x, int y) {
                 return reached[std::size_t(y * w + x)] ? Red : before[std::size_t(y * w + x)];
             }));
@@ -653,7 +653,7 @@ TEST(CanvasFloodFill, HugeAreaNeedsNoRecursion) {
         canvas.FillRect({x, x % 8 == 2 ? 0 : 1, x + 1, x % 8 == 2 ? 3999 : 4000});
     }
     canvas.Brush.SetColor(Red);
-    canvas.FloodFill(0, 0, clWhite, fsSurface);
+    canvas.FloodFill(0, 0, clWhite);
     EXPECT_EQ(canvas.Pixels(0, 0), Red);
     EXPECT_EQ(canvas.Pixels(3999, 3999), Red);
     EXPECT_EQ(canvas.Pixels(3, 2000), Red);
