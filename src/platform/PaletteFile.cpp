@@ -3,6 +3,7 @@
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -81,8 +82,13 @@ TPaletteFile ParseGimpPalette(std::string_view text) {
 
 std::string FormatGimpPalette(const TPaletteFile& palette, int columns) {
     std::string text = std::string(Header) + '\n';
-    if (!palette.Name.empty())
-        text += "Name: " + palette.Name + '\n';
+    if (!palette.Name.empty()) {
+        // A line end in the name would end the header line.
+        std::string name = palette.Name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        text += "Name: " + name + '\n';
+    }
     if (columns > 0)
         text += "Columns: " + std::to_string(columns) + '\n';
     text += "#\n";

@@ -38,7 +38,8 @@ struct TPaletteFile {
 
 // The palette of a file's text; raises EInvalidPalette.
 TPaletteFile ParseGimpPalette(std::string_view text);
-// The text of a palette: the header, "Name: " and name when there is one, "Columns:" when
+// The text of a palette: the header, "Name: " and name (its line ends as blanks) when there
+// is one, "Columns:" when
 // columns is above 0, a "#" line, then one line a colour, "%3d %3d %3d\t#rrggbb", LF line ends.
 std::string FormatGimpPalette(const TPaletteFile& palette, int columns);
 

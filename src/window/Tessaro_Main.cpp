@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,15 +71,16 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreatePictureCommands();
     CreateViewCommands();
     CreatePieceCommands();
+    CreatePalette();
     // The floating piece's keys and Space for panning are the window's before any control's;
     // they take different keys, so one filter asks both.
     new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key) || PanKey(key); });
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
-    // The status bar's fixed height comes on top of the client area's.
-    resize(ClientWidth,
-           ClientHeight + MainMenu->sizeHint().height() + statusBar()->minimumHeight());
+    // The palette strip's and the status bar's fixed heights come on top of the client area's.
+    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height() +
+                            PaletteBar->sizeHint().height() + statusBar()->minimumHeight());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -246,6 +248,7 @@ void TMain::CreateControls() {
 
     ColorDialog = new QColorDialog(this);
     ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+    ColorDialog->setWindowTitle(QStringLiteral("색 선택"));
     OpenDlg = new QFileDialog(this);
     OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);

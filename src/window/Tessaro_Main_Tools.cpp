@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,8 @@ const QString NothingToPickNote = QStringLiteral("이곳에는 색이 없습니�
 // The button that started the gesture under way: the right button draws with the second
 // colour and picks into it.
 TMouseButton GestureButton = mbLeft;
+// The eyedropper's last pick in the gesture under way, which becomes a recent colour at its end.
+std::optional<TColor> GesturePick;
 
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -71,6 +75,7 @@ public:
         FMain.LiftPolygon(layer.GetCanvas(), points, at.x(), at.y(), cut);
     }
     void PickColor(TColor color) override {
+        GesturePick = color;
         if (GestureButton == mbRight)
             FMain.SetSecondColor(color);
         else
@@ -227,6 +232,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
         focused && ToolOptionsBar->isAncestorOf(focused))
         focused->clearFocus();
     GestureButton = Button;
+    GesturePick.reset();
     TWindowToolHost host(*this, Shift);
     if (ToolEngine.Press(LayerList->Document(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
@@ -247,4 +253,8 @@ void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y
     // Undo while the piece floats also fills the hole its lift cut.
     if (end.NewStep && FloatPart != nullptr && end.Lifted)
         FloatPart->Piece().SetHole(document.History().StateId());
+    if (end.NewStep)
+        ColorsDrawn(ToolType, host.Color(), host.OtherColor());
+    if (GesturePick)
+        UseColor(*std::exchange(GesturePick, std::nullopt));
 }
