@@ -129,15 +129,11 @@ void TPaletteStrip::mousePressEvent(QMouseEvent* event) {
     OnColorClick(this, button, *ColorOf(*swatch));
 }
 
-// The first press of a double-click has chosen the swatch's colour already. Any other
-// double-click is one more press.
+// A double-click is a press as well, which chooses the swatch's colour before its edit.
 void TPaletteStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
     const std::optional<TSwatch> swatch = SwatchAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !swatch || swatch->Recent) {
-        mousePressEvent(event);
-        return;
-    }
-    if (OnEdit)
+    if (event->button() == Qt::LeftButton && swatch && !swatch->Recent && OnEdit)
         OnEdit(this, swatch->Index);
 }
 

@@ -101,6 +101,9 @@ TEST(GimpPalette, WritesGimpsLayoutAndReadsItBackEqual) {
                     "  1   0   0\t#010000\n");
     EXPECT_EQ(ParseGimpPalette(text), palette);
     EXPECT_EQ(FormatGimpPalette({"", {clBlack}}, 0), "GIMP Palette\n#\n  0   0   0\t#000000\n");
+    // A name from a file name may hold line ends.
+    EXPECT_EQ(ParseGimpPalette(FormatGimpPalette({"two\nlines\r", {clBlack}}, 0)),
+              (TPaletteFile{"two lines", {clBlack}}));
 }
 
 TEST(GimpPaletteFile, SavesAndLoadsAFileAndRefusesAnOversizedOne) {
