@@ -28,6 +28,8 @@ namespace {
 const QString PaletteKey = QStringLiteral("Palette");
 const QString RecentColorsKey = QStringLiteral("RecentColors");
 const QString PaletteFilter = QStringLiteral("GIMP palette (*.gpl)");
+// The strip's bar has a height of its own, whatever the style, as the status bar has.
+constexpr int PaletteBarHeight = 35;
 
 // The editor's settings, as the recent files keep theirs.
 QSettings Settings() {
@@ -85,6 +87,7 @@ void TMain::CreatePalette() {
     PaletteBar->setMovable(false);
     PaletteBar->setFloatable(false);
     PaletteBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    PaletteBar->setFixedHeight(PaletteBarHeight);
     PaletteBar->addWidget(PaletteStrip);
     addToolBar(Qt::BottomToolBarArea, PaletteBar);
 
