@@ -65,7 +65,10 @@ TPaletteFile ParseGimpPalette(std::string_view text) {
         if (line.empty() || line.front() == '#' || line.substr(0, 8) == "Columns:")
             continue;
         if (line.substr(0, 5) == "Name:") {
-            palette.Name = std::string(Trimmed(line.substr(5)));
+            // A carriage return left inside the line is a blank, as the writer writes it.
+            std::string name(line.substr(5));
+            std::replace(name.begin(), name.end(), '\r', ' ');
+            palette.Name = std::string(Trimmed(name));
             continue;
         }
         const std::uint8_t red = Channel(line, number);
