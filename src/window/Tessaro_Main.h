@@ -3,8 +3,8 @@
 // in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
 // the save question (_File), the Edit menu (_Edit), the floating selection (_Selection),
-// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery) and
-// the picture's size and whole-picture commands (_Picture).
+// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery), the
+// picture's size and whole-picture commands (_Picture) and the palette strip (_Palette).
 
 #include "controls/MouseEvents.h"
 #include "platform/Bitmap.h"
