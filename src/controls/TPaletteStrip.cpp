@@ -50,6 +50,16 @@ void TPaletteStrip::SetColors(const std::vector<TColor>& palette,
     update();
 }
 
+void TPaletteStrip::SetMarked(TColor color) {
+    FMarked = color;
+    update();
+}
+
+int TPaletteStrip::MarkedIndex() const {
+    const auto found = std::find(FColors.begin(), FColors.end(), FMarked);
+    return found == FColors.end() ? -1 : int(found - FColors.begin());
+}
+
 // The swatches widen with the strip, up to MaxPitch, and keep MinPitch at its smallest.
 int TPaletteStrip::Pitch() const {
     return std::clamp((width() - FixedWidth) / Columns, MinPitch, MaxPitch);
@@ -107,16 +117,22 @@ bool TPaletteStrip::event(QEvent* event) {
 }
 
 // Each swatch framed in the dark shade of the window's palette, so that white and light
-// colours show their edges.
+// colours show their edges; the marked one in the text colour, with a ring of the base
+// colour inside, which shows on any colour.
 void TPaletteStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor frame = palette().color(QPalette::Dark);
+    const int marked = MarkedIndex();
     for (const bool recent : {false, true}) {
         const std::vector<TColor>& colors = recent ? FRecent : FColors;
         for (std::size_t i = 0; i < colors.size(); ++i) {
             const QRect r = SwatchRect({recent, int(i)});
-            painter.fillRect(r, frame);
-            painter.fillRect(r.adjusted(1, 1, -1, -1), ToQColor(colors[i]));
+            const bool mark = !recent && int(i) == marked;
+            painter.fillRect(r, mark ? palette().color(QPalette::Text) : frame);
+            if (mark)
+                painter.fillRect(r.adjusted(1, 1, -1, -1), palette().color(QPalette::Base));
+            const int inset = mark ? 2 : 1;
+            painter.fillRect(r.adjusted(inset, inset, -inset, -inset), ToQColor(colors[i]));
         }
     }
 }

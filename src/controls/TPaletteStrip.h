@@ -2,9 +2,9 @@
 // TPaletteStrip: the palette's swatches in two rows of 14, the recent colours in two rows of
 // 6 beside them (newest first, row by row), and a small menu button at the left. A press of
 // the left or right button on a swatch reports its colour; a double-click on a palette
-// swatch asks for it to be edited. Empty places (a palette of fewer colours, fewer recent
-// colours than places) show nothing and take no clicks. Each swatch's tooltip is its colour
-// as "#rrggbb".
+// swatch asks for it to be edited. The swatch of the colour in use is framed. Empty places (a
+// palette of fewer colours, fewer recent colours than places) show nothing and take no clicks. Each
+// swatch's tooltip is its colour as "#rrggbb".
 
 #include "controls/MouseEvents.h"
 #include "platform/Types.h"
@@ -37,6 +37,10 @@ public:
     void SetColors(const std::vector<TColor>& palette, const std::vector<TColor>& recent);
     const std::vector<TColor>& Colors() const { return FColors; }
     const std::vector<TColor>& Recent() const { return FRecent; }
+    // The first palette swatch showing color is framed as the one in use.
+    void SetMarked(TColor color);
+    // That swatch, or -1 when no swatch shows the colour.
+    int MarkedIndex() const;
 
     // Where a place lies, whether it shows a colour or not.
     QRect SwatchRect(TSwatch swatch) const;
@@ -67,4 +71,5 @@ private:
     QToolButton* FMenuButton;
     std::vector<TColor> FColors;
     std::vector<TColor> FRecent;
+    TColor FMarked = clInvalid;
 };

@@ -126,6 +126,7 @@ void TMain::CreatePalette() {
     FPalette.SetColors(ColorsNamed(settings.value(PaletteKey).toStringList()));
     FPalette.SetRecent(ColorsNamed(settings.value(RecentColorsKey).toStringList()));
     PaletteStrip->SetColors(FPalette.Colors(), FPalette.Recent());
+    PaletteStrip->SetMarked(ColorPanel->Color());
 }
 
 void TMain::PaletteChanged() {

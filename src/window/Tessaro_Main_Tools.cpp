@@ -3,6 +3,7 @@
 // its host.
 
 #include "controls/TColorPanel.h"
+#include "controls/TPaletteStrip.h"
 #include "controls/TSpeedButton.h"
 #include "tools/ToolEngine.h"
 #include "views/BrushCursor.h"
@@ -192,6 +193,7 @@ void TMain::PenBtnClick(QObject* Sender) {
 
 void TMain::SetColor(TColor Value) {
     ColorPanel->SetColor(Value);
+    PaletteStrip->SetMarked(Value);
     CurrentColor = Value == clKeyColor ? clBlack : Value;
 }
 

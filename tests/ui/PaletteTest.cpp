@@ -91,9 +91,11 @@ TEST_F(PaletteTest, ClickedSwatchesSetTheTwoColoursThatDrawOnTheLayer) {
     EXPECT_EQ(Main->PaletteStrip->Colors(), TPalette::DefaultColors());
     EXPECT_TRUE(Main->PaletteStrip->Recent().empty());
 
+    EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), 0) << "black at start";
     ClickSwatch(16);
     EXPECT_EQ(CurrentColor, Red);
     EXPECT_EQ(Main->ColorPanel->Color(), Red);
+    EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), 16);
     ClickSwatch(20, Qt::RightButton);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Blue);
     EXPECT_EQ(CurrentColor, Red) << "the right button leaves the drawing colour";
@@ -251,16 +253,19 @@ TEST_F(PaletteTest, AHandWrittenGimpPaletteLoadsAndASavedOneReadsBackEqual) {
     EXPECT_EQ(CurrentColor, clBlack);
     const struct {
         Qt::Key key;
-        TColor shown;
-    } keys[] = {{Qt::Key_Period, sea[3]},
-                {Qt::Key_Period, sea[0]},
-                {Qt::Key_Comma, sea[3]},
-                {Qt::Key_Comma, sea[2]},
-                {Qt::Key_Comma, sea[1]}};
+        int swatch;
+    } keys[] = {{Qt::Key_Period, 3},
+                {Qt::Key_Period, 0},
+                {Qt::Key_Comma, 3},
+                {Qt::Key_Comma, 2},
+                {Qt::Key_Comma, 1}};
     for (const auto& k : keys) {
         ASSERT_NO_FATAL_FAILURE(Key(k.key));
-        EXPECT_EQ(Main->ColorPanel->Color(), k.shown);
+        EXPECT_EQ(Main->ColorPanel->Color(), sea[std::size_t(k.swatch)]);
+        EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), k.swatch);
     }
+    Main->SetColor(Ink);
+    EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), -1) << "a colour the palette lacks";
 
     TModalDriver save({TModalAnswer::Type(Path("saved"))});
     ASSERT_TRUE(save.Run([&] { Main->M_SavePalette->trigger(); }));
