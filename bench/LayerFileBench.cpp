@@ -2,6 +2,7 @@
 // Saving flushes the new file to the disk before it replaces the old one, so the plain
 // write is measured both without and with that flush.
 
+#include "pictures/LayeredFile.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
@@ -126,7 +127,7 @@ void StackLoadFromFile(benchmark::State& state) {
     stack.resize(Width, Height);
     stack.show();
     for (auto _ : state)
-        stack.LoadFromFile(QString::fromStdString(path));
+        LoadLayered(QString::fromStdString(path), stack.Document());
     state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
     std::remove(path.c_str());
 }

@@ -4,8 +4,8 @@
 #   document/  includes only platform/ and document/ headers and no Qt;
 #   tools/     includes only platform/, document/ and tools/ headers and no Qt;
 #   controls/  includes only platform/ and controls/ headers (Qt is fine there);
-#   views/     includes platform/, document/, tools/, controls/, pictures/ and views/, never
-#              window/;
+#   views/     includes platform/, document/, tools/, controls/ and views/, never pictures/
+#              (no view reads or writes files) nor window/;
 #   pictures/  includes only platform/, document/ and pictures/ headers (and Qt).
 # window/ wires everything together and may include any of them.
 # Prints each offending line.
@@ -71,7 +71,7 @@ check_folder platform 0 platform
 check_folder document 0 platform document
 check_folder tools 0 platform document tools
 check_folder controls 1 platform controls
-check_folder views 1 platform document tools controls pictures views
+check_folder views 1 platform document tools controls views
 check_folder pictures 1 platform document pictures
 
 if [ "$failed" -ne 0 ]; then

@@ -538,6 +538,20 @@ TLoadedLayers ReadOpenRaster(const QString& fileName) {
     return ReadArchive(OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS));
 }
 
+std::optional<TLoadedLayers> ReadIfOpenRaster(const QString& fileName) {
+    if (!FileExists(NativeFileName(fileName)))
+        return std::nullopt;
+    int error = 0;
+    const TZip zip(zip_open(NativeFileName(fileName).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (zip)
+        return HoldsMimeType(zip.get()) ? std::optional(ReadArchive(zip)) : std::nullopt;
+    // An archive whose directory and entries disagree is still OpenRaster by its mime type,
+    // and refused as a damaged one.
+    if (error == ZIP_ER_INCONS && IsOpenRasterFile(fileName))
+        throw EInvalidOpenRaster("not an OpenRaster file");
+    return std::nullopt;
+}
+
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes) {
     return ReadArchive(OpenZip(bytes, ZIP_RDONLY | ZIP_CHECKCONS));
 }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // A file that is no OpenRaster file we can read: its text says what is wrong, for the user.
 class EInvalidOpenRaster : public EPlatformError {
@@ -38,6 +39,9 @@ bool IsOpenRasterFile(const QString& fileName);
 TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes);
+// The same when fileName's content is OpenRaster (IsOpenRasterFile), the file opened once;
+// nothing, and nothing read, when it is not, or no file has that name.
+std::optional<TLoadedLayers> ReadIfOpenRaster(const QString& fileName);
 
 // Writes layers (bottom first, all width x height) with their names (a layer without one is
 // "LayerN", N its index) as an OpenRaster file, replacing fileName as the layer file

@@ -82,7 +82,29 @@ static_assert(std::is_sorted(std::begin(ReadableFormats), std::end(ReadableForma
 
 // Reads the picture on device into target when its content is a readable format, with that
 // format's reader alone: no other plugin is asked, whatever the content turns out to hold.
-bool ReadFrom(QIODevice& device, TBitmap& target) {
+// Whether some pixel of image is partly transparent. Other formats than 32-bit alpha are
+// converted a row at a time, so that the look takes no copy of the whole picture.
+bool HasSoftEdges(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return false;
+    const bool direct = image.format() == QImage::Format_ARGB32 ||
+                        image.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage line;
+    for (int y = 0; y < image.height(); ++y) {
+        if (!direct)
+            line = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32);
+        const auto* row =
+            reinterpret_cast<const QRgb*>(direct ? image.constScanLine(y) : line.constScanLine(0));
+        if (row == nullptr)
+            throw EOutOfMemory();
+        for (int x = 0; x < image.width(); ++x)
+            if (const int alpha = qAlpha(row[x]); alpha != 0 && alpha != 255)
+                return true;
+    }
+    return false;
+}
+
+bool ReadFrom(QIODevice& device, TBitmap& target, TPictureRead* read = nullptr) {
     const QByteArray format = QImageReader::imageFormat(&device);
     if (!IsReadablePictureFormat(format))
         return false;
@@ -106,6 +128,10 @@ bool ReadFrom(QIODevice& device, TBitmap& target) {
     if (image.isNull() || !Importable(image.size(), perPixel))
         return false;
     ImportImage(image, target);
+    if (read != nullptr) {
+        read->Format = format;
+        read->SoftEdges = HasSoftEdges(image);
+    }
     return true;
 }
 
@@ -161,13 +187,20 @@ bool ReadPicture(const QByteArray& bytes, TBitmap& target) {
 }
 
 bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep) {
+    TPictureRead read;
+    return LoadPictureFile(target, fileName, keep, read);
+}
+
+bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep, TPictureRead& read) {
     if (!target)
         return false;
     const std::string name = NativeFileName(fileName);
     if (!FileExists(name))
         return false;
-    if (!IsBmpFile(fileName))
-        return ReadPicture(fileName, *target);
+    if (!IsBmpFile(fileName)) {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) && ReadFrom(file, *target, &read);
+    }
     TFileStream stream(name, fmOpenRead);
     const TBmpExtent extent = SkipBmp(stream);
     // Pixel rows cut short cannot claim memory by their header alone: such a picture keeps
@@ -191,6 +224,7 @@ bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep) {
     // The key colour becomes black, so no part of the picture is transparent once floated
     // or dropped.
     CopyReplacingColor(picture, *target, clKeyColor, clBlack);
+    read = {QByteArrayLiteral("bmp"), false};
     return true;
 }
 

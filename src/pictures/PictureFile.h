@@ -53,6 +53,17 @@ bool CanImport(const QSize& size, QImage::Format format);
 bool LoadPictureFile(TBitmap* target, const QString& fileName,
                      QSize keep = QSize(MaxBitmapSide, MaxBitmapSide));
 
+// What a picture read was, beside its pixels.
+struct TPictureRead {
+    // The format its content is, as Qt names it ("png", "jpeg", "gif", …; "bmp" for the
+    // platform's reader).
+    QByteArray Format;
+    // Whether some pixel was neither opaque nor transparent, and so became one of them.
+    bool SoftEdges = false;
+};
+// The same as LoadPictureFile, telling in read what the picture was when it was read.
+bool LoadPictureFile(TBitmap* target, const QString& fileName, QSize keep, TPictureRead& read);
+
 // Reads fileName with the Qt reader its content asks for into target as an imported picture
 // (ImportImage). False, target unchanged, when the content is no readable format
 // (IsReadablePictureFormat), the picture cannot be decoded or its size is beyond the bitmap

@@ -1,7 +1,5 @@
 #include "views/ImageLayerList.h"
 
-#include "pictures/PictureFile.h"
-
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -369,17 +367,4 @@ void TImageLayerList::CancelMouseMode() {
     FPressed = Qt::NoButton;
     if (OnMouseUp)
         OnMouseUp(this, mbLeft, Qt::NoModifier, -1, -1);
-}
-
-void TImageLayerList::SaveToFile(const QString& fileName) {
-    FStack.SaveToFile(NativeFileName(fileName));
-}
-
-bool TImageLayerList::LoadFromFile(const QString& fileName) {
-    return FStack.LoadFromFile(NativeFileName(fileName));
-}
-
-// The screen export writes BMP (and the other formats) by the name's extension.
-void TImageLayerList::SaveImageToFile(const QString& fileName) const {
-    WritePicture(*FStack.FlatPicture(), fileName);
 }

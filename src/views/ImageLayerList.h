@@ -50,9 +50,6 @@ public:
     void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
         FStack.DrawLayers(canvas, source, dest);
     }
-    void SaveToFile(const QString& fileName);
-    bool LoadFromFile(const QString& fileName);
-    void SaveImageToFile(const QString& fileName) const;
     int PaintCount() const { return FStack.PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one

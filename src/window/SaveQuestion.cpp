@@ -19,3 +19,13 @@ TSaveAnswer AskSaveQuestion(QWidget* parent, const QString& title) {
         return TSaveAnswer::Discard;
     return TSaveAnswer::Cancel;
 }
+
+bool AskLossQuestion(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* go = box.addButton(QStringLiteral("계속"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}

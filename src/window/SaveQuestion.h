@@ -1,6 +1,7 @@
 #pragma once
-// The question asked before a command would lose unsaved work (closing, loading a layer
-// file): save, do not save, or cancel.
+// The questions asked before a command would lose work: before closing or loading over
+// unsaved work (save, do not save, or cancel), and before a save writes a file that holds
+// less than the picture (continue or cancel).
 
 #include <QString>
 
@@ -11,3 +12,7 @@ enum class TSaveAnswer { Save, Discard, Cancel };
 // Asks "변경된 내용을 저장하시겠습니까?" in a box titled title over parent, with "저장"
 // (the default), "저장 안 함" and "취소" (also Escape and closing the box).
 TSaveAnswer AskSaveQuestion(QWidget* parent, const QString& title);
+
+// Asks text, what the file will lose, in a box titled title over parent, with "계속" and
+// "취소" (the default, also Escape and closing the box). True for "계속".
+bool AskLossQuestion(QWidget* parent, const QString& title, const QString& text);

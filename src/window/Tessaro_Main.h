@@ -7,6 +7,7 @@
 // picture's size and whole-picture commands (_Picture) and the palette strip (_Palette).
 
 #include "controls/MouseEvents.h"
+#include "document/FileFormat.h"
 #include "platform/Bitmap.h"
 #include "platform/Palette.h"
 #include "platform/Types.h"
@@ -247,8 +248,8 @@ public:
     // title up to date (UpdateCaption).
     void UpdateEditMenu();
 
-    // The current file: the layer file last loaded or saved, which "저장하기" writes without
-    // a dialog; empty while there is none.
+    // The current file: the layered file or picture last opened or saved, which "저장하기"
+    // writes without a dialog in its own format; empty while there is none.
     const QString& FileName() const { return FFileName; }
     // Whether there is work that loading or closing would lose: the layers changed since the
     // last load or save, or a piece floats.
@@ -262,14 +263,14 @@ public:
     // '*' while there is unsaved work, then " - Tessaro"; "Tessaro" alone for an untouched
     // picture without a file.
     void UpdateCaption();
-    // The files "최근 파일" lists, newest first: the last eight layer files loaded or saved
-    // and pictures imported, kept in the user's settings.
+    // The files "최근 파일" lists, newest first: the last eight files opened or saved and
+    // pictures imported, kept in the user's settings.
     QStringList RecentFiles() const;
 
-    // Files from outside the window. A name ending in ".ilf" or ".ora", or an OpenRaster file
-    // by its content, is loaded as the layer file, any other file imported as a picture, each as
-    // its File menu command does after the dialog, with its messages; errors raised while reading
-    // are shown in the error box.
+    // Files from outside the window, opened as "불러오기" opens them after its dialog, with
+    // its messages: a layered file (pictures/LayeredFile.h's IsLayeredFile) after the
+    // question about unsaved work, any other file as a picture document, asked about once it
+    // has been read; errors raised while reading are shown in the error box.
     void OpenFile(const QString& fileName);
     // The program's arguments (the program's name first): the file the first one names is
     // opened; with none nothing happens.
@@ -387,13 +388,19 @@ private:
     // naming the file and why, and raises nothing.
     void LoadLayerFile(const QString& fileName);
     void ImportPicture(const QString& fileName);
+    // Opens a picture file as a document of its own, asking first (ask) when there is work
+    // to lose; a picture whose soft edges were reduced says so in the note.
+    void OpenPicture(const QString& fileName, bool ask);
     // Writes the layer file: the floating piece dropped first (DropFloatPart), then the
     // file becomes the current one. A save that fails says so as a load does, and the
     // current file stays what it was.
     void SaveLayerFile(const QString& fileName);
+    // Writes the picture flattened as format (CanWriteBack), asking first when the file
+    // would hold less than the picture: several layers, or soft edges lost when it was read.
+    void SavePicture(const QString& fileName, TFileFormat format);
     // Makes fileName the current file: both dialogs start at it, it heads the recent files
     // and the title shows it.
-    void SetFileName(const QString& fileName);
+    void SetFileName(const QString& fileName, const TFileFormat& format);
     // No current file any more: "저장하기" asks for a name and the title has none.
     void ForgetFileName();
     // Drops the floating piece onto the current layer where it floats, as one step of the
@@ -406,7 +413,9 @@ private:
     std::optional<TPoint> FDragStart;
     // "최근 파일": a file chosen there is opened by OpenFile.
     TRecentFiles* FRecent = nullptr;
+    // The current file: its name and the format "저장하기" writes it in.
     QString FFileName;
+    TFileFormat FFileFormat;
     std::unique_ptr<TRecoveryGuard> FRecovery;
     bool FRecovered = false;
     TPalette FPalette;

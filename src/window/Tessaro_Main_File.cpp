@@ -1,17 +1,19 @@
-// The File menu: layer files and the current file, picture import and screen export; files
-// opened from outside the window, from the command line or dropped on it; and the question
-// before a load or a close would lose unsaved work.
+// The File menu: layered files, pictures opened as documents and the current file, picture
+// import and screen export; files opened from outside the window, from the command line or
+// dropped on it; and the questions before a load or a close would lose unsaved work and
+// before a save would write less than the picture holds.
 
 #include "window/FileDialogRun.h"
+#include "window/NoteLabel.h"
 #include "window/Tessaro_Main.h"
 
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
-#include "pictures/OpenRasterFile.h"
+#include "pictures/LayeredFile.h"
+#include "pictures/PictureDocument.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
-#include "platform/FileReplace.h"
 #include "views/ImageLayerList.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
@@ -43,12 +45,30 @@ struct TFileCommand {
 // The layer file first; OpenRaster, the layered format other programs read, second.
 const QString LayerFileFilters =
     QStringLiteral("Image layer file(*.ilf)|*.ilf|OpenRaster(*.ora)|*.ora");
-const TFileCommand LoadLayerFileCommand{QStringLiteral("레이어 파일 불러오기"),
-                                        QStringLiteral("ilf"), LayerFileFilters};
 const TFileCommand SaveLayerFileCommand{QStringLiteral("레이어 파일 저장하기"),
                                         QStringLiteral("ilf"), LayerFileFilters};
-const TFileCommand SaveLayerFileAsCommand{QStringLiteral("다른 이름으로 저장"),
-                                          QStringLiteral("ilf"), LayerFileFilters};
+
+// The layered formats, then every file that opens as a document: both of them and every
+// picture that can be read. The picture formats are found at run time.
+TFileCommand LoadLayerFileCommand() {
+    QStringList patterns{QStringLiteral("*.ilf"), QStringLiteral("*.ora")};
+    for (const QString& suffix : ReadablePictureSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    return {QStringLiteral("레이어 파일 불러오기"), QStringLiteral("ilf"),
+            LayerFileFilters + QStringLiteral("|모든 그림|") + patterns.join(QLatin1Char(';'))};
+}
+
+// The layered formats first, then the pictures a document can be written back as.
+TFileCommand SaveLayerFileAsCommand() {
+    return {QStringLiteral("다른 이름으로 저장"), QStringLiteral("ilf"),
+            LayerFileFilters + QLatin1Char('|') + WriteBackFilters()};
+}
+
+// The note shown when a picture opened with its partly transparent pixels made opaque or
+// transparent, and the question before a save writes less than the picture held.
+const QString SoftEdgesNote = QStringLiteral("반투명한 가장자리가 줄었습니다");
+const QString FlattenedLoss = QStringLiteral("레이어가 합쳐져 저장됩니다");
+const QString SoftEdgesLoss = QStringLiteral("반투명한 가장자리가 줄어든 채 저장됩니다");
 
 // Every format an export writes, BMP first; those of Qt's plugins are found at run time.
 TFileCommand SaveScreenCommand() {
@@ -106,14 +126,6 @@ QString LoadFailure(const QString& shownName, const QString& fileName, bool laye
             fault = TFileFault::Unsupported;
     }
     return FileErrorMessage(TFileAction::Load, shownName, fault, QString::fromUtf8(error.what()));
-}
-
-bool IsLayerFileName(const QString& fileName) {
-    return fileName.endsWith(QStringLiteral(".ilf"), Qt::CaseInsensitive);
-}
-
-bool IsOpenRasterName(const QString& fileName) {
-    return fileName.endsWith(QStringLiteral(".ora"), Qt::CaseInsensitive);
 }
 
 // The dialog property holding the name last confirmed in it, offered again by whichever
@@ -188,11 +200,14 @@ qint64 ScreenFileBytes(const TLayerStack& stack) {
 void TMain::M_LoadClick(QObject*) {
     if (!AskToSave())
         return;
-    const std::optional<QString> name = Execute(OpenDlg, LoadLayerFileCommand);
+    const std::optional<QString> name = Execute(OpenDlg, LoadLayerFileCommand());
     if (!name)
         return;
     const TBusyCursor busy(this, TBusyCursor::bwLoad, *name, QFileInfo(*name).size());
-    LoadLayerFile(*name);
+    if (IsLayeredFile(*name))
+        LoadLayerFile(*name);
+    else
+        OpenPicture(*name, false);
 }
 
 // A gesture under way ends first, as if the mouse grab had been taken away: its stroke is
@@ -202,16 +217,10 @@ void TMain::M_LoadClick(QObject*) {
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
     try {
-        // An OpenRaster file is known by its content, whatever its name; a file named as one
-        // that is none is told so by the OpenRaster reader.
-        const bool openRaster =
-            IsOpenRasterFile(fileName) ||
-            (IsOpenRasterName(fileName) && FileExists(NativeFileName(fileName)));
-        if (openRaster)
-            LayerList->Document().LoadPicture(ReadOpenRaster(fileName));
-        if (openRaster || LayerList->LoadFromFile(fileName)) {
+        if (const std::optional<TLayeredFormat> format =
+                LoadLayered(fileName, LayerList->Document())) {
             ReleaseFloatPart();
-            SetFileName(fileName);
+            SetFileName(fileName, FileFormatOf(*format));
         } else {
             TApplication::ShowMessage(fileName + CannotLoad);
         }
@@ -221,17 +230,91 @@ void TMain::LoadLayerFile(const QString& fileName) {
     UpdateEditMenu();
 }
 
-// To the current file without a dialog; without one the dialog asks for the name.
+// A picture read whole before anything else: one that cannot be read ends the command after
+// the message, as an import does, before any question. A picture read replaces the picture,
+// its history and whatever floated over it, at its own size, and becomes the current file.
+void TMain::OpenPicture(const QString& fileName, bool ask) {
+    const QString shownName = QFileInfo(fileName).fileName();
+    try {
+        std::optional<TPictureDocument> document = ReadPictureDocument(fileName, LayerList->size());
+        if (!document) {
+            TApplication::ShowMessage(shownName + CannotLoad);
+            return;
+        }
+        if (ask && !AskToSave())
+            return;
+        LayerList->CancelMouseMode();
+        LayerList->Document().LoadPicture(std::move(document->Layers));
+        ReleaseFloatPart();
+        SetFileName(fileName, document->Format);
+        if (document->Format.SoftEdgesReduced)
+            NoteLabel->Show(SoftEdgesNote);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(LoadFailure(shownName, fileName, false, error));
+    }
+    UpdateEditMenu();
+}
+
+// To the current file without a dialog, in its own format; without one, or in a picture
+// format that cannot be written, the dialog asks for the name.
 void TMain::M_SaveClick(QObject*) {
-    if (!FFileName.isEmpty())
+    if (FFileName.isEmpty()) {
+        if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
+            SaveLayerFile(*name);
+    } else if (FFileFormat.Kind != TFileKind::Picture) {
         SaveLayerFile(FFileName);
-    else if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
+    } else if (CanWriteBack(FFileFormat)) {
+        SavePicture(FFileName, FFileFormat);
+    } else {
+        M_SaveAsClick(M_SaveAs);
+    }
+}
+
+// A name with a picture format's extension is written as that picture; any other as a
+// layered file.
+void TMain::M_SaveAsClick(QObject*) {
+    // A picture that cannot be written back is offered as PNG.
+    QString offered = FFileName;
+    if (FFileFormat.Kind == TFileKind::Picture && !CanWriteBack(FFileFormat)) {
+        const QFileInfo info(FFileName);
+        offered = info.dir().filePath(info.completeBaseName() + QStringLiteral(".png"));
+    }
+    const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand(), offered);
+    if (!name)
+        return;
+    if (const std::optional<TFileFormat> picture = PictureFormatOfName(*name))
+        SavePicture(*name, *picture);
+    else
         SaveLayerFile(*name);
 }
 
-void TMain::M_SaveAsClick(QObject*) {
-    if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand, FFileName))
-        SaveLayerFile(*name);
+// Asked first when the file would hold less than the picture does: "계속" writes it.
+void TMain::SavePicture(const QString& fileName, TFileFormat format) {
+    DropFloatPart();
+    // Only the file the picture was read from held the soft edges it lost.
+    format.SoftEdgesReduced =
+        FFileFormat.SoftEdgesReduced && QFileInfo(fileName).absoluteFilePath() == FFileName;
+    const TWriteBackLoss loss = WriteBackLoss(LayerList->Document(), format);
+    if (loss.Any()) {
+        QStringList lines;
+        if (loss.Flattened)
+            lines << FlattenedLoss;
+        if (loss.SoftEdges)
+            lines << SoftEdgesLoss;
+        if (!AskLossQuestion(this, windowTitle(), lines.join(QLatin1Char('\n'))))
+            return;
+    }
+    try {
+        const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
+                               ScreenFileBytes(LayerList->Document()));
+        WritePictureDocument(fileName, LayerList->Document(), format);
+        // What the file holds now is what the picture shows.
+        format.SoftEdgesReduced = false;
+        SetFileName(fileName, format);
+    } catch (const std::exception& error) {
+        TApplication::ShowMessage(
+            FileErrorMessage(TFileAction::Save, QFileInfo(fileName).fileName(), error));
+    }
 }
 
 void TMain::SaveLayerFile(const QString& fileName) {
@@ -239,14 +322,8 @@ void TMain::SaveLayerFile(const QString& fileName) {
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
                                LayerFileBytes(LayerList->Document()));
-        if (IsOpenRasterName(fileName))
-            LayerList->Document().SaveWith(
-                [&fileName](const TLayerList& layers, int width, int height) {
-                    WriteOpenRaster(fileName, layers, width, height);
-                });
-        else
-            LayerList->SaveToFile(fileName);
-        SetFileName(fileName);
+        SaveLayered(fileName, LayerList->Document());
+        SetFileName(fileName, FileFormatOf(LayeredFormatOfName(fileName)));
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
     }
@@ -283,6 +360,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 // old file's.
 void TMain::ForgetFileName() {
     FFileName.clear();
+    FFileFormat = {};
     FRecovered = false;
     OpenDlg->setProperty(LastFileName, QVariant());
     SaveDlg->setProperty(LastFileName, QVariant());
@@ -295,8 +373,9 @@ QStringList TMain::RecentFiles() const {
 
 // Every dialog then starts at the file, the layer file dialogs offering it and the picture
 // dialog its name with the picture's extension.
-void TMain::SetFileName(const QString& fileName) {
+void TMain::SetFileName(const QString& fileName, const TFileFormat& format) {
     FFileName = QFileInfo(fileName).absoluteFilePath();
+    FFileFormat = format;
     FRecovered = false;
     OpenDlg->setProperty(LastFileName, FFileName);
     SaveDlg->setProperty(LastFileName, FFileName);
@@ -350,20 +429,20 @@ void TMain::M_SaveImageClick(QObject*) {
     }
 }
 
-// A layer file by its extension, after the question when there is work to lose; anything
-// else as a picture. The command line runs this before the event loop, so errors the
-// commands do not report themselves are caught here and shown as the event loop shows them.
+// A layered file after the question when there is work to lose; anything else as a picture,
+// asking once it has been read. The command line runs this before the event loop, so errors
+// the commands do not report themselves are caught here and shown as the event loop shows
+// them.
 void TMain::OpenFile(const QString& fileName) {
     try {
-        const bool layerFile =
-            IsLayerFileName(fileName) || IsOpenRasterName(fileName) || IsOpenRasterFile(fileName);
+        const bool layerFile = IsLayeredFile(fileName);
         if (layerFile && !AskToSave())
             return;
         const TBusyCursor busy(this, TBusyCursor::bwLoad, fileName, QFileInfo(fileName).size());
         if (layerFile)
             LoadLayerFile(fileName);
         else
-            ImportPicture(fileName);
+            OpenPicture(fileName, true);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(ErrorMessage(error));
     }

@@ -2,6 +2,7 @@
 // comes back into the window.
 
 #include "document/RecoveryFile.h"
+#include "pictures/PictureDocument.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
 #include "window/RecoveryGuard.h"
@@ -33,7 +34,7 @@ void TMain::StartRecovery() {
 
 void TMain::AdoptRecoveredWork(const QString& fileName) {
     if (!fileName.isEmpty())
-        SetFileName(fileName);
+        SetFileName(fileName, FileFormatOfName(fileName));
     FRecovered = true;
     UpdateEditMenu();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the clipboard between the real editor and another program on the same X
 # display (clipboard_peer), and files named on the editor's command line. The editor starts
-# with a PNG named on its command line, which floats; Ctrl+C hands that piece to the other
-# program with its transparent pixels. The other program then offers a picture of its own;
+# with a PNG named on its command line, which opens as the picture; Ctrl+A lifts it whole and
+# Ctrl+C hands that piece to the other program with its transparent pixels. The other program then offers a picture of its own;
 # Ctrl+V pastes it and Ctrl+C hands it back, pixel for pixel. Last, a second editor started
 # with a file that does not exist shows its message and still starts once it is closed.
 #
@@ -18,6 +18,7 @@ source "$(dirname "$0")/session.sh"
 clipboard_holds() { "$peer" expect "$1" 2>"$work/expect.err"; }
 
 focus_main
+xdotool key ctrl+a
 xdotool key ctrl+c
 wait_for clipboard_holds "$formats/rgba_pillow.expected.bmp" ||
     fail "the other program did not get the piece the command line opened: $(cat "$work/expect.err")"

@@ -328,7 +328,7 @@ TEST_F(ClipboardTest, AnOfferIsDecodedOnlyInTheFormatsRead) {
 }
 
 // Reads leave Qt's process-wide allocation limit as they found it: after an OpenRaster file,
-// one whose layer cannot be decoded and an imported picture, a 1200 x 1200 picture another
+// one whose layer cannot be decoded and an opened picture, a 1200 x 1200 picture another
 // program offers is pasted whole.
 TEST_F(ClipboardTest, APasteAfterReadsArrivesWhole) {
     const int limit = QImageReader::allocationLimit();
@@ -360,8 +360,10 @@ TEST_F(ClipboardTest, APasteAfterReadsArrivesWhole) {
         EXPECT_EQ(user.Messages().size(), 1);
     }
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    // The picture opens as a document of its own.
     Main->OpenFile(picture);
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_EQ(Main->FileName(), picture);
+    EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, 300, 200}));
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
 
     const auto large = MakeProbe(1200, 1200);

@@ -7,12 +7,14 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/LayeredFile.h"
 #include "views/ImagePart.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -38,7 +40,7 @@ protected:
         LayerList->GetLayer(0)->SetVisible(0);
         Main->UpdateLayerList();
         const TEditorState saved = EditorState(*Main);
-        LayerList->SaveToFile(Path(name));
+        SaveLayered(Path(name), LayerList->Document());
         return saved;
     }
 
@@ -50,6 +52,20 @@ protected:
             now.Checked == saved.Checked)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the layers are not the saved ones";
+    }
+
+    // The picture opened as a document of its own: one layer holding it, at its size, the
+    // file current and nothing floating.
+    testing::AssertionResult IsPictureDocument(const QString& fileName,
+                                               const TBitmap& picture) const {
+        if (FloatPart != nullptr)
+            return testing::AssertionFailure() << "a piece floats";
+        if (LayerList->Count() != 1 || !LayerList->Document().FixedSize() ||
+            LayerList->Document().PictureRect() != picture.BoundsRect())
+            return testing::AssertionFailure() << "not one layer of the picture's size";
+        if (Main->FileName() != QFileInfo(fileName).absoluteFilePath())
+            return testing::AssertionFailure() << "not the current file";
+        return PixelsAre(LayerList->GetLayer(0)->Bitmap(), picture);
     }
 
     TTempFolder Dir;
@@ -83,11 +99,7 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
         {"a picture",
          {Path("picture.png")},
          {},
-         [&] {
-             ASSERT_NE(FloatPart, nullptr);
-             EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-             EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), picture));
-         }},
+         [&] { EXPECT_TRUE(IsPictureDocument(Path("picture.png"), picture)); }},
         {"a layer file",
          {Path("drawing.ilf")},
          {},
@@ -163,14 +175,12 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl(QStringLiteral("https://example.org/a.png")),
                               QUrl::fromLocalFile(TEST_DATA_DIR "/formats/rgb_pillow.tiff")}));
-            ASSERT_TRUE(QTest::qWaitFor([] { return FloatPart != nullptr; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return LayerList->Count() == 1; }, 60000));
         }));
     }
     TBitmap picture;
     picture.LoadFromFile(TEST_DATA_DIR "/formats/rgb_pillow.expected.bmp");
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), picture));
-    EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-    EXPECT_TRUE(HasLayersOf(saved));
+    EXPECT_TRUE(IsPictureDocument(TEST_DATA_DIR "/formats/rgb_pillow.tiff", picture));
 }
 
 TEST_F(DropTest, DroppedFileThatCannotBeReadGetsTheMessage) {

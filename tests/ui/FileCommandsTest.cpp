@@ -80,8 +80,14 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
     for (const QString& suffix : ReadablePictureSuffixes())
         pictures << "*." + suffix;
     const QString all = "All pictures (" + pictures.join(' ') + ")";
+    // F3 opens the layered files and every picture that can be read.
+    const QString documents = "모든 그림 (*.ilf *.ora " + pictures.join(' ') + ")";
     const std::vector<Case> cases = {
-        {Main->M_Load, Main->OpenDlg, QStringLiteral("레이어 파일 불러오기"), {ilf, ora}, "ilf"},
+        {Main->M_Load,
+         Main->OpenDlg,
+         QStringLiteral("레이어 파일 불러오기"),
+         {ilf, ora, documents},
+         "ilf"},
         {Main->M_Save, Main->SaveDlg, QStringLiteral("레이어 파일 저장하기"), {ilf, ora}, "ilf"},
         {Main->M_LoadImage, Main->OpenDlg, QStringLiteral("그림 불러오기"), {all, bmp}, "bmp"},
         {Main->M_SaveImage,
@@ -150,8 +156,10 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
         }));
         ASSERT_EQ(user.Seen().size(), 3u);
         EXPECT_EQ(user.Seen()[2].Offered, "b.bmp");
-        EXPECT_EQ(user.Seen()[2].Filters,
+        ASSERT_EQ(user.Seen()[2].Filters.size(), 3);
+        EXPECT_EQ(user.Seen()[2].Filters.mid(0, 2),
                   (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)"}));
+        EXPECT_TRUE(user.Seen()[2].Filters[2].startsWith("모든 그림 (*.ilf *.ora *.bmp"));
     }
 }
 

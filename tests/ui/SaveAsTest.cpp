@@ -98,8 +98,12 @@ TEST_F(SaveAsTest, SaveAsAlwaysAsksStartingAtTheCurrentFile) {
         ASSERT_EQ(user.Seen().size(), 1u);
         EXPECT_EQ(user.Seen()[0].Window.data(), Main->SaveDlg);
         EXPECT_EQ(user.Seen()[0].Title, "다른 이름으로 저장");
-        EXPECT_EQ(user.Seen()[0].Filters,
-                  (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)"}));
+        // The layered formats first, then the pictures by extension.
+        EXPECT_EQ(
+            user.Seen()[0].Filters,
+            (QStringList{"Image layer file(*.ilf)", "OpenRaster(*.ora)", "Bitmap image (*.bmp)",
+                         "PNG image (*.png)", "JPEG image (*.jpg *.jpeg)", "WebP image (*.webp)",
+                         "TIFF image (*.tif *.tiff)"}));
         EXPECT_EQ(user.Seen()[0].Suffix, "ilf");
     }
     EXPECT_EQ(Main->FileName(), Path("a.ilf"));

@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "pictures/LayeredFile.h"
 #include "pictures/PictureConvert.h"
 #include "platform/OutOfMemoryFault.h"
 #include "platform/Stream.h"
@@ -781,7 +782,7 @@ TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
         TTempFolder dir;
         // Names the dialogs' filters show, sharing the typed prefix.
         for (const char* name : {"shape1.ilf", "shape12.ilf", "shape1.bmp", "shape12.bmp"})
-            LayerList->SaveToFile(QString::fromStdString(dir.Path(name)));
+            SaveLayered(QString::fromStdString(dir.Path(name)), LayerList->Document());
         Main->OpenDlg->setDirectory(QString::fromStdString(dir.Root()));
         Main->SaveDlg->setDirectory(QString::fromStdString(dir.Root()));
         TModalDriver user({TModalAnswer::Keys(c.typed)});
