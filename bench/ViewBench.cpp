@@ -2,14 +2,18 @@
 // seen through a 1920 x 1080 view. A scroll step of 64 screen pixels, a zoom step in and out,
 // and a brush move at 800 % each compose what the view newly shows and draw the view's
 // screen pixels from the composite, as the view's paint does; each is set against the full
-// dense composite of a 1920 x 1080 picture measured in the same run. The process's peak
-// memory is reported beside the layers' bytes.
+// dense composite of a 1920 x 1080 picture measured in the same run. Below 100 % the view
+// reads every picture pixel it shows (ReducedPicture.h): the zoom step from 100 % to 12.5 %,
+// which composes the whole picture anew, and a repaint of the whole view at 12.5 % are set
+// against the same composite. The process's peak memory is reported beside the layers'
+// bytes.
 
 #include "BenchSupport.h"
 #include "StackContent.h"
 #include "StrokeHost.h"
 #include "platform/RowStride.h"
 #include "tools/ToolEngine.h"
+#include "views/ReducedPicture.h"
 #include "views/ViewGeometry.h"
 
 #include <QImage>
@@ -49,6 +53,13 @@ public:
         painter.drawImage(
             view.ToView(source), image,
             QRect(source.Left, source.Top, int(source.Width()), int(source.Height())));
+    }
+
+    // The same below 100 %, where each screen pixel stands for the picture pixels it covers.
+    void DrawReduced(TLayerStack& stack, const TViewGeometry& view) {
+        const QRect area = QRect(QPoint(0, 0), ViewSize) & view.ToView(stack.PictureRect());
+        QPainter painter(&FImage);
+        painter.drawImage(area.topLeft(), ReducedPicture(stack.Picture(), view, area));
     }
 
 private:
@@ -104,6 +115,8 @@ void BM_LargePictureView(benchmark::State& state) {
     std::vector<double> zoomOuts;
     std::vector<double> zoomOutComposes;
     std::vector<double> moves;
+    std::vector<double> lowZooms;
+    std::vector<double> lowPaints;
     for (auto _ : state) {
         // Scroll steps across parts never shown.
         for (int i = 0; i < Steps; ++i)
@@ -130,6 +143,21 @@ void BM_LargePictureView(benchmark::State& state) {
             }));
             zoomOutComposes.push_back(composed);
         }
+        // 100 % to 12.5 %: the whole picture composed over clKeyColor and drawn reduced; then
+        // the whole view drawn again, as a window that was covered repaints it.
+        for (int i = 0; i < Steps / 8; ++i) {
+            Restale(stack, view, 1);
+            stack.SetCheckerBackdrop(true);
+            stack.SetShownRect(view.Shown());
+            lowZooms.push_back(ElapsedMicrosecondsOf([&] {
+                view.ZoomAt(0.125, centre);
+                stack.SetCheckerBackdrop(false);
+                stack.SetShownRect(view.Shown());
+                screen.DrawReduced(stack, view);
+            }));
+            lowPaints.push_back(ElapsedMicrosecondsOf([&] { screen.DrawReduced(stack, view); }));
+        }
+        stack.SetCheckerBackdrop(true);
         // A brush move at 800 %: the layers' change composed and drawn where it shows.
         Restale(stack, view, 8);
         stack.SetAutoRepaint(true);
@@ -161,6 +189,8 @@ void BM_LargePictureView(benchmark::State& state) {
     state.counters["zoom_out_ratio"] = Median(zoomOuts) / composite;
     state.counters["zoom_out_compose_ratio"] = Median(zoomOutComposes) / composite;
     state.counters["brush_800_ratio"] = Median(moves) / composite;
+    state.counters["zoom_eighth_ratio"] = Median(lowZooms) / composite;
+    state.counters["paint_eighth_ratio"] = Median(lowPaints) / composite;
     state.counters["layers_MB"] = layerBytes;
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["peak_ratio"] = (PeakMegabytes() - 64) / layerBytes;

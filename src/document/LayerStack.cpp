@@ -431,6 +431,13 @@ void TLayerStack::SetShownRect(const TRect& area) {
         ComposeNow(part);
 }
 
+void TLayerStack::SetCheckerBackdrop(bool checker) {
+    if (checker == FCompositor.CheckerBackdrop())
+        return;
+    FCompositor.SetCheckerBackdrop(checker);
+    std::fill(FStale.begin(), FStale.end(), std::uint8_t(1));
+}
+
 // The composite keeps the picture's size; pixels inside both sizes keep their place, and a
 // new part the view does not show is stale until it does.
 void TLayerStack::FitComposite() {
@@ -694,11 +701,13 @@ bool TLayerStack::SetCanvasSize(int width, int height, TAnchor anchor) {
     return true;
 }
 
-bool TLayerStack::ScalePicture(int width, int height) {
+bool TLayerStack::ScalePicture(int width, int height, TResample resample) {
     if (!ValidSide(width) || !ValidSide(height))
         return false;
-    TransformPicture(width, height,
-                     [&](const TBitmap& pixels) { return ScaledNearest(pixels, width, height); });
+    TransformPicture(width, height, [&](const TBitmap& pixels) {
+        return resample == TResample::Smooth ? ScaledSmooth(pixels, width, height)
+                                             : ScaledNearest(pixels, width, height);
+    });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "document/LayerHost.h"
 #include "document/PictureChange.h"
 #include "document/PictureTransform.h"
+#include "document/SmoothScale.h"
 #include "document/StackCompositor.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -106,6 +107,10 @@ public:
     // a view says otherwise. No repaint is counted: the picture did not change.
     void SetShownRect(const TRect& area);
     const TRect& ShownRect() const { return FShown; }
+    // Whether the picture has the checkerboard where no visible layer covers (as at start)
+    // or clKeyColor, for a view that draws a backdrop of its own there. A change makes the
+    // whole picture stale, to be composed anew as the view shows it (SetShownRect).
+    void SetCheckerBackdrop(bool checker);
     // The checkerboard over area of the picture, tiled from its top-left corner.
     void PaintBackground(const TRect& area);
     // Visible layers bottom to top, the visible work layer directly above the current one.
@@ -241,8 +246,8 @@ public:
     // A canvas of width x height around the picture, placed by anchor: new pixels are
     // clKeyColor, what falls outside is gone.
     bool SetCanvasSize(int width, int height, TAnchor anchor);
-    // Every layer scaled to width x height, nearest neighbour.
-    bool ScalePicture(int width, int height);
+    // Every layer scaled to width x height, nearest neighbour or smooth (SmoothScale.h).
+    bool ScalePicture(int width, int height, TResample resample = TResample::Nearest);
     // Only the part of the picture within rect is kept; false when rect misses the picture.
     bool CropPicture(const TRect& rect);
     void FlipHorizontal();

@@ -32,7 +32,7 @@ void TStackCompositor::Compose(TBitmap& picture, const TRect& area, const TCompo
     if (!layers.Work) {
         const TBrush brush = canvas.Brush;
         canvas.Brush.SetStyle(bsSolid);
-        canvas.Brush.SetBitmap(&FChecker);
+        SetBackdrop(canvas.Brush);
         ComposeLayers(canvas, area, layers.Below);
         canvas.Brush = brush;
         return;
@@ -56,7 +56,7 @@ void TStackCompositor::ComposeSplit(const TBitmap& picture, const TComposeLayers
             part->SetPixelFormat(pf32bit);
             part->SetSize(picture.Width(), picture.Height());
         }
-        FBelow.Canvas().Brush.SetBitmap(&FChecker);
+        SetBackdrop(FBelow.Canvas().Brush);
         FAbove.Canvas().Brush.SetColor(clKeyColor);
         FSplitStale = client;
     }
@@ -66,6 +66,22 @@ void TStackCompositor::ComposeSplit(const TBitmap& picture, const TComposeLayers
         return;
     ComposeLayers(FBelow.Canvas(), stale, layers.Below);
     ComposeLayers(FAbove.Canvas(), stale, layers.Above);
+}
+
+void TStackCompositor::SetCheckerBackdrop(bool checker) {
+    if (checker == FCheckerBackdrop)
+        return;
+    FCheckerBackdrop = checker;
+    Invalidate();
+}
+
+void TStackCompositor::SetBackdrop(TBrush& brush) const {
+    if (FCheckerBackdrop) {
+        brush.SetBitmap(&FChecker);
+    } else {
+        brush.SetBitmap(nullptr);
+        brush.SetColor(clKeyColor);
+    }
 }
 
 void TStackCompositor::PaintBackground(TCanvas& canvas, const TRect& area) const {

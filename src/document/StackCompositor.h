@@ -37,6 +37,11 @@ public:
     // pattern stays as it was.
     void PaintBackground(TCanvas& canvas, const TRect& area) const;
     const TBitmap& Checker() const { return FChecker; }
+    // Whether Compose puts the checkerboard under the layers (as at start) or clKeyColor, for a
+    // view that draws its own backdrop where nothing covers; a change makes the parts below
+    // and above the work layer stale.
+    bool CheckerBackdrop() const { return FCheckerBackdrop; }
+    void SetCheckerBackdrop(bool checker);
 
     // The parts below and above the work layer are stale all over: the layers' order, the
     // current index, the picture's size or something unknown changed.
@@ -45,10 +50,13 @@ public:
     void MarkStale(const TRect& area) { FSplitStale = UnionRect(FSplitStale, area); }
 
 private:
+    // Gives brush the backdrop: the checker pattern or clKeyColor.
+    void SetBackdrop(TBrush& brush) const;
     // Brings the parts below and above the work layer up to date where they are stale.
     void ComposeSplit(const TBitmap& picture, const TComposeLayers& layers);
 
     TBitmap FChecker;
+    bool FCheckerBackdrop = true;
     // While the work layer shows, what lies below it (the backdrop and the layers up to the
     // current one) and what lies above it (clKeyColor where no upper layer covers) are kept
     // composed, so that a gesture's move composes three pictures instead of every layer.

@@ -1,5 +1,7 @@
 #include "tools/StrokeTool.h"
 
+#include <utility>
+
 void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current) {
     Prepare(gesture);
     TTool::Press(gesture, point, current);
@@ -7,8 +9,14 @@ void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& curren
 
 void TStrokeTool::Move(TToolGesture& gesture, TPoint point) {
     TCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
-    canvas.MoveTo(gesture.StartPoint.X, gesture.StartPoint.Y);
-    canvas.LineTo(point.X, point.Y);
+    const bool dot = std::exchange(FPressMove, false) && gesture.StartPoint == point;
+    if (dot && canvas.Pen.Width <= 1) {
+        // The 1-pixel line would leave its only point out.
+        canvas.SetPixels(point.X, point.Y, canvas.Pen.Color);
+    } else {
+        canvas.MoveTo(gesture.StartPoint.X, gesture.StartPoint.Y);
+        canvas.LineTo(point.X, point.Y);
+    }
     gesture.StartPoint = point;
 }
 
@@ -22,8 +30,10 @@ void TStrokeTool::Cancel(TToolGesture& gesture) {
     FLastPoint.reset();
 }
 
-void TStrokeTool::Prepare(TToolGesture& gesture) const {
+void TStrokeTool::Prepare(TToolGesture& gesture) {
     gesture.Stack->WorkLayer().GetCanvas().Pen.Width = gesture.Options->Width(FTool);
-    if (gesture.Shift && FLastPoint)
+    const bool joins = gesture.Shift && FLastPoint;
+    if (joins)
         gesture.StartPoint = *FLastPoint;
+    FPressMove = !joins;
 }

@@ -1,5 +1,7 @@
 #include "views/ImageLayerList.h"
 
+#include "views/ReducedPicture.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -117,6 +119,8 @@ void TImageLayerList::UpdateView() {
     // Above the floating piece, which is a child of the view too.
     FHorizontal->raise();
     FVertical->raise();
+    // Below 100 % the view draws the checkerboard at the screen's scale itself.
+    FStack.SetCheckerBackdrop(Zoom() >= 1);
     FStack.SetShownRect(FGeometry.Shown());
     FUpdating = false;
     const TShownView shown{FGeometry.Origin(), FGeometry.Zoom(), view};
@@ -142,7 +146,7 @@ void TImageLayerList::SetZoom(double zoom) {
 
 void TImageLayerList::ZoomToFit() {
     // The bars go when the picture fits, so the whole control is the room to fit in.
-    SetZoom(TViewGeometry::FitStep(FGeometry.Picture(), size()));
+    SetZoom(TViewGeometry::FitZoom(FGeometry.Picture(), size()));
 }
 
 void TImageLayerList::SetScroll(QPoint scroll) {
@@ -160,10 +164,11 @@ void TImageLayerList::SetGridVisible(bool visible) {
 }
 
 // Shows the composed picture; only the part Qt asks for is copied, each picture pixel an
-// exact square of screen pixels above 100 % (no smoothing). Below 100 % a screen pixel
-// shows one of the picture pixels it covers; the composite holds no key colour, so none
-// can show. Around the picture the view is grey, except that the design's one-to-one view of
-// a picture that follows the window shows black where the picture could not grow.
+// exact square of screen pixels above 100 % (no smoothing). Below 100 % the picture is
+// composed over clKeyColor and each screen pixel stands for the picture pixels it covers
+// (ReducedPicture.h), over a checkerboard at the screen's scale. Around the picture the view is
+// grey, except that the design's one-to-one view of a picture that follows the window shows black
+// where the picture could not grow.
 void TImageLayerList::paintEvent(QPaintEvent* event) {
     TBitmap& picture = FStack.Picture();
     QPainter painter(this);
@@ -184,6 +189,10 @@ void TImageLayerList::paintEvent(QPaintEvent* event) {
     if (Zoom() == 1) {
         const QPoint origin = FGeometry.Origin();
         painter.drawImage(shown, image, shown.translated(-origin));
+        return;
+    }
+    if (Zoom() < 1) {
+        painter.drawImage(shown.topLeft(), ReducedPicture(picture, FGeometry, shown));
         return;
     }
     // The picture pixels behind the area, drawn as their whole squares and clipped to it.

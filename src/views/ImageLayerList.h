@@ -81,7 +81,7 @@ public:
     void SetZoom(double zoom);
     void ZoomIn() { SetZoom(TViewGeometry::StepIn(Zoom())); }
     void ZoomOut() { SetZoom(TViewGeometry::StepOut(Zoom())); }
-    // The largest step that shows the whole picture.
+    // The largest zoom that shows the whole picture (TViewGeometry::FitZoom).
     void ZoomToFit();
     QPoint Scroll() const { return FGeometry.Scroll(); }
     void SetScroll(QPoint scroll);

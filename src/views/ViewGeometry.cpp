@@ -105,12 +105,23 @@ double TViewGeometry::StepOut(double zoom) {
     return ZoomSteps.front();
 }
 
-double TViewGeometry::FitStep(QSize picture, QSize view) {
+double TViewGeometry::FitZoom(QSize picture, QSize view) {
     if (picture.isEmpty())
         return 1;
-    for (auto step = ZoomSteps.rbegin(); step != ZoomSteps.rend(); ++step)
-        if (Scaled(picture.width(), *step) <= view.width() &&
-            Scaled(picture.height(), *step) <= view.height())
-            return *step;
-    return ZoomSteps.front();
+    const auto fits = [&](double zoom) {
+        return Scaled(picture.width(), zoom) <= view.width() &&
+               Scaled(picture.height(), zoom) <= view.height();
+    };
+    if (fits(1)) {
+        for (auto step = ZoomSteps.rbegin(); step != ZoomSteps.rend(); ++step)
+            if (fits(*step))
+                return *step;
+    }
+    double zoom =
+        std::min(double(view.width()) / picture.width(), double(view.height()) / picture.height());
+    // The quotient may round up past the view by a fraction, which the zoomed size's
+    // rounding up turns into a pixel.
+    while (zoom > ZoomSteps.front() && !fits(zoom))
+        zoom = std::nextafter(zoom, 0.0);
+    return std::clamp(zoom, ZoomSteps.front(), 1.0);
 }

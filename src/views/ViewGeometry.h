@@ -13,9 +13,9 @@
 
 class TViewGeometry {
 public:
-    // The zoom steps in percent; 100 % is the design's one-to-one view.
-    static constexpr std::array<double, 13> ZoomSteps{0.125, 0.25, 0.5, 1,  2,  3, 4,
-                                                      6,     8,    12,  16, 24, 32};
+    // The zoom steps, as factors; 1 is the design's one-to-one view.
+    static constexpr std::array<double, 16> ZoomSteps{
+        0.015625, 0.03125, 0.0625, 0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
 
     double Zoom() const { return FZoom; }
     QSize View() const { return FView; }
@@ -48,9 +48,11 @@ public:
     // The next step above or below zoom; zoom itself at either end.
     static double StepIn(double zoom);
     static double StepOut(double zoom);
-    // The largest step at which the whole picture fits the view (the smallest step when none
-    // does, 100 % when the picture has no size).
-    static double FitStep(QSize picture, QSize view);
+    // The largest zoom at which the whole picture fits the view: from 100 % up the largest
+    // step, so that picture pixels stay squares of whole screen pixels; below it any zoom,
+    // between the steps too, but never below the smallest step. 100 % when the picture has no
+    // size.
+    static double FitZoom(QSize picture, QSize view);
 
 private:
     void Clamp();

@@ -1,11 +1,11 @@
 #include "window/RecentFiles.h"
 
 #include "controls/TApplication.h"
+#include "window/EditorSettings.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 #include <utility>
 
 namespace {
@@ -13,14 +13,8 @@ namespace {
 constexpr int MaxRecentFiles = 8;
 const QString RecentFilesKey = QStringLiteral("RecentFiles");
 
-// The editor's settings: $XDG_CONFIG_HOME/Tessaro/Tessaro.conf (~/.config unless set).
-QSettings Settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
-                     QStringLiteral("Tessaro"));
-}
-
 void StoreRecentFiles(const QStringList& files) {
-    QSettings settings = Settings();
+    QSettings settings = EditorSettings();
     settings.setValue(RecentFilesKey, files);
 }
 
@@ -30,7 +24,7 @@ TRecentFiles::TRecentFiles(QMenu* menu, std::function<void(const QString&)> open
     : QObject(parent), FMenu(menu), FOpen(std::move(open)) {}
 
 QStringList TRecentFiles::Files() const {
-    QStringList files = Settings().value(RecentFilesKey).toStringList();
+    QStringList files = EditorSettings().value(RecentFilesKey).toStringList();
     files.removeAll(QString());
     files.removeDuplicates();
     return files.mid(0, MaxRecentFiles);

@@ -10,6 +10,7 @@
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "window/EditorSettings.h"
 #include "window/GestureInputFilter.h"
 #include "window/NoteLabel.h"
 #include "window/RecentFiles.h"
@@ -72,6 +73,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     CreateViewCommands();
     CreatePieceCommands();
     CreatePalette();
+    CreateQuitCommand();
     // The floating piece's keys and Space for panning are the window's before any control's;
     // they take different keys, so one filter asks both.
     new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key) || PanKey(key); });
@@ -83,6 +85,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
                             PaletteBar->sizeHint().height() + statusBar()->minimumHeight());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    RestoreWindowPlacement(*this);
 
     FormCreate(this);
 }
@@ -265,6 +268,21 @@ void TMain::CreateControls() {
         dialog->setIconProvider(&icons);
 }
 
+void TMain::CreateQuitCommand() {
+    N9 = new QAction(this);
+    N9->setSeparator(true);
+    M_Quit = new QAction(QStringLiteral("끝내기"), this);
+    M_Quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    M_Quit->setShortcutContext(Qt::WindowShortcut);
+    connect(M_Quit, &QAction::triggered, this, [this] { M_QuitClick(M_Quit); });
+    M_File->addActions({N9, M_Quit});
+    addAction(M_Quit);
+}
+
+void TMain::M_QuitClick(QObject*) {
+    close();
+}
+
 // ---- Layer commands ------------------------------------------------------------------------
 
 // The actions go into the "레이어" menu after "편집" and to the window, so their keys work
@@ -298,8 +316,14 @@ void TMain::CreateLayerCommands() {
     M_RenameLayer =
         action(QStringLiteral("이름 바꾸기"), QKeySequence(Qt::Key_F2), &TMain::M_RenameLayerClick);
     M_Layer = MainMenu->addMenu(QStringLiteral("레이어"));
+    N10 = new QAction(this);
+    N10->setSeparator(true);
+    M_NewLayer = new QAction(QStringLiteral("새 레이어"), this);
+    connect(M_NewLayer, &QAction::triggered, this, [this] { AddLayerBtnClick(M_NewLayer); });
+    M_DeleteLayer = new QAction(QStringLiteral("레이어 삭제"), this);
+    connect(M_DeleteLayer, &QAction::triggered, this, [this] { DelLayerBtnClick(M_DeleteLayer); });
     M_Layer->addActions({M_LayerUp, M_LayerDown, M_DuplicateLayer, M_MergeDown, M_FlattenLayers, N3,
-                         M_RenameLayer});
+                         M_RenameLayer, N10, M_NewLayer, M_DeleteLayer});
 
     const auto button = [this](const QString& caption, QAction* command, const QRect& bounds) {
         auto* created = new TSpeedButton(centralWidget());
@@ -334,6 +358,8 @@ void TMain::FormCreate(QObject*) {
     RscDir = AppDir + QStringLiteral("Rsc/");
     OpenDlg->setDirectory(RscDir);
     SaveDlg->setDirectory(RscDir);
+    RememberDialogFolder(*OpenDlg, QStringLiteral("Open"));
+    RememberDialogFolder(*SaveDlg, QStringLiteral("Save"));
 
     LayerList = new TImageLayerList(ScreenPanel);
     ScreenPanel->layout()->addWidget(LayerList);

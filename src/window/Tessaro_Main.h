@@ -109,10 +109,17 @@ public:
     QAction* M_FlattenLayers = nullptr;
     QAction* N3 = nullptr;
     QAction* M_RenameLayer = nullptr;
+    // Below them, what the Add and Del buttons do.
+    QAction* N10 = nullptr;
+    QAction* M_NewLayer = nullptr;
+    QAction* M_DeleteLayer = nullptr;
     // Below "최근 파일" in the File menu: a new empty picture and the whole picture's export.
     QAction* N4 = nullptr;
     QAction* M_NewPicture = nullptr;
     QAction* M_ExportPicture = nullptr;
+    // The File menu's last item: Ctrl+Q closes the window as its close button does.
+    QAction* N9 = nullptr;
+    QAction* M_Quit = nullptr;
     // The "그림" menu after "레이어": the picture's size and the whole-picture operations.
     QMenu* M_Picture = nullptr;
     QAction* M_FitToWindow = nullptr;
@@ -184,6 +191,8 @@ public:
     void M_LoadClick(QObject* Sender);
     void M_SaveClick(QObject* Sender);
     void M_SaveAsClick(QObject* Sender);
+    // Closes the window, after the question about unsaved work that closing asks.
+    void M_QuitClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
     void M_CopyClick(QObject* Sender);
@@ -232,7 +241,7 @@ public:
     void M_RotateClockwiseClick(QObject* Sender);
     void M_RotateCounterClockwiseClick(QObject* Sender);
     void M_RotateHalfClick(QObject* Sender);
-    // The zoom steps, about the centre of the view; 100 % and the largest step that shows
+    // The zoom steps, about the centre of the view; 100 % and the largest zoom that shows
     // the whole picture.
     void M_ZoomInClick(QObject* Sender);
     void M_ZoomOutClick(QObject* Sender);
@@ -330,7 +339,8 @@ public:
     void PartDrop(TObject* Sender);
 
 protected:
-    // Asks whether to save unsaved work before the window closes.
+    // Asks whether to save unsaved work before the window closes; a window that closes keeps
+    // its size, position and maximised state for the next start.
     void closeEvent(QCloseEvent* event) override;
     // A file dragged from a file manager is accepted and, once dropped, opened by OpenFile.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -361,6 +371,8 @@ private:
     void CreatePalette();
     // The strip shows the palette and the recent colours, and the settings keep them.
     void PaletteChanged();
+    // "끝내기", after every other File item.
+    void CreateQuitCommand();
     // A key press on the window while a piece floats: the arrows move it one picture pixel
     // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.

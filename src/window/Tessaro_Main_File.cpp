@@ -15,6 +15,7 @@
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
+#include "window/EditorSettings.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
 #include "window/Tessaro_MainState.h"
@@ -352,8 +353,10 @@ bool TMain::AskToSave() {
 // Kept open unless the answer lets it go; a save that fails keeps it open.
 void TMain::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (AskToSave())
-        event->accept();
+    if (!AskToSave())
+        return;
+    StoreWindowPlacement(*this);
+    event->accept();
 }
 
 // A new picture belongs to no file: saving asks for a name, and no later command offers the

@@ -10,6 +10,7 @@
 #include "platform/FileReplace.h"
 #include "platform/PaletteFile.h"
 #include "tools/ToolEngine.h"
+#include "window/EditorSettings.h"
 #include "window/FileDialogRun.h"
 #include "window/Tessaro_Main.h"
 #include "window/Tessaro_MainState.h"
@@ -30,12 +31,6 @@ const QString RecentColorsKey = QStringLiteral("RecentColors");
 const QString PaletteFilter = QStringLiteral("GIMP palette (*.gpl)");
 // The strip's bar has a height of its own, whatever the style, as the status bar has.
 constexpr int PaletteBarHeight = 35;
-
-// The editor's settings, as the recent files keep theirs.
-QSettings Settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
-                     QStringLiteral("Tessaro"));
-}
 
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -121,8 +116,10 @@ void TMain::CreatePalette() {
         PaletteDialog(this, QStringLiteral("팔레트 불러오기"), QFileDialog::AcceptOpen);
     PaletteSaveDlg =
         PaletteDialog(this, QStringLiteral("팔레트 저장하기"), QFileDialog::AcceptSave);
+    RememberDialogFolder(*PaletteOpenDlg, QStringLiteral("PaletteOpen"));
+    RememberDialogFolder(*PaletteSaveDlg, QStringLiteral("PaletteSave"));
 
-    const QSettings settings = Settings();
+    const QSettings settings = EditorSettings();
     FPalette.SetColors(ColorsNamed(settings.value(PaletteKey).toStringList()));
     FPalette.SetRecent(ColorsNamed(settings.value(RecentColorsKey).toStringList()));
     PaletteStrip->SetColors(FPalette.Colors(), FPalette.Recent());
@@ -131,7 +128,7 @@ void TMain::CreatePalette() {
 
 void TMain::PaletteChanged() {
     PaletteStrip->SetColors(FPalette.Colors(), FPalette.Recent());
-    QSettings settings = Settings();
+    QSettings settings = EditorSettings();
     settings.setValue(PaletteKey, ColorNames(FPalette.Colors()));
     settings.setValue(RecentColorsKey, ColorNames(FPalette.Recent()));
 }

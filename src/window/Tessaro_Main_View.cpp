@@ -24,7 +24,7 @@ namespace {
 constexpr int StatusBarHeight = 20;
 
 QString Percent(double zoom) {
-    return QString::number(zoom * 100, 'g', 4) + QLatin1Char('%');
+    return QString::number(zoom * 100, 'g', 5) + QLatin1Char('%');
 }
 
 QString Size(int width, int height) {

@@ -3,6 +3,7 @@
 #include "Pictures.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
+#include "window/EditorSettings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -405,9 +406,17 @@ void MainWindowTest::TearDown() {
     Main.reset();
 }
 
+void ForgetWindowSettings() {
+    QSettings settings = EditorSettings();
+    settings.remove(QStringLiteral("Window"));
+    settings.remove(QStringLiteral("DialogFolders"));
+}
+
 void MainWindowTest::OpenFreshWindow() {
     Main.reset();
     ResetMainUnitState();
+    // Every window starts as at the first start: no place or dialog folder kept by another.
+    ForgetWindowSettings();
     Mouse = {};
     Main = std::make_unique<TMain>();
     Main->show();

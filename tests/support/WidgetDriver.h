@@ -148,6 +148,10 @@ std::unique_ptr<TBitmap> ScreenPicture(QWidget* widget);
 
 class TSpeedButton;
 
+// Removes from the editor's settings (the test run's own) the window's place and the file
+// dialogs' folders that a closed window kept.
+void ForgetWindowSettings();
+
 // The real editor window, fresh for every test: the unit's state as at program start, a new
 // TMain shown and exposed; and the input a user gives it.
 class MainWindowTest : public ::testing::Test {

@@ -188,7 +188,14 @@ std::vector<DrawCase> DrawCases() {
          [](int x, int y) {
              return Either((y == 10 && x >= 10 && x <= 19) || (x == 20 && y >= 10 && y <= 14), Ink);
          }},
-        {"pen click paints nothing", none, {{tkPen, {{30, 30}}}}, Solid(clKeyColor)},
+        {"pen click paints its pixel",
+         none,
+         {{tkPen, {{30, 30}}}},
+         [](int x, int y) { return Either(x == 30 && y == 30, Ink); }},
+        {"pen press moved back onto its point paints that point alone",
+         none,
+         {{tkPen, {{30, 30}, {30, 30}}}},
+         [](int x, int y) { return Either(x == 30 && y == 30, Ink); }},
         {"pen past the left edge runs along column 0",
          none,
          {{tkPen, {{5, 20}, {-30, 20}, {-30, 40}}}},
@@ -353,6 +360,8 @@ TEST(ToolEngine, AGestureThatChangesNothingMakesNoStep) {
     for (std::uint8_t tool : {tkPen, tkRectSelect, tkPicker}) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
+        // The pen's click paints its pixel, here already in the drawing colour.
+        scene.Stack.GetLayer(0)->GetCanvas().SetPixels(40, 40, Ink);
         const TToolEngine::TGestureEnd end = scene.Gesture(tool, {{40, 40}});
         EXPECT_FALSE(end.NewStep);
         EXPECT_EQ(end.Lifted, tool == tkRectSelect);

@@ -270,8 +270,10 @@ TEST(ToolOptions, ShiftPressJoinsTheLastStroke) {
         scene.Gesture(tkPen, {c}, true);
         scene.Gesture(tkBrush, {d}, true);
         const auto on = [&](int x, int y) {
+            // The first press at c, with no stroke to join, is a click: a dot.
             if (width == 1)
-                return (y == a.Y && x >= a.X && x < b.X) || (x == b.X && y >= b.Y && y < c.Y);
+                return (y == a.Y && x >= a.X && x < b.X) || (x == b.X && y >= b.Y && y < c.Y) ||
+                       (x == c.X && y == c.Y);
             return InBand(x, y, c, c, width) || InBand(x, y, a, b, width) ||
                    InBand(x, y, b, c, width);
         };
@@ -283,7 +285,26 @@ TEST(ToolOptions, ShiftPressJoinsTheLastStroke) {
         scene.Clear();
         scene.Gesture(tkPen, {d});
         EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
-            return width > 1 && InBand(x, y, d, d, width) ? Ink : clKeyColor;
+            return InBand(x, y, d, d, width) ? Ink : clKeyColor;
         })) << "a press without Shift starts anew";
+    }
+}
+
+// A click paints its point at every width, but a press with Shift that joins the last stroke
+// is a line and leaves out its end point, which the next joined line then starts with.
+TEST(ToolOptions, JoinedPressLeavesItsEndPointOut) {
+    const TPoint a{20, 30};
+    const TPoint b{60, 30};
+    const TPoint c{60, 90};
+    for (std::uint8_t tool : {tkPen, tkBrush}) {
+        SCOPED_TRACE(int(tool));
+        TScene scene;
+        scene.Engine.Options().SetWidth(tool, 1);
+        scene.Gesture(tool, {a, b});
+        scene.Gesture(tool, {c}, true);
+        EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+            const bool on = (y == a.Y && x >= a.X && x < b.X) || (x == b.X && y >= b.Y && y < c.Y);
+            return on ? Ink : clKeyColor;
+        }));
     }
 }

@@ -12,6 +12,9 @@
 #include "controls/TSpeedButton.h"
 #include "platform/Stream.h"
 #include "views/ImagePart.h"
+// EditorSettings(): the editor's settings as the window reads them, under the test main's own
+// folder.
+#include "window/EditorSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,12 +27,6 @@ inline const QString SaveQuestion = QStringLiteral("변경된 내용을 저장�
 inline const QString SaveAnswer = QStringLiteral("저장");
 inline const QString DiscardAnswer = QStringLiteral("저장 안 함");
 inline const QString CancelAnswer = QStringLiteral("취소");
-
-// The editor's settings as the window reads them; under the test main's own folder.
-inline QSettings EditorSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
-                     QStringLiteral("Tessaro"));
-}
 
 class FileSessionTest : public MainWindowTest {
 protected:

@@ -91,9 +91,10 @@ TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
     for (const QAction* action : Main->M_Layer->actions())
         items << (action->isSeparator() ? QStringLiteral("-")
                                         : action->text() + " " + action->shortcut().toString());
-    EXPECT_EQ(items, (QStringList{"위로 Ctrl+Shift+Up", "아래로 Ctrl+Shift+Down", "복제 Ctrl+J",
-                                  "아래 레이어와 합치기 Ctrl+E",
-                                  "보이는 레이어 합치기 Ctrl+Shift+M", "-", "이름 바꾸기 F2"}));
+    EXPECT_EQ(items,
+              (QStringList{"위로 Ctrl+Shift+Up", "아래로 Ctrl+Shift+Down", "복제 Ctrl+J",
+                           "아래 레이어와 합치기 Ctrl+E", "보이는 레이어 합치기 Ctrl+Shift+M", "-",
+                           "이름 바꾸기 F2", "-", "새 레이어 ", "레이어 삭제 "}));
     EXPECT_EQ(Main->FlattenLayersBtn->toolTip(), "보이는 레이어 합치기 (Ctrl+Shift+M)");
     EXPECT_EQ(Main->LayerUpBtn->text(), "위로");
     // Every new button shows its whole caption and lies below the list, beside none of the
@@ -105,6 +106,26 @@ TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
         EXPECT_GT(button->y(), List()->geometry().bottom());
         EXPECT_LT(button->geometry().bottom(), Main->AddLayerBtn->y());
     }
+}
+
+// "새 레이어" and "레이어 삭제", clicked in the menu, do what Add and Del do: a layer on top,
+// the selected row's layer gone; each one step of the history.
+TEST_F(LayerCommandsTest, NewAndDeleteLayerInTheMenuAreAddAndDel) {
+    Arrange(1);
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_NewLayer));
+    EXPECT_EQ(LayerList->Count(), 4);
+    EXPECT_EQ(Rows(), (QStringList{"Layer3", "파랑", "초록", "Layer0"}));
+    EXPECT_EQ(LayerList->GetLayer(3)->Bitmap().GetPixel(25, 15), clKeyColor);
+    EXPECT_EQ(LayerList->ItemIndex(), 1) << "the current layer stays, as after Add";
+
+    ClickRow(1);
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_DeleteLayer));
+    EXPECT_EQ(Rows(), (QStringList{"Layer2", "초록", "Layer0"}));
+    EXPECT_EQ(Order(), (std::vector<TColor>{Red, Green, clKeyColor}));
+    Undo();
+    EXPECT_EQ(Rows(), (QStringList{"Layer3", "파랑", "초록", "Layer0"}));
+    Undo();
+    EXPECT_EQ(Rows(), (QStringList{"파랑", "초록", "Layer0"}));
 }
 
 struct TCommandCase {

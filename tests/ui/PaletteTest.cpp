@@ -13,6 +13,7 @@
 #include "platform/FileReplace.h"
 #include "platform/PaletteFile.h"
 #include "tools/ToolEngine.h"
+#include "window/EditorSettings.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -35,11 +36,6 @@ constexpr TColor Inside = RGB(0xF0, 0xE0, 0x10);
 
 const TColor Red = TPalette::DefaultColors()[16];
 const TColor Blue = TPalette::DefaultColors()[20];
-
-QSettings EditorSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
-                     QStringLiteral("Tessaro"));
-}
 
 class PaletteTest : public MainWindowTest {
 protected:

@@ -6,13 +6,17 @@
 
 #include "PixelAssert.h"
 #include "platform/SystemMemory.h"
+#include "window/PictureSizeDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QTimer>
 #include <set>
 
 namespace {
@@ -253,6 +257,53 @@ TEST_F(PictureMenuTest, EachOperationIsOneUndoStep) {
         ASSERT_NO_FATAL_FAILURE(Redo());
         EXPECT_EQ(EditorState(*Main), after);
     }
+}
+
+// Answers the size dialog once it has come up: act plays the user on its controls, then
+// Return confirms it.
+void AnswerSizeDialog(const std::function<void(TPictureSizeDialog&)>& act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* dialog = dynamic_cast<TPictureSizeDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isActiveWindow())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    poll->start(10);
+}
+
+// "그림 크기..." in percent with the ratio locked and smooth resampling: three times the
+// size, transparency where the nearest pixel is transparent, the colours blended only where
+// two opaque colours meet, never with the transparent pixels; one step of the history.
+TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
+    ASSERT_TRUE(Document().NewPicture(40, 30));
+    FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 20, 10}, Red);
+    FillArea(LayerList->GetLayer(0)->GetCanvas(), {20, 0, 40, 10}, Blue);
+    AnswerSizeDialog([](TPictureSizeDialog& dialog) {
+        QTest::keyClick(dialog.UnitBox(), Qt::Key_Down);
+        QTest::keyClick(dialog.ResampleBox(), Qt::Key_Down);
+        auto* width = dialog.findChildren<QSpinBox*>().at(0);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("300"));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_PictureSize));
+    ASSERT_EQ(PictureSize(), QSize(120, 90));
+    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
+        if (y >= 30)
+            return clKeyColor;
+        if (x == 59)
+            return RGB(157, 27, 90);
+        if (x == 60)
+            return RGB(93, 33, 150);
+        return x < 59 ? Red : Blue;
+    }));
+    Undo();
+    EXPECT_EQ(PictureSize(), QSize(40, 30));
+    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(19, 9), Red);
 }
 
 // "창 크기에 맞춤" is checked while the picture follows the window. An operation fixes the

@@ -48,7 +48,8 @@ TEST_F(SaveAsTest, NewFileItemsComeBelowTheDesignsFour) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts, (QStringList{"불러오기", "저장하기", "-", "그림 불러오기", "화면 저장", "-",
                                   "다른 이름으로 저장...", "최근 파일", "-", "새 그림...",
-                                  "그림 내보내기..."}));
+                                  "그림 내보내기...", "-", "끝내기"}));
+    EXPECT_EQ(Main->M_Quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(Main->M_Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(Main->M_SaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(Main->M_File->actions()[7]->menu(), Main->M_Recent);

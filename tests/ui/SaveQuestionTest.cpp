@@ -249,6 +249,33 @@ TEST_F(SaveQuestionTest, NoQuestionWithoutUnsavedWork) {
     EXPECT_TRUE(user.Seen().empty());
 }
 
+// "끝내기" (Ctrl+Q) closes the window after the same question closing asks: "취소" keeps it
+// open with the work, "저장 안 함" lets it go; without unsaved work it closes unasked.
+TEST_F(SaveQuestionTest, QuitAsksAsClosingDoes) {
+    DrawRectangle({5, 5}, {40, 30});
+    {
+        TModalDriver user({TModalAnswer::Press(CancelAnswer)});
+        ASSERT_TRUE(user.Run([&] { Key(Qt::Key_Q, Qt::ControlModifier); }));
+        ASSERT_EQ(user.Seen().size(), 1u);
+        ExpectQuestion(user.Seen()[0]);
+    }
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_TRUE(Main->HasUnsavedWork());
+    {
+        TModalDriver user({TModalAnswer::Press(DiscardAnswer)});
+        ASSERT_TRUE(user.Run([&] { Key(Qt::Key_Q, Qt::ControlModifier); }));
+        ASSERT_EQ(user.Seen().size(), 1u);
+        ExpectQuestion(user.Seen()[0]);
+    }
+    EXPECT_FALSE(Main->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+    TModalDriver user({});
+    ASSERT_TRUE(user.Run([&] { Main->M_Quit->trigger(); }));
+    EXPECT_TRUE(user.Seen().empty());
+    EXPECT_FALSE(Main->isVisible());
+}
+
 // "저장하기" with a piece floating drops it first where it floats, onto the current layer,
 // as one step: Ctrl+Z takes the drop back (the piece does not float again), a second Ctrl+Z
 // the rectangle under it.

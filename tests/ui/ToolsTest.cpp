@@ -185,8 +185,9 @@ TEST_F(ToolsTest, CutSelectionLeavesAHoleThatALaterPressDoesNotFill) {
         EXPECT_NE(FloatPart, nullptr);
     }
 
-    // A left press discards the piece without pasting it, though the pen click paints nothing.
-    Choose(&TMain::PenBtn);
+    // A left press discards the piece without pasting it, though the line click paints
+    // nothing.
+    Choose(&TMain::SpeedButton5);
     Gesture({{100, 100}});
     EXPECT_EQ(FloatPart, nullptr);
     ExpectLayer(0, hole);

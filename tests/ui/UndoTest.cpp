@@ -95,6 +95,12 @@ public:
         Choose(&TMain::PenBtn);
         Mouse.Gesture(LayerList, {from, to});
     }
+    // A click of the line tool: a line that ends where it starts paints nothing.
+    void LineClick(QPoint at) {
+        Main->SetColor(Ink);
+        Choose(&TMain::SpeedButton5);
+        Mouse.Gesture(LayerList, {at});
+    }
 
     // The stack and the panel.
     TEditorState State() const { return EditorState(*Main); }
@@ -183,9 +189,9 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
     const auto redo = [](UndoTest& t) { t.CtrlY(); };
     RunSteps(*this,
              {
-                 {"a pen click changes nothing",
+                 {"a line click changes nothing",
                   [](UndoTest& t) {
-                      t.PenStroke({5, 5}, {5, 5});
+                      t.LineClick({5, 5});
                   },
                   false, false},
                  {"a stroke", stroke, true, false},
@@ -370,8 +376,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Choose(&TMain::RectSelectBtn);
              t.Mouse.Gesture(LayerList, {{20, 30}, {90, 80}});
              ASSERT_NE(FloatPart, nullptr);
-             t.Choose(&TMain::PenBtn);
-             t.Mouse.Gesture(LayerList, {{200, 200}});
+             t.LineClick({200, 200});
              ASSERT_EQ(FloatPart, nullptr);
          }},
         {"the hole of a cut free-form outline, its piece discarded", layers(1, 0),
@@ -379,8 +384,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
              t.Cut(true);
              t.Choose(&TMain::SpeedButton6);
              t.Mouse.Gesture(LayerList, {{20, 30}, {90, 30}, {60, 90}});
-             t.Choose(&TMain::PenBtn);
-             t.Mouse.Gesture(LayerList, {{200, 200}});
+             t.LineClick({200, 200});
              ASSERT_EQ(FloatPart, nullptr);
          }},
         {"the paste of a piece lifted without cut and dragged",
@@ -657,7 +661,7 @@ TEST_F(UndoTest, ClosingAsksToSaveOnlyWhenTheLayersChanged) {
         {"nothing done", [](UndoTest&) {}, {}, true, false},
         {"a click that changed nothing",
          [](UndoTest& t) {
-             t.PenStroke({9, 9}, {9, 9});
+             t.LineClick({9, 9});
          },
          {},
          true,

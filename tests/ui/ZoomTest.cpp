@@ -2,6 +2,8 @@
 // pointer, the tools at any zoom landing on the picture pixel under the pointer, scroll
 // bars, panning and the status bar.
 
+#include "Composition.h"
+#include "Pictures.h"
 #include "PixelAssert.h"
 #include "ViewPicture.h"
 #include "WidgetDriver.h"
@@ -43,6 +45,16 @@ protected:
     static QPointF PictureAt(QPoint at) {
         const QPoint origin = LayerList->PictureOrigin();
         return QPointF(at - origin) / LayerList->Zoom();
+    }
+
+    // The screen pixels a rectangle of picture pixels covers at least in part.
+    static QRect ViewOf(const TRect& rect) {
+        const double zoom = LayerList->Zoom();
+        const QPoint origin = LayerList->PictureOrigin();
+        return QRect(
+            origin + QPoint(int(std::floor(rect.Left * zoom)), int(std::floor(rect.Top * zoom))),
+            origin + QPoint(int(std::ceil(rect.Right * zoom)) - 1,
+                            int(std::ceil(rect.Bottom * zoom)) - 1));
     }
 
     // The centre of picture pixel (x, y) on the view.
@@ -89,12 +101,124 @@ TEST_F(ZoomTest, TheViewMenuZoomsByItsKeysAboutTheCentre) {
             EXPECT_NEAR(PictureAt(centre).x(), before.x(), 1.0 / step.zoom + 0.5);
         }
     }
-    // The largest picture that fits: 1000 x 800 fits at 25 % only.
+    // Below 100 % the whole picture shows at the largest zoom that fits, between the steps:
+    // 1000 x 800 fills the view's width.
     Picture(1000, 800);
     ListKey(Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(LayerList->Zoom(), 0.25);
+    const QSize view = LayerList->size();
+    EXPECT_EQ(LayerList->Zoom(), std::min(view.width() / 1000.0, view.height() / 800.0));
+    EXPECT_EQ(Main->ZoomLabel->text(), QString::number(LayerList->Zoom() * 100, 'g', 5) + "%");
     EXPECT_FALSE(LayerList->HorizontalBar()->isVisible());
     EXPECT_FALSE(LayerList->VerticalBar()->isVisible());
+    const QRect shown = ViewOf({0, 0, 1000, 800});
+    EXPECT_TRUE(LayerList->ViewRect().contains(shown));
+    EXPECT_TRUE(shown.width() == view.width() || shown.height() == view.height());
+    // The steps go on from a fitted zoom.
+    ListKey(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(LayerList->Zoom(), 0.25);
+}
+
+// "화면에 맞춤"'s zoom: from 100 % up the largest step that fits, below it the largest zoom
+// at which the zoomed picture, rounded up to whole screen pixels, still fits, down to the
+// smallest step.
+TEST(ViewGeometry, FitZoomIsAStepFromFullSizeUpAndExactBelow) {
+    const struct {
+        QSize picture;
+        QSize view;
+        double zoom;
+    } cases[] = {
+        {{100, 50}, {406, 363}, 4},
+        {{406, 363}, {406, 363}, 1},
+        {{407, 363}, {406, 363}, 406.0 / 407},
+        {{1000, 800}, {406, 363}, 0.406},
+        {{16384, 16384}, {406, 363}, 363.0 / 16384},
+        {{3, 16384}, {406, 100}, 0.015625},
+        {{}, {406, 363}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width()) + " x " +
+                     std::to_string(c.picture.height()));
+        const double zoom = TViewGeometry::FitZoom(c.picture, c.view);
+        EXPECT_NEAR(zoom, c.zoom, 1e-12);
+        if (zoom > TViewGeometry::ZoomSteps.front()) {
+            EXPECT_LE(std::ceil(c.picture.width() * zoom), c.view.width());
+            EXPECT_LE(std::ceil(c.picture.height() * zoom), c.view.height());
+        }
+    }
+}
+
+// Below 12.5 % the steps go on to 6.25, 3.125 and 1.5625 %, the last step.
+TEST_F(ZoomTest, TheStepsGoOnBelowAnEighth) {
+    Picture(3000, 2000);
+    LayerList->SetZoom(0.125);
+    for (const char* label : {"6.25%", "3.125%", "1.5625%", "1.5625%"}) {
+        ListKey(Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_EQ(Main->ZoomLabel->text(), label);
+    }
+    EXPECT_EQ(LayerList->Zoom(), 0.015625);
+    ListKey(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(LayerList->Zoom(), 0.03125);
+}
+
+// Below 100 % a screen pixel over any opaque picture pixel shows the mean of its opaque
+// pixels, so lines one picture pixel wide show in their colour at every step; where no layer
+// covers, the checkerboard is drawn in squares of 4 x 4 screen pixels. Back at 100 % the
+// screen is the composite, checkerboard and all, pixel for pixel.
+TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
+    ASSERT_TRUE(Document().NewPicture(2000, 1600));
+    TCanvas& canvas = LayerList->GetLayer(0)->GetCanvas();
+    FillArea(canvas, {0, 77, 2000, 78}, Ink);
+    FillArea(canvas, {133, 0, 134, 1600}, Ink);
+    LayerList->Repaint();
+    LayerList->SetScroll({0, 0});
+    for (const double zoom : {0.5, 0.125, 0.0625, 0.03125, 0.015625}) {
+        SCOPED_TRACE(zoom);
+        LayerList->SetZoom(zoom);
+        QApplication::processEvents();
+        const auto screen = ViewedScreen(LayerList);
+        const QRect line = ViewOf({0, 77, 2000, 78});
+        const QRect column = ViewOf({133, 0, 134, 1600});
+        ASSERT_EQ(line.height(), 1);
+        ASSERT_EQ(column.width(), 1);
+        const QRect view = LayerList->ViewRect() & ViewOf({0, 0, 2000, 1600});
+        for (int x = view.left(); x <= view.right(); ++x)
+            ASSERT_EQ(screen->GetPixel(x, line.top()), Ink) << x;
+        for (int y = view.top(); y <= view.bottom(); ++y)
+            ASSERT_EQ(screen->GetPixel(column.left(), y), Ink) << y;
+        // The checkerboard's squares, counted from the picture's corner on the screen, in the
+        // view's bottom-right corner, far from the lines.
+        const QPoint corner = LayerList->PictureOrigin();
+        for (int y = view.bottom() - 9; y <= view.bottom(); ++y)
+            for (int x = view.right() - 9; x <= view.right(); ++x) {
+                const bool silver = ((x - corner.x()) / 4 + (y - corner.y()) / 4) % 2 == 0;
+                ASSERT_EQ(screen->GetPixel(x, y), silver ? clSilver : clGray) << x << ", " << y;
+            }
+    }
+    LayerList->SetZoom(1);
+    QApplication::processEvents();
+    const auto composed = ComposedFromScratch(Document());
+    EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *ViewedPart(LayerList, *composed)));
+}
+
+// "화면에 맞춤" on the largest picture shows all of it, and its one-pixel line with it.
+TEST_F(ZoomTest, TheLargestPictureFitsTheView) {
+    ASSERT_TRUE(Document().NewPicture(16384, 16384));
+    FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 9000, 16384, 9001}, Ink);
+    LayerList->Repaint();
+    ListKey(Qt::Key_0, Qt::ControlModifier);
+    const QSize view = LayerList->size();
+    EXPECT_EQ(LayerList->Zoom(), std::min(view.width(), view.height()) / 16384.0);
+    EXPECT_LT(LayerList->Zoom(), 0.03125);
+    EXPECT_FALSE(LayerList->HorizontalBar()->isVisible());
+    EXPECT_FALSE(LayerList->VerticalBar()->isVisible());
+    const QRect whole = ViewOf({0, 0, 16384, 16384});
+    EXPECT_TRUE(LayerList->ViewRect().contains(whole));
+    QApplication::processEvents();
+    const auto screen = ViewedScreen(LayerList);
+    const int line = ViewOf({0, 9000, 1, 9001}).top();
+    for (int x = whole.left(); x <= whole.right(); ++x)
+        ASSERT_EQ(screen->GetPixel(x, line), Ink) << x;
+    EXPECT_NE(screen->GetPixel(whole.left(), line - 1), Ink);
 }
 
 // Ctrl+wheel keeps the picture point under the pointer where it is, to a screen pixel, in
@@ -148,6 +272,38 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
         EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
             return x >= 2 && x < 8 && y >= 3 && y < 5 ? Ink : clKeyColor;
         }));
+    }
+}
+
+// A click of the pen paints the picture pixel under the pointer, through the window system,
+// at 100 % and at 1200 %; so does a press whose moves stay within that pixel. The screen
+// shows it.
+TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
+    for (const double zoom : {1.0, 12.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_TRUE(Document().NewPicture(60, 40));
+        LayerList->SetZoom(zoom);
+        LayerList->SetScroll({0, 0});
+        Main->SetColor(Ink);
+        Choose(&TMain::PenBtn);
+        WinPress(Centre(7, 5));
+        WinRelease(Centre(7, 5));
+        const QPoint corner = LayerList->ToScreen({20, 9});
+        WinDrag({corner, corner + QPoint(1, 0), corner + QPoint(1, 1)});
+        const auto dots = [zoom](int x, int y) {
+            return (x == 7 && y == 5) || (zoom > 1 && x == 20 && y == 9) ? Ink : clKeyColor;
+        };
+        EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [&](int x, int y) {
+            // At 100 % the press's moves reach the next pixels: a 1-pixel line to (21, 10).
+            if (zoom == 1 && ((x == 20 && y == 9) || (x == 21 && y == 9)))
+                return Ink;
+            return dots(x, y);
+        }));
+        QApplication::processEvents();
+        const auto screen = ViewedScreen(LayerList);
+        const QPoint at = Centre(7, 5);
+        EXPECT_EQ(screen->GetPixel(at.x(), at.y()), Ink);
     }
 }
 
