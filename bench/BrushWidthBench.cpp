@@ -23,7 +23,7 @@ void BM_BrushMoveAtWidth(benchmark::State& state) {
     const int width = int(state.range(0));
     TLayerStack stack;
     PrepareStack(stack, TStackContent::Dense, PictureWidth, PictureHeight);
-    if (stack.Width() != PictureWidth || stack.Height() != PictureHeight) {
+    if (stack.Frame().Width() != PictureWidth || stack.Frame().Height() != PictureHeight) {
         state.SkipWithError("the picture did not reach the asked size");
         return;
     }

@@ -33,7 +33,7 @@ void BM_LoadManyLayers(benchmark::State& state) {
     }
     TLayerStack& document = LayerList->Document();
     // A fixed size takes the records' own, so the layers stay one pixel.
-    document.SetFixedSize(true);
+    document.Frame().SetFixedSize(true);
     TMemoryStream many = LayerFileOf(count);
     TMemoryStream one = LayerFileOf(1);
     std::vector<double> loads;

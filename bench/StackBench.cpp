@@ -33,7 +33,7 @@ void BM_StackComposite(benchmark::State& state) {
     const std::size_t pixels = std::size_t(W) * std::size_t(H);
     TLayerStack stack;
     stack.SetAutoRepaint(false);
-    stack.Resize(W, H);
+    stack.Frame().Resize(W, H);
     while (stack.Count() < StackLayers)
         stack.AddLayer();
     std::vector<std::vector<std::uint32_t>> argb;
@@ -50,9 +50,9 @@ void BM_StackComposite(benchmark::State& state) {
     std::vector<std::uint8_t> copy(layerBytes);
     // The three are taken in turns so that a change in the machine's load reaches all.
     std::vector<double> composites, pixmans, memcpys;
-    stack.Paint();
+    stack.Composite().Paint();
     for (auto _ : state) {
-        composites.push_back(MedianMicroseconds(3, [&] { stack.Paint(); }));
+        composites.push_back(MedianMicroseconds(3, [&] { stack.Composite().Paint(); }));
         pixmans.push_back(MedianMicroseconds(3, [&] {
             for (pixman_image_t* source : sources)
                 pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0, 0, 0,
@@ -100,7 +100,7 @@ void BM_LayerVisibilityToggle(benchmark::State& state) {
     TCanvas& canvas = layer.GetCanvas();
     canvas.Brush.SetColor(RGB(250, 120, 30));
     canvas.FillRect(state.range(0) == 0 ? TRect{1700, 900, 1900, 1100} : TRect{0, 0, W, H});
-    stack.Paint();
+    stack.Composite().Paint();
     std::vector<double> toggles;
     for (auto _ : state)
         for (const std::uint8_t visible : {0, 1})
@@ -118,13 +118,13 @@ void BM_ComposeAreaThreads(benchmark::State& state) {
     const int H = 1080;
     TLayerStack stack;
     PrepareStack(stack, TStackContent::Dense, W, H);
-    stack.Paint();
+    stack.Composite().Paint();
     const TRect area{0, 0, W, int(state.range(0))};
     const std::size_t saved =
         SetParallelComposePixels(state.range(1) == 0 ? std::numeric_limits<std::size_t>::max() : 0);
     std::vector<double> times;
     for (auto _ : state)
-        times.push_back(ElapsedMicrosecondsOf([&] { stack.Compose(area); }));
+        times.push_back(ElapsedMicrosecondsOf([&] { stack.Composite().Compose(area); }));
     SetParallelComposePixels(saved);
     state.counters["compose_us"] = Median(times);
 }

@@ -92,7 +92,7 @@ inline void StoreLayer(TImageLayer& layer, const std::vector<std::uint32_t>& wor
 // repaint off.
 inline void PrepareStack(TLayerStack& stack, TStackContent content, int width, int height) {
     stack.SetAutoRepaint(false);
-    stack.Resize(width, height);
+    stack.Frame().Resize(width, height);
     while (stack.Count() < StackLayers)
         stack.AddLayer();
     for (int i = 0; i < StackLayers; ++i)
@@ -102,10 +102,10 @@ inline void PrepareStack(TLayerStack& stack, TStackContent content, int width, i
 // The median elapsed time of samples full composites of stack, which run on every core; the
 // first, which looks at the layers' tiles, is not counted.
 inline double CompositeMicroseconds(TLayerStack& stack, int samples = 20) {
-    stack.Paint();
+    stack.Composite().Paint();
     std::vector<double> times;
     for (int i = 0; i < samples; ++i)
-        times.push_back(ElapsedMicrosecondsOf([&] { stack.Paint(); }));
+        times.push_back(ElapsedMicrosecondsOf([&] { stack.Composite().Paint(); }));
     return Median(times);
 }
 

@@ -42,8 +42,8 @@ void StrokeBench(benchmark::State& state, std::uint8_t tool) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     TLayerStack stack;
-    stack.Resize(w, h);
-    if (stack.Width() != w || stack.Height() != h) {
+    stack.Frame().Resize(w, h);
+    if (stack.Frame().Width() != w || stack.Frame().Height() != h) {
         state.SkipWithError("the canvas did not reach the asked size");
         return;
     }

@@ -41,7 +41,7 @@ public:
     void Draw(TLayerStack& stack, const TViewGeometry& view, QRect area = {}) {
         if (area.isNull())
             area = QRect(QPoint(0, 0), ViewSize);
-        TBitmap& picture = stack.Picture();
+        TBitmap& picture = stack.Composite().Picture();
         const QImage image(picture.ScanLine(0), picture.Width(), picture.Height(),
                            qsizetype(picture.Stride()), QImage::Format_RGB32);
         const TPoint first = view.ToPicture(area.topLeft());
@@ -59,7 +59,7 @@ public:
     void DrawReduced(TLayerStack& stack, const TViewGeometry& view) {
         const QRect area = QRect(QPoint(0, 0), ViewSize) & view.ToView(stack.PictureRect());
         QPainter painter(&FImage);
-        painter.drawImage(area.topLeft(), ReducedPicture(stack.Picture(), view, area));
+        painter.drawImage(area.topLeft(), ReducedPicture(stack.Composite().Picture(), view, area));
     }
 
 private:
@@ -76,22 +76,22 @@ double PeakMegabytes() {
 // an editor that has been looked around in has it: the composite's memory is in use.
 void Prepare(TLayerStack& stack, TViewGeometry& view) {
     PrepareStack(stack, TStackContent::Dense, Side, Side);
-    stack.SetFixedSize(true);
-    stack.Paint();
+    stack.Frame().SetFixedSize(true);
+    stack.Composite().Paint();
     view.SetPicture({Side, Side});
     view.SetView(ViewSize);
     view.SetScroll({Side / 2, Side / 2});
-    stack.SetShownRect(view.Shown());
+    stack.Composite().SetShownRect(view.Shown());
     stack.Repaint();
     // The first composite after the layers were written finds out what they hold.
-    stack.Paint();
+    stack.Composite().Paint();
 }
 
 // Zooms without measuring, then makes every part of the picture but the shown one stale
 // again as a change of the whole picture does.
 void Restale(TLayerStack& stack, TViewGeometry& view, double zoom) {
     view.ZoomAt(zoom, QPoint(ViewSize.width() / 2, ViewSize.height() / 2));
-    stack.SetShownRect(view.Shown());
+    stack.Composite().SetShownRect(view.Shown());
     stack.LayerChange(nullptr);
     stack.SetAutoRepaint(true);
     stack.SetAutoRepaint(false);
@@ -122,7 +122,7 @@ void BM_LargePictureView(benchmark::State& state) {
         for (int i = 0; i < Steps; ++i)
             scrolls.push_back(ElapsedMicrosecondsOf([&] {
                 view.SetScroll(view.Scroll() + QPoint(ScrollStep, 0));
-                stack.SetShownRect(view.Shown());
+                stack.Composite().SetShownRect(view.Shown());
                 screen.Draw(stack, view);
             }));
         // 100 % to 200 % shows a part already composed; 200 % back to 100 % after the rest
@@ -131,14 +131,15 @@ void BM_LargePictureView(benchmark::State& state) {
             Restale(stack, view, 1);
             zoomIns.push_back(ElapsedMicrosecondsOf([&] {
                 view.ZoomAt(2, centre);
-                stack.SetShownRect(view.Shown());
+                stack.Composite().SetShownRect(view.Shown());
                 screen.Draw(stack, view);
             }));
             Restale(stack, view, 2);
             double composed = 0;
             zoomOuts.push_back(ElapsedMicrosecondsOf([&] {
                 view.ZoomAt(1, centre);
-                composed = ElapsedMicrosecondsOf([&] { stack.SetShownRect(view.Shown()); });
+                composed =
+                    ElapsedMicrosecondsOf([&] { stack.Composite().SetShownRect(view.Shown()); });
                 screen.Draw(stack, view);
             }));
             zoomOutComposes.push_back(composed);
@@ -147,22 +148,24 @@ void BM_LargePictureView(benchmark::State& state) {
         // the whole view drawn again, as a window that was covered repaints it.
         for (int i = 0; i < Steps / 8; ++i) {
             Restale(stack, view, 1);
-            stack.SetCheckerBackdrop(true);
-            stack.SetShownRect(view.Shown());
+            stack.Composite().SetCheckerBackdrop(true);
+            stack.Composite().SetShownRect(view.Shown());
             lowZooms.push_back(ElapsedMicrosecondsOf([&] {
                 view.ZoomAt(0.125, centre);
-                stack.SetCheckerBackdrop(false);
-                stack.SetShownRect(view.Shown());
+                stack.Composite().SetCheckerBackdrop(false);
+                stack.Composite().SetShownRect(view.Shown());
                 screen.DrawReduced(stack, view);
             }));
             lowPaints.push_back(ElapsedMicrosecondsOf([&] { screen.DrawReduced(stack, view); }));
         }
-        stack.SetCheckerBackdrop(true);
+        stack.Composite().SetCheckerBackdrop(true);
         // A brush move at 800 %: the layers' change composed and drawn where it shows.
         Restale(stack, view, 8);
         stack.SetAutoRepaint(true);
         stack.SetItemIndex(StackLayers / 2);
-        stack.OnShow = [&](const TRect& area) { screen.Draw(stack, view, view.ToView(area)); };
+        stack.Composite().OnShow = [&](const TRect& area) {
+            screen.Draw(stack, view, view.ToView(area));
+        };
         TStrokeHost host(stack);
         TToolEngine engine;
         const TPoint start = view.ToPicture({200, 200});
@@ -173,7 +176,7 @@ void BM_LargePictureView(benchmark::State& state) {
             moves.push_back(ElapsedMicrosecondsOf([&] { engine.Move(stack, host, point); }));
         }
         engine.Release(stack, host, point);
-        stack.OnShow = nullptr;
+        stack.Composite().OnShow = nullptr;
         stack.SetAutoRepaint(false);
     }
     const double layerBytes =

@@ -14,6 +14,7 @@
 
 #include "FuzzBudget.h"
 #include "document/LayerStack.h"
+#include "document/StackCompositor.h"
 #include "platform/Errors.h"
 #include "platform/OutOfMemoryFault.h"
 #include "platform/Stream.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,24 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), row) != 0)
             return false;
     return true;
+}
+
+// The checkerboard, then the visible layers one at a time bottom to top, the visible work
+// layer directly above the current one.
+std::unique_ptr<TBitmap> ComposedFromScratch(const TLayerStack& stack) {
+    const TRect all = stack.PictureRect();
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(all.Right, all.Bottom);
+    TStackCompositor().PaintBackground(picture->Canvas(), all);
+    for (int index = 0; index < stack.Count(); ++index) {
+        const TImageLayer& layer = *stack.GetLayer(index);
+        if (layer.Visible())
+            layer.DrawTo(picture->Canvas(), all, all);
+        if (index == stack.ItemIndex() && stack.WorkLayer().Visible())
+            stack.WorkLayer().DrawTo(picture->Canvas(), all, all);
+    }
+    return picture;
 }
 
 std::vector<std::uint8_t> Saved(const TLayerStack& stack) {
@@ -73,7 +93,7 @@ TState StateOf(const TLayerStack& stack) {
     }
     state.Width = stack.PictureWidth();
     state.Height = stack.PictureHeight();
-    state.Fixed = stack.FixedSize();
+    state.Fixed = stack.Frame().FixedSize();
     state.ItemIndex = stack.ItemIndex();
     return state;
 }
@@ -163,29 +183,29 @@ std::function<void(TLayerStack&)> Command(std::uint8_t kind, TReader& in, TView&
         return [&in](TLayerStack& s) {
             const int width = in.Side();
             const int height = in.Side();
-            s.SetCanvasSize(width, height, TAnchor(in.Byte() % 9));
+            s.Frame().SetCanvasSize(width, height, TAnchor(in.Byte() % 9));
         };
     case 9:
         return [&in](TLayerStack& s) {
             const int width = in.Side();
-            s.ScalePicture(width, in.Side());
+            s.Frame().ScalePicture(width, in.Side());
         };
     case 10:
         return [&in](TLayerStack& s) {
             const int left = in.Byte() % 32 - 4;
             const int top = in.Byte() % 32 - 4;
-            s.CropPicture({left, top, left + in.Side(), top + in.Side()});
+            s.Frame().CropPicture({left, top, left + in.Side(), top + in.Side()});
         };
     case 11:
-        return [](TLayerStack& s) { s.FlipHorizontal(); };
+        return [](TLayerStack& s) { s.Frame().FlipHorizontal(); };
     case 12:
-        return [](TLayerStack& s) { s.FlipVertical(); };
+        return [](TLayerStack& s) { s.Frame().FlipVertical(); };
     case 13:
-        return [](TLayerStack& s) { s.RotateClockwise(); };
+        return [](TLayerStack& s) { s.Frame().RotateClockwise(); };
     case 14:
-        return [](TLayerStack& s) { s.RotateCounterClockwise(); };
+        return [](TLayerStack& s) { s.Frame().RotateCounterClockwise(); };
     case 15:
-        return [](TLayerStack& s) { s.RotateHalf(); };
+        return [](TLayerStack& s) { s.Frame().RotateHalf(); };
     case 16:
         return [index](TLayerStack& s) { s.SetItemIndex(index(s)); };
     case 17:
@@ -207,9 +227,9 @@ std::function<void(TLayerStack&)> Command(std::uint8_t kind, TReader& in, TView&
         return [&in, &view](TLayerStack& s) {
             const std::uint8_t how = in.Byte();
             if (how & 1)
-                s.SetFixedSize(!s.FixedSize());
+                s.Frame().SetFixedSize(!s.Frame().FixedSize());
             view = {how >> 4, in.Byte() % 16};
-            s.Resize(view.Width, view.Height);
+            s.Frame().Resize(view.Width, view.Height);
         };
     default:
         return [](TLayerStack& s) { Reload(s); };
@@ -239,9 +259,9 @@ void RunCommands(TReader& in) {
     TView view;
     view.Width = in.Byte() % 16;
     view.Height = in.Byte() % 16;
-    stack.Resize(view.Width, view.Height);
+    stack.Frame().Resize(view.Width, view.Height);
     if (in.Byte() & 1)
-        stack.NewPicture(in.Side(), in.Side());
+        stack.Frame().NewPicture(in.Side(), in.Side());
     while (in.More()) {
         const std::uint8_t op = in.Byte();
         // The top bit runs the command with the count-th new pixel buffer failing.
@@ -257,7 +277,7 @@ void RunCommands(TReader& in) {
         // A picture that follows the view and could not grow to it under a fault grows now,
         // as at the window's next resize, and as an undo that lets it follow the view again
         // makes it grow.
-        stack.Resize(view.Width, view.Height);
+        stack.Frame().Resize(view.Width, view.Height);
         const TState before = StateOf(stack);
         const std::uint64_t position = stack.History().StateId();
         const bool couldUndo = stack.CanUndo();
@@ -303,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     TLayerStack stack;
-    stack.Resize(data[0] & 15, data[1] & 15);
+    stack.Frame().Resize(data[0] & 15, data[1] & 15);
     const std::vector<std::uint8_t> before = Saved(stack);
     TMemoryStream stream(std::vector<std::uint8_t>(data + 2, data + size));
     try {
@@ -319,16 +339,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBitmap shown;
     shown.SetPixelFormat(pf32bit);
     shown.SetSize(picture.Right, picture.Bottom);
-    shown.Canvas().CopyRect(picture, stack.Canvas(), picture);
+    shown.Canvas().CopyRect(picture, stack.Composite().Canvas(), picture);
     // The picture the load showed is what a from-scratch composition gives.
-    stack.PaintBackground(picture);
-    stack.DrawLayers(stack.Canvas(), picture, picture);
-    if (!SamePixels(shown, stack.Picture()))
+    if (!SamePixels(shown, *ComposedFromScratch(stack)))
         std::abort();
 
     const std::vector<std::uint8_t> saved = Saved(stack);
     TLayerStack again;
-    again.Resize(stack.Width(), stack.Height());
+    again.Frame().Resize(stack.Frame().Width(), stack.Frame().Height());
     TMemoryStream reread(saved);
     again.LoadFromStream(reread);
     if (again.Count() != stack.Count() || Saved(again) != saved)

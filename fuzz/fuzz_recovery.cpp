@@ -37,7 +37,7 @@ void Restore(TRecoveryState& state) {
     } catch (const EOutOfMemory&) {
         return;
     }
-    if (std::size_t(stack.Count()) != layers || stack.FixedSize() != state.FixedSize ||
+    if (std::size_t(stack.Count()) != layers || stack.Frame().FixedSize() != state.FixedSize ||
         (layers > 0 &&
          (stack.PictureWidth() < state.Width || stack.PictureHeight() < state.Height ||
           stack.GetLayer(int(layers) - 1)->Name() != name)))

@@ -1,58 +1,49 @@
 #pragma once
 // TLayerStack: the layer document. It owns the ordered layers (index 0 at the bottom), the
-// work layer the tools draw on and the index of the current layer, and composes the visible
-// layers over the checkerboard into a 32-bit picture of the canvas's size. A view shows that
-// picture; the stack tells it which area to show after each change.
-//
-// The layers all share the picture's size, which is the largest canvas the picture has had
-// (or the largest record of the file it was loaded from), so a canvas that shrinks for a
-// while loses nothing; once a size is chosen (FixedSize) the picture keeps it. The canvas is
-// the top-left part of the picture the size of the view at 100 % (the whole picture with a
-// fixed size): what the screen export and copying take. The composite covers the whole
-// picture, and is composed where the view shows it (SetShownRect). Layer pixels, composite
-// pixels and canvas pixels share one coordinate system.
+// work layer the tools draw on and the index of the current layer, and keeps its composite
+// (Composite.h), the picture a view shows, up to date with every change. The picture's size
+// and the operations on the whole picture are its frame's (PictureFrame.h). Layer pixels,
+// composite pixels and canvas pixels share one coordinate system.
 
+#include "document/Composite.h"
 #include "document/History.h"
 #include "document/ImageLayer.h"
 #include "document/LayerHost.h"
-#include "document/PictureChange.h"
-#include "document/PictureTransform.h"
-#include "document/SmoothScale.h"
-#include "document/StackCompositor.h"
+#include "document/PictureFrame.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TLayerEdit;
 struct TLoadedLayers;
 class TStream;
 
-// The stack coordinates: it keeps the layers' order and the current index, grows the picture
-// within the memory budget, tracks what changed and repaints it. Composing is its compositor's
-// (StackCompositor.h), the undo steps are LayerSteps.h's, which act on it as their TLayerHost,
-// and reading and writing the layer file is LayerStackFile.h's.
-class TLayerStack final : private TLayerHost, private TPictureHost {
+// The stack coordinates: it keeps the layers' order and the current index and the edit that
+// makes the history's steps, tracks what changed and repaints it. Composing is its
+// composite's (Composite.h), the picture's size its frame's (PictureFrame.h), the undo steps
+// are LayerSteps.h's, which act on it as their TLayerHost, and reading and writing the layer
+// file is LayerStackFile.h's.
+class TLayerStack final : private TLayerHost {
 public:
-    // One empty layer, current, and a hidden work layer, all 0 x 0 until Resize.
+    // One empty layer, current, and a hidden work layer, all 0 x 0 until the frame is given
+    // a size.
     TLayerStack();
     ~TLayerStack();
     TLayerStack(const TLayerStack&) = delete;
     TLayerStack& operator=(const TLayerStack&) = delete;
 
-    // The canvas: the view's size at 100 % within the picture while the picture follows the
-    // view, the whole picture with a fixed size.
-    int Width() const { return ClientRect().Right; }
-    int Height() const { return ClientRect().Bottom; }
-    TRect ClientRect() const {
-        return FFixed ? PictureRect()
-                      : IntersectRect({0, 0, FViewWidth, FViewHeight}, PictureRect());
-    }
     // The layers' common size, never smaller than the canvas while it follows the canvas.
     TRect PictureRect() const { return FWorkLayer ? FWorkLayer->Bitmap().BoundsRect() : TRect{}; }
+    int PictureWidth() const { return PictureRect().Right; }
+    int PictureHeight() const { return PictureRect().Bottom; }
+    // The picture's size mode, the canvas and the operations on the whole picture.
+    TPictureFrame& Frame() { return FFrame; }
+    const TPictureFrame& Frame() const { return FFrame; }
 
     int Count() const { return int(FLayers.size()); }
     // The layer at index, or nullptr outside 0..Count-1.
@@ -62,6 +53,7 @@ public:
     // Makes layer value current when it exists; otherwise nothing. Never repaints.
     void SetItemIndex(int value);
     TImageLayer& WorkLayer() { return *FWorkLayer; }
+    const TImageLayer& WorkLayer() const { return *FWorkLayer; }
 
     // While off, layer changes do not repaint; switching it on repaints once what changed.
     void SetAutoRepaint(bool value);
@@ -77,44 +69,16 @@ public:
     bool DeleteLayer(int index);
     // Deletes every layer from the top down, each deletion repainting.
     void Clear();
-    // Gives the canvas the size width x height, the view's at 100 %. The layers, and then the
-    // work layer, grow (new pixels clKeyColor) where the canvas outgrows the picture and
-    // never shrink. Only what the picture gains is composed, counted as one repaint; the view
-    // repaints the resized area itself. When growing the layers would pass MemoryBudget(),
-    // they keep their size and the canvas stops at the picture's edges, and OnGrowRefused is
-    // called the first time since the start or the last load. With a fixed size (FixedSize)
-    // the layers stay as they are.
-    void Resize(int width, int height);
-    std::function<void()> OnGrowRefused;
     // Records what a layer's change touched and, while automatic repaint is on, repaints it.
     void LayerChange(TObject* sender);
 
-    // The composed 32-bit picture, the picture's size, that the view shows; up to date where
-    // the view shows it.
-    TBitmap& Picture() { return FCanvas; }
-    TCanvas& Canvas() { return FCanvas.Canvas(); }
+    // The composed picture a view shows, kept up to date with every repaint.
+    TComposite& Composite() { return FComposite; }
+    const TComposite& Composite() const { return FComposite; }
 
     // Composes the whole picture and has it shown at once. Layer pixels written directly,
     // without a change notification, are looked at anew.
     void Repaint();
-    // Composes the whole picture without showing it.
-    void Paint();
-    // Composes area of the picture: the checkerboard, then the layers over it. What lies
-    // outside the shown rectangle is only marked stale.
-    void Compose(const TRect& area);
-    // The part of the picture the view shows (it may reach past the picture); what became
-    // stale there while it was not shown is composed now. Everything counts as shown until
-    // a view says otherwise. No repaint is counted: the picture did not change.
-    void SetShownRect(const TRect& area);
-    const TRect& ShownRect() const { return FShown; }
-    // Whether the picture has the checkerboard where no visible layer covers (as at start)
-    // or clKeyColor, for a view that draws a backdrop of its own there. A change makes the
-    // whole picture stale, to be composed anew as the view shows it (SetShownRect).
-    void SetCheckerBackdrop(bool checker);
-    // The checkerboard over area of the picture, tiled from its top-left corner.
-    void PaintBackground(const TRect& area);
-    // Visible layers bottom to top, the visible work layer directly above the current one.
-    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const;
 
     // The layer file (LayerStackFile.h); file errors are raised.
     // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
@@ -139,9 +103,6 @@ public:
     // writer, and counts the picture as saved once write has returned.
     void SaveWith(const std::function<void(const std::vector<std::unique_ptr<TImageLayer>>& layers,
                                            int width, int height)>& write);
-    // The flattened screen: the visible layers composited onto white, 32-bit, the canvas's
-    // size. The screen export (pictures/PictureFile.h's WritePicture) writes it.
-    std::unique_ptr<TBitmap> FlatPicture() const;
 
     // ---- Undo and redo -----------------------------------------------------------------
     // Every change between the outermost BeginEdit and its EndEdit is one step of the
@@ -220,50 +181,23 @@ public:
     // them); layers past the last name keep theirs. A list is told as for any change it shows.
     void SetLayerNames(std::vector<std::string> names);
 
-    // ---- The picture's size and operations on the whole picture ------------------------
-    // The picture either follows the canvas (the start: it grows with the canvas and never
-    // shrinks) or has a fixed size, which the canvas's size never changes. Every operation
-    // below fixes the size. Each is one undo step that swaps every layer, the picture's size
-    // and its size mode with those from before (the current index and visibilities come
-    // back with the edit), and repaints once; a picture that follows the canvas again after
-    // an undo grows to the canvas as Resize does. Sizes outside 1..MaxPictureSide are refused
-    // with false; when the new layers would pass MemoryBudget() the operation raises
-    // EOutOfMemory before allocating anything. Either way the stack stays as it was.
-    static constexpr int MaxPictureSide = 16384;
-    // What a view shows around the picture: a plain grey that is neither of the
-    // checkerboard's colours.
-    static constexpr TColor OutsideColor = RGB(96, 96, 96);
-    bool FixedSize() const { return FFixed; }
-    // Fixes the picture's size as it is, or lets it follow the canvas again: it then grows
-    // to the canvas's size within the memory budget, as Resize does. Not a step of the
-    // history; repaints once when the mode changes.
-    void SetFixedSize(bool fixed);
-    int PictureWidth() const { return PictureRect().Right; }
-    int PictureHeight() const { return PictureRect().Bottom; }
-    // Replaces the stack by one empty visible layer of width x height, current, with a fixed
-    // size; the history starts anew and the picture counts as unmodified, as after a load.
-    bool NewPicture(int width, int height);
-    // A canvas of width x height around the picture, placed by anchor: new pixels are
-    // clKeyColor, what falls outside is gone.
-    bool SetCanvasSize(int width, int height, TAnchor anchor);
-    // Every layer scaled to width x height, nearest neighbour or smooth (SmoothScale.h).
-    bool ScalePicture(int width, int height, TResample resample = TResample::Nearest);
-    // Only the part of the picture within rect is kept; false when rect misses the picture.
-    bool CropPicture(const TRect& rect);
-    void FlipHorizontal();
-    void FlipVertical();
-    // Quarter turns swap the picture's width and height.
-    void RotateClockwise();
-    void RotateCounterClockwise();
-    void RotateHalf();
-
-    // How many times the picture has been composed; lets tests count repaints.
-    int PaintCount() const { return FPaintCount; }
-
-    // Called after a repaint composed area, so that a view can show it.
-    std::function<void(const TRect& area)> OnShow;
-
 private:
+    // The frame resizes and replaces the layers through the parts below.
+    friend class TPictureFrame;
+
+    // Holds automatic repaint off for its lifetime and puts it back however the scope ends.
+    class TRepaintHold {
+    public:
+        explicit TRepaintHold(bool& flag) : FFlag(flag), FSaved(std::exchange(flag, false)) {}
+        ~TRepaintHold() { FFlag = FSaved; }
+        TRepaintHold(const TRepaintHold&) = delete;
+        TRepaintHold& operator=(const TRepaintHold&) = delete;
+
+    private:
+        bool& FFlag;
+        bool FSaved;
+    };
+
     // TLayerHost, for the undo steps. TakeLayer and PutLayer take a layer out of the stack,
     // or put one in, without recording it; PutLayer first grows the layer to the picture's
     // size, and when that raises, layer stays with the caller, unchanged.
@@ -292,62 +226,31 @@ private:
     void Adopt(TImageLayer& layer);
     // Marks what putting layer at index, or taking it from there, changes.
     void LayerMoved(const TImageLayer& layer, int index);
-    // The visible layers from index first to index last, bottom to top.
-    std::vector<const TImageLayer*> VisibleLayers(int first, int last) const;
     // Gives every layer and the work layer the size width x height without a repaint.
     void ResizePicture(int width, int height);
+    // Composes what the picture gained since it was old and repaints what changed, as
+    // automatic repaint says.
+    void ShowResize(const TRect& old);
     // Replaces the layers by a file's (LoadFromStream after the whole file was read).
     void PutLoaded(TLoadedLayers loaded);
 
     // Gives the work layer and the composite the size width x height without a repaint;
     // raises EOutOfMemory with both as they were.
     void SizeWorkLayer(int width, int height);
-    // TPictureHost, for the undo step of a whole-picture operation.
-    void SwapPicture(TPictureState& state) override;
-    // Replaces every layer by transform of its pixels, width x height, in one undo step.
-    void TransformPicture(int width, int height,
-                          const std::function<std::unique_ptr<TBitmap>(const TBitmap&)>& transform);
-    // Raises EOutOfMemory when layers layers and the work layer of width x height would pass
-    // the memory budget.
-    static void CheckPictureBudget(std::size_t layers, int width, int height);
-    // Gives the canvas the view's last size again under the present size mode; a canvas or
-    // picture that cannot get the memory keeps its size.
-    void FitView();
-    // Composes area (within the picture) now, shown or not.
-    void ComposeNow(const TRect& area);
-    // Gives the composite the picture's size, marking what it gains outside the shown
-    // rectangle stale.
-    void FitComposite();
-    // Calls visit with the index and the rectangle (within the picture) of every stale-mark
-    // tile that area meets.
-    void ForEachTile(const TRect& area,
-                     const std::function<void(std::size_t, const TRect&)>& visit) const;
+    // Exchanges the layers and the picture's size with state's (the size mode is the
+    // frame's); raises EOutOfMemory with nothing changed when the work layer or the
+    // composite cannot take the new size.
+    void SwapLayers(TPictureState& state);
 
-    TStackCompositor FCompositor;
+    // First, so that it outlives the layers, which tell it of their changes.
+    TComposite FComposite{*this};
     std::vector<std::unique_ptr<TImageLayer>> FLayers;
     std::unique_ptr<TImageLayer> FWorkLayer;
     int FItemIndex = 0;
     bool FAutoRepaint = false;
-    TBitmap FCanvas;
-    int FPaintCount = 0;
-    // What the view shows, and per tile of StaleWidth x StaleHeight pixels (row by row,
-    // FStaleColumns a row) whether the composite may be out of date there. The tiles are
-    // wide because a short part of a long row costs far more per pixel than a long one, and
-    // low because the rows a tile holds beyond the view cost as much as the shown ones; their
-    // height is the compositor's band, so that their edges never cut one.
-    static constexpr int StaleWidth = 256;
-    static constexpr int StaleHeight = TImageLayer::TileHeight;
-    TRect FShown{0, 0, 1 << 30, 1 << 30};
-    std::vector<std::uint8_t> FStale;
-    int FStaleColumns = 0;
     // The union of the rectangles changed since the last repaint.
     TRect FChanged;
-    // OnGrowRefused was called and no load has happened since.
-    bool FGrowRefused = false;
-    // The picture keeps its size whatever the canvas's; the size the view last asked for.
-    bool FFixed = false;
-    int FViewWidth = 0;
-    int FViewHeight = 0;
+    TPictureFrame FFrame{*this};
 
     THistory FHistory;
     std::uint64_t FSavedState = 0;

@@ -116,7 +116,7 @@ bool TLayerStack::MergeDown() {
 }
 
 bool TLayerStack::CanFlattenVisible() const {
-    return VisibleLayers(0, Count() - 1).size() >= 2;
+    return VisibleLayers(FLayers).size() >= 2;
 }
 
 // The layers above the lowest visible one are drawn onto it in order, then taken out from

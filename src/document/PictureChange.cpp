@@ -1,5 +1,7 @@
 #include "document/PictureChange.h"
 
+#include "platform/PictureLimits.h"
+
 #include <utility>
 
 TPictureChange::TPictureChange(TPictureHost& host, TPictureState other)
@@ -11,6 +13,7 @@ std::size_t TPictureChange::Bytes() const {
     std::size_t bytes = sizeof(*this);
     for (const auto& layer : FOther.Layers)
         bytes +=
-            sizeof(TImageLayer) + layer->Bitmap().Stride() * std::size_t(layer->Bitmap().Height());
+            sizeof(TImageLayer) + std::size_t(LayerBytes(std::uint64_t(layer->Bitmap().Width()),
+                                                         std::uint64_t(layer->Bitmap().Height())));
     return bytes;
 }

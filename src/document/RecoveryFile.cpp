@@ -5,7 +5,6 @@
 #include "platform/BmpCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/PictureLimits.h"
-#include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -71,10 +70,6 @@ std::string GetString(TStream& stream,
 void PutString(TStream& stream, const std::string& text) {
     PutU32(stream, std::uint32_t(text.size()));
     stream.WriteBuffer(text.data(), text.size());
-}
-
-std::uint64_t PictureBytes(std::int64_t width, std::int64_t height) {
-    return RowStride(std::size_t(width), 24) * std::uint64_t(height);
 }
 
 // Moves past count bytes that the stream must hold.
@@ -162,7 +157,8 @@ TRecoverySummary Parse(TStream& stream, TRecoveryState* into) {
         }
     }
     // The stack's work layer beside them.
-    summary.Bytes = (std::uint64_t(count) + 1) * PictureBytes(width, height);
+    summary.Bytes =
+        (std::uint64_t(count) + 1) * LayerBytes(std::uint64_t(width), std::uint64_t(height));
 
     if (into)
         into->LayerNames.resize(std::size_t(count));
@@ -198,7 +194,7 @@ TRecoverySummary Parse(TStream& stream, TRecoveryState* into) {
             throw EInvalidRecoveryFile();
         // The piece's picture and the copy the lift makes of it; the outline as read, as the
         // piece keeps it and as its cut-out copies it.
-        summary.Bytes += 2 * PictureBytes(extent.Width, extent.Height) +
+        summary.Bytes += 2 * LayerBytes(std::uint64_t(extent.Width), std::uint64_t(extent.Height)) +
                          3 * std::uint64_t(points) * sizeof(TPoint);
         std::unique_ptr<TRecoveryPiece> piece;
         if (into) {
@@ -241,7 +237,7 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
     const TRect picture = stack.PictureRect();
     state.Width = int(picture.Width());
     state.Height = int(picture.Height());
-    state.FixedSize = stack.FixedSize();
+    state.FixedSize = stack.Frame().FixedSize();
     state.ItemIndex = stack.ItemIndex();
     state.Layers.reserve(std::size_t(stack.Count()));
     state.LayerNames.reserve(std::size_t(stack.Count()));
@@ -322,9 +318,9 @@ void RestoreDocument(TLayerStack& stack, TRecoveryState& state) {
     // A fixed picture without layers takes the file's size from a new picture first; one the
     // stack cannot make keeps the size it has.
     if (state.FixedSize && loaded.Layers.empty())
-        stack.NewPicture(state.Width, state.Height);
+        stack.Frame().NewPicture(state.Width, state.Height);
     stack.LoadPicture(std::move(loaded));
-    stack.SetFixedSize(state.FixedSize);
+    stack.Frame().SetFixedSize(state.FixedSize);
     stack.SetLayerNames(std::move(state.LayerNames));
     stack.SetItemIndex(state.ItemIndex);
 }

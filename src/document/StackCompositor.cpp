@@ -1,6 +1,7 @@
 #include "document/StackCompositor.h"
 
 #include "document/LayerComposite.h"
+#include "document/LayerStack.h"
 #include "platform/Blitter.h"
 #include "platform/PixelWord.h"
 
@@ -14,6 +15,89 @@ TBox BoxOf(const TRect& rect) {
 }
 
 } // namespace
+
+std::vector<const TImageLayer*> TComposeLayers::Stacked() const {
+    std::vector<const TImageLayer*> layers = Below;
+    if (Work)
+        layers.push_back(Work);
+    layers.insert(layers.end(), Above.begin(), Above.end());
+    return layers;
+}
+
+TComposeLayers ComposeOrder(const TLayerStack& stack) {
+    const auto visible = [&stack](int first, int last) {
+        std::vector<const TImageLayer*> layers;
+        for (int index = first; index <= last; ++index)
+            if (const TImageLayer* layer = stack.GetLayer(index); layer && layer->Visible())
+                layers.push_back(layer);
+        return layers;
+    };
+    const int current = stack.ItemIndex();
+    TComposeLayers layers;
+    if (!stack.WorkLayer().Visible() || !stack.GetLayer(current)) {
+        layers.Below = visible(0, stack.Count() - 1);
+    } else {
+        layers.Below = visible(0, current);
+        layers.Work = &stack.WorkLayer();
+        layers.Above = visible(current + 1, stack.Count() - 1);
+    }
+    return layers;
+}
+
+std::vector<const TImageLayer*>
+VisibleLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers) {
+    std::vector<const TImageLayer*> visible;
+    for (const auto& layer : layers)
+        if (layer->Visible())
+            visible.push_back(layer.get());
+    return visible;
+}
+
+// Composed as the view's picture is, so the two cannot differ.
+std::unique_ptr<TBitmap> FlatLayers(const std::vector<const TImageLayer*>& layers, int width,
+                                    int height, TColor backdrop) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(width, height);
+    picture->Canvas().Brush.SetColor(backdrop);
+    ComposeLayers(picture->Canvas(), picture->BoundsRect(), layers);
+    return picture;
+}
+
+// Layers made afresh over the same pixels (shared, not copied) know nothing of them yet.
+std::unique_ptr<TBitmap> MergedLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers,
+                                      int width, int height, TColor backdrop) {
+    std::vector<std::unique_ptr<TImageLayer>> fresh;
+    std::vector<const TImageLayer*> merged;
+    for (const TImageLayer* layer : VisibleLayers(layers)) {
+        fresh.push_back(std::make_unique<TImageLayer>(layer->Bitmap().Share()));
+        merged.push_back(fresh.back().get());
+    }
+    return FlatLayers(merged, width, height, backdrop);
+}
+
+std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack, int width, int height) {
+    return FlatLayers(ComposeOrder(stack).Stacked(), width, height, clWhite);
+}
+
+std::unique_ptr<TBitmap> FlatPicture(const TLayerStack& stack) {
+    return FlatPicture(stack, stack.Frame().Width(), stack.Frame().Height());
+}
+
+// The work layer is left out: it shows a gesture, not the picture.
+std::optional<TColor> TopmostLayerColor(const TLayerStack& stack, TPoint point) {
+    TComposeLayers order = ComposeOrder(stack);
+    order.Work = nullptr;
+    const std::vector<const TImageLayer*> layers = order.Stacked();
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        const TBitmap& pixels = (*layer)->Bitmap();
+        if (point.X < 0 || point.Y < 0 || point.X >= pixels.Width() || point.Y >= pixels.Height())
+            return std::nullopt;
+        if (const TColor color = pixels.GetPixel(point.X, point.Y); color != clKeyColor)
+            return color;
+    }
+    return std::nullopt;
+}
 
 TStackCompositor::TStackCompositor() {
     FChecker.SetWidth(8);
@@ -48,7 +132,7 @@ void TStackCompositor::Compose(TBitmap& picture, const TRect& area, const TCompo
     Blit(picture, BoxOf(above), FAbove, above, TKeyMode::Skip, key, 0);
 }
 
-// The same order as the stack's DrawLayers, cut at the work layer's place.
+// The order ComposeOrder gives, cut at the work layer's place.
 void TStackCompositor::ComposeSplit(const TBitmap& picture, const TComposeLayers& layers) {
     const TRect client = picture.BoundsRect();
     if (!FSplitValid || FBelow.Width() != picture.Width() || FBelow.Height() != picture.Height()) {

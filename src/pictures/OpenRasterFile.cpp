@@ -1,10 +1,12 @@
 #include "pictures/OpenRasterFile.h"
 
+#include "document/StackCompositor.h"
 #include "pictures/ImageAllocationLimit.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 #include "platform/FileReplace.h"
 #include "platform/PictureLimits.h"
+#include "platform/PixelWord.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -221,11 +223,6 @@ TStackXml ParseStack(const QByteArray& bytes) {
     return stack;
 }
 
-// Bytes a layer of the picture's size takes: 24-bit rows padded to four bytes.
-std::uint64_t LayerBytes(int width, int height) {
-    return (std::uint64_t(width) * 3 + 3) / 4 * 4 * std::uint64_t(height);
-}
-
 // The PNG's pixels onto layer at (x, y), clipped to the layer.
 void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitmap& layer) {
     const qint64 left = std::max<qint64>(x, 0);
@@ -353,28 +350,19 @@ QByteArray Png(const QImage& image) {
     return bytes;
 }
 
-// The visible layers, bottom to top, with clKeyColor transparent.
-QImage Merged(const TLayerList& layers, int width, int height) {
-    QImage merged(width, height, QImage::Format_ARGB32);
-    if (merged.isNull())
-        throw EOutOfMemory();
-    merged.fill(Qt::transparent);
-    for (const auto& layer : layers) {
-        if (!layer->Visible())
-            continue;
-        const TBitmap& bitmap = layer->Bitmap();
-        const int bpp = bitmap.BytesPerPixel();
-        for (int y = 0; y < std::min(height, bitmap.Height()); ++y) {
-            const std::uint8_t* from = bitmap.ScanLine(y);
-            auto* to = reinterpret_cast<QRgb*>(merged.scanLine(y));
-            for (int x = 0; x < std::min(width, bitmap.Width()); ++x) {
-                const std::uint8_t* p = from + std::size_t(x) * bpp;
-                if (RGB(p[2], p[1], p[0]) != clKeyColor)
-                    to[x] = qRgb(p[2], p[1], p[0]);
-            }
-        }
+// The visible layers, bottom to top, with clKeyColor transparent, as an image over flat's
+// pixels: the layers flattened over clKeyColor, whose 32-bit pixels (blue, green, red, 0xFF)
+// are already ARGB32's once the uncovered ones are made transparent.
+QImage Merged(TBitmap& flat) {
+    const std::uint32_t key = KeyWord(clKeyColor);
+    for (int y = 0; y < flat.Height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(flat.ScanLine(y));
+        for (int x = 0; x < flat.Width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == key)
+                row[x] = 0;
     }
-    return merged;
+    return QImage(flat.ScanLine(0), flat.Width(), flat.Height(), qsizetype(flat.Stride()),
+                  QImage::Format_ARGB32);
 }
 
 QByteArray StackXml(const TLayerList& layers, int width, int height) {
@@ -504,7 +492,8 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     // Every layer is allocated before any is decoded; the budget must hold them all and the
     // largest decode beside them.
     const std::size_t count = std::max<std::size_t>(stack.Layers.size(), 1);
-    const std::uint64_t layerBytes = LayerBytes(stack.Width, stack.Height);
+    const std::uint64_t layerBytes =
+        LayerBytes(std::uint64_t(stack.Width), std::uint64_t(stack.Height));
     const std::uint64_t budget = MemoryBudget();
     if (layerBytes > budget / count)
         throw EOutOfMemory();
@@ -563,7 +552,10 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
     for (std::size_t i = 0; i < layers.size(); ++i)
         archive.Add(QStringLiteral("data/layer%1.png").arg(i).toUtf8().constData(),
                     Png(KeyedImage(layers[i]->Bitmap())), false);
-    const QImage merged = Merged(layers, width, height);
+    if (width < 1 || height < 1)
+        throw EOutOfMemory();
+    const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
+    const QImage merged = Merged(*flat);
     archive.Add("mergedimage.png", Png(merged), false);
     const QImage thumbnail = width > ThumbnailSide || height > ThumbnailSide
                                  ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,

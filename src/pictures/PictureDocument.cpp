@@ -1,6 +1,7 @@
 #include "pictures/PictureDocument.h"
 
 #include "document/LayerStack.h"
+#include "document/StackCompositor.h"
 #include "pictures/JpegQuality.h"
 #include "pictures/LayeredFile.h"
 #include "pictures/PictureConvert.h"
@@ -52,20 +53,6 @@ QStringList Suffixes(const TWriteBack& writeBack) {
     return QString::fromLatin1(writeBack.Suffixes).split(QLatin1Char(';'));
 }
 
-// The visible layers bottom first over background, as a 32-bit picture.
-std::unique_ptr<TBitmap> Flattened(const TLayerList& layers, int width, int height,
-                                   TColor background) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->SetPixelFormat(pf32bit);
-    picture->Canvas().Brush.SetColor(background);
-    picture->SetSize(width, height);
-    const TRect all{0, 0, width, height};
-    for (const auto& layer : layers)
-        if (layer->Visible())
-            layer->DrawTo(picture->Canvas(), all, all);
-    return picture;
-}
-
 // Enough of a JPEG to hold its tables, behind the largest metadata segments before them.
 QByteArray FileStart(const QString& fileName) {
     constexpr qint64 TablesWithin = 256 * 1024;
@@ -82,7 +69,7 @@ void WriteBytes(const std::string& name, const QByteArray& bytes) {
 void Write(const QString& fileName, const TWriteBack& writeBack, int quality,
            const TLayerList& layers, int width, int height) {
     const std::unique_ptr<TBitmap> picture =
-        Flattened(layers, width, height, writeBack.Alpha ? clKeyColor : clWhite);
+        MergedLayers(layers, width, height, writeBack.Alpha ? clKeyColor : clWhite);
     const std::string name = NativeFileName(fileName);
     if (std::string_view(writeBack.Format) == "bmp") {
         picture->SetPixelFormat(pf24bit);

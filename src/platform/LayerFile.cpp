@@ -4,7 +4,6 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/PictureLimits.h"
-#include "platform/RowStride.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
 
@@ -45,7 +44,7 @@ std::vector<TLayerRecord> ReadLayerFile(TStream& stream, int width, int height) 
         }
         CheckBitmapSize(keptWidth, keptHeight);
         ++records;
-        if (records * RowStride(std::size_t(keptWidth), 24) * std::uint64_t(keptHeight) > budget)
+        if (records * LayerBytes(std::uint64_t(keptWidth), std::uint64_t(keptHeight)) > budget)
             throw EOutOfMemory();
     }
 

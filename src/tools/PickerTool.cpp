@@ -1,6 +1,6 @@
 #include "tools/PickerTool.h"
 
-#include "document/LayerPick.h"
+#include "document/StackCompositor.h"
 
 void TPickerTool::Move(TToolGesture& gesture, TPoint point) {
     if (!gesture.ClientRect.Contains(point.X, point.Y))

@@ -49,15 +49,15 @@ TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     FEdgeTimer = new QTimer(this);
     FEdgeTimer->setInterval(EdgeTickMs);
     connect(FEdgeTimer, &QTimer::timeout, this, [this] { ScrollAtEdge(); });
-    FStack.OnShow = [this](const TRect& area) { Show(area); };
+    FStack.Composite().OnShow = [this](const TRect& area) { Show(area); };
 }
 
 TImageLayerList::~TImageLayerList() {
-    FStack.OnShow = nullptr;
+    FStack.Composite().OnShow = nullptr;
 }
 
 void TImageLayerList::ResizeLayers() {
-    FStack.Resize(width(), height());
+    FStack.Frame().Resize(width(), height());
     UpdateView();
 }
 
@@ -93,7 +93,7 @@ void TImageLayerList::UpdateView() {
     FUpdating = true;
     FGeometry.SetPicture({FStack.PictureWidth(), FStack.PictureHeight()});
     // The design's view of a picture that follows the window keeps to the top-left corner.
-    FGeometry.SetCentred(FStack.FixedSize() || Zoom() != 1);
+    FGeometry.SetCentred(FStack.Frame().FixedSize() || Zoom() != 1);
     const QSize whole = size();
     const QSize screen = FGeometry.ScreenSize();
     const int barWidth = FVertical->sizeHint().width();
@@ -120,8 +120,8 @@ void TImageLayerList::UpdateView() {
     FHorizontal->raise();
     FVertical->raise();
     // Below 100 % the view draws the checkerboard at the screen's scale itself.
-    FStack.SetCheckerBackdrop(Zoom() >= 1);
-    FStack.SetShownRect(FGeometry.Shown());
+    FStack.Composite().SetCheckerBackdrop(Zoom() >= 1);
+    FStack.Composite().SetShownRect(FGeometry.Shown());
     FUpdating = false;
     const TShownView shown{FGeometry.Origin(), FGeometry.Zoom(), view};
     if (shown != FShownView) {
@@ -170,14 +170,14 @@ void TImageLayerList::SetGridVisible(bool visible) {
 // grey, except that the design's one-to-one view of a picture that follows the window shows black
 // where the picture could not grow.
 void TImageLayerList::paintEvent(QPaintEvent* event) {
-    TBitmap& picture = FStack.Picture();
+    TBitmap& picture = FStack.Composite().Picture();
     QPainter painter(this);
     const QRect area = event->rect() & ViewRect();
     const QRect screen = FGeometry.ToView(FStack.PictureRect());
     const QRect shown = area & screen;
     if (shown != area) {
-        const bool design = !FStack.FixedSize() && Zoom() == 1;
-        const QColor outside = design ? QColor(Qt::black) : ToQColor(TLayerStack::OutsideColor);
+        const bool design = !FStack.Frame().FixedSize() && Zoom() == 1;
+        const QColor outside = design ? QColor(Qt::black) : ToQColor(TComposite::OutsideColor);
         const QRegion around = QRegion(area).subtracted(QRegion(shown));
         for (const QRect& part : around)
             painter.fillRect(part, outside);

@@ -41,16 +41,11 @@ public:
     void LayerChange(TObject* sender) { FStack.LayerChange(sender); }
 
     // The off-screen 32-bit picture of the client area that the screen shows.
-    TCanvas& Canvas() { return FStack.Canvas(); }
+    TCanvas& Canvas() { return FStack.Composite().Canvas(); }
     TRect ClientRect() const { return {0, 0, width(), height()}; }
 
     void Repaint() { FStack.Repaint(); }
-    void Paint() { FStack.Paint(); }
-    void PaintBackground(const TRect& area) { FStack.PaintBackground(area); }
-    void DrawLayers(TCanvas& canvas, const TRect& source, const TRect& dest) const {
-        FStack.DrawLayers(canvas, source, dest);
-    }
-    int PaintCount() const { return FStack.PaintCount(); }
+    int PaintCount() const { return FStack.Composite().PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one
     // while the pan key is held, pans the view and reaches no handler.

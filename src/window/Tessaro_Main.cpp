@@ -387,7 +387,7 @@ void TMain::FormCreate(QObject*) {
     };
     LayerList->Document().OnLayersChange = [this] { UpdateLayerList(); };
     // Told after the resize that met the limit has finished, not from inside it.
-    LayerList->Document().OnGrowRefused = [this] {
+    LayerList->Document().Frame().OnGrowRefused = [this] {
         QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
     };
 
@@ -406,7 +406,7 @@ void TMain::FormDestroy(QObject*) {
     if (LayerList) {
         LayerList->Document().OnHistoryChange = nullptr;
         LayerList->Document().OnLayersChange = nullptr;
-        LayerList->Document().OnGrowRefused = nullptr;
+        LayerList->Document().Frame().OnGrowRefused = nullptr;
     }
     FreeAndNil(LayerList);
     ToolEngine.Reset();

@@ -1,5 +1,6 @@
 // The Edit menu's undo and redo, and copy and paste through the system clipboard.
 
+#include "document/StackCompositor.h"
 #include "pictures/ClipboardPicture.h"
 #include "pictures/PictureConvert.h"
 #include "views/ImageLayerList.h"
@@ -47,7 +48,7 @@ void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
     const QImage image = FloatPart != nullptr ? KeyedImage(FloatPart->Piece().Bitmap())
-                                              : OpaqueImage(*LayerList->Document().FlatPicture());
+                                              : OpaqueImage(*FlatPicture(LayerList->Document()));
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
 }

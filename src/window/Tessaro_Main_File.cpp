@@ -10,6 +10,7 @@
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "document/StackCompositor.h"
 #include "pictures/LayeredFile.h"
 #include "pictures/PictureDocument.h"
 #include "pictures/PictureFile.h"
@@ -193,7 +194,7 @@ qint64 LayerFileBytes(const TLayerStack& stack) {
 }
 
 qint64 ScreenFileBytes(const TLayerStack& stack) {
-    return qint64(stack.Width()) * stack.Height() * 4;
+    return qint64(stack.Frame().Width()) * stack.Frame().Height() * 4;
 }
 
 } // namespace
@@ -425,7 +426,7 @@ void TMain::M_SaveImageClick(QObject*) {
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                                ScreenFileBytes(LayerList->Document()));
-        WritePicture(*LayerList->Document().FlatPicture(), *name);
+        WritePicture(*FlatPicture(LayerList->Document()), *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));

@@ -4,6 +4,7 @@
 #include "controls/ErrorMessage.h"
 #include "controls/TApplication.h"
 #include "controls/TBusyCursor.h"
+#include "document/StackCompositor.h"
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
@@ -61,16 +62,6 @@ std::optional<QString> AskExportName(QFileDialog* dialog) {
     return RunFileDialog(dialog);
 }
 
-// The visible layers over white, 32-bit, at the picture's size whatever the canvas shows.
-std::unique_ptr<TBitmap> WholePicture(const TLayerStack& document) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->SetPixelFormat(pf32bit);
-    // A bitmap sized before its canvas is used is white.
-    picture->SetSize(document.PictureWidth(), document.PictureHeight());
-    document.DrawLayers(picture->Canvas(), document.PictureRect(), document.PictureRect());
-    return picture;
-}
-
 } // namespace
 
 void TMain::CreatePictureCommands() {
@@ -124,7 +115,7 @@ void TMain::CreatePictureCommands() {
 void TMain::UpdatePictureMenu() {
     if (LayerList == nullptr)
         return;
-    M_FitToWindow->setChecked(!LayerList->Document().FixedSize());
+    M_FitToWindow->setChecked(!LayerList->Document().Frame().FixedSize());
     M_CropToSelection->setEnabled(FloatPart != nullptr);
 }
 
@@ -142,7 +133,7 @@ void TMain::M_NewPictureClick(QObject*) {
     if (!size)
         return;
     Guarded([&] {
-        if (!LayerList->Document().NewPicture(size->Width, size->Height))
+        if (!LayerList->Document().Frame().NewPicture(size->Width, size->Height))
             return;
         ReleaseFloatPart();
         ForgetFileName();
@@ -165,7 +156,9 @@ void TMain::M_ExportPictureClick(QObject*) {
     const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                            qint64(document.PictureWidth()) * document.PictureHeight() * 4);
     try {
-        WritePicture(*WholePicture(document), *name);
+        // The picture's size, whatever the canvas shows.
+        WritePicture(*FlatPicture(document, document.PictureWidth(), document.PictureHeight()),
+                     *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));
@@ -175,7 +168,7 @@ void TMain::M_ExportPictureClick(QObject*) {
 // Not a step of the history: the mode changes, the layers keep their pixels.
 void TMain::M_FitToWindowClick(QObject*) {
     if (!Drawing)
-        LayerList->Document().SetFixedSize(!M_FitToWindow->isChecked());
+        LayerList->Document().Frame().SetFixedSize(!M_FitToWindow->isChecked());
     UpdatePictureMenu();
 }
 
@@ -185,7 +178,7 @@ void TMain::M_CanvasSizeClick(QObject*) {
     if (const std::optional<TAskedSize> size =
             AskPictureSize(this, TPictureSizeDialog::TKind::CanvasSize))
         RunPictureCommand([&size](TLayerStack& document) {
-            return document.SetCanvasSize(size->Width, size->Height, size->Anchor);
+            return document.Frame().SetCanvasSize(size->Width, size->Height, size->Anchor);
         });
 }
 
@@ -195,7 +188,7 @@ void TMain::M_PictureSizeClick(QObject*) {
     if (const std::optional<TAskedSize> size =
             AskPictureSize(this, TPictureSizeDialog::TKind::PictureSize))
         RunPictureCommand([&size](TLayerStack& document) {
-            return document.ScalePicture(size->Width, size->Height, size->Resample);
+            return document.Frame().ScalePicture(size->Width, size->Height, size->Resample);
         });
 }
 
@@ -206,40 +199,41 @@ void TMain::M_CropToSelectionClick(QObject*) {
     const TRect rect = FloatPart->Piece().BoundsRect();
     if (IntersectRect(rect, LayerList->Document().PictureRect()).IsEmpty())
         return;
-    RunPictureCommand([&rect](TLayerStack& document) { return document.CropPicture(rect); });
+    RunPictureCommand(
+        [&rect](TLayerStack& document) { return document.Frame().CropPicture(rect); });
 }
 
 void TMain::M_FlipHorizontalClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.FlipHorizontal();
+        document.Frame().FlipHorizontal();
         return true;
     });
 }
 
 void TMain::M_FlipVerticalClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.FlipVertical();
+        document.Frame().FlipVertical();
         return true;
     });
 }
 
 void TMain::M_RotateClockwiseClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateClockwise();
+        document.Frame().RotateClockwise();
         return true;
     });
 }
 
 void TMain::M_RotateCounterClockwiseClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateCounterClockwise();
+        document.Frame().RotateCounterClockwise();
         return true;
     });
 }
 
 void TMain::M_RotateHalfClick(QObject*) {
     RunPictureCommand([](TLayerStack& document) {
-        document.RotateHalf();
+        document.Frame().RotateHalf();
         return true;
     });
 }

@@ -146,7 +146,7 @@ TColor Reference(TLayerStack& stack, int x, int y) {
 
 // Every pixel of the picture in Marker, so that what a composition leaves out shows.
 void Mark(TLayerStack& stack) {
-    FillArea(stack.Canvas(), stack.ClientRect(), Marker);
+    FillArea(stack.Composite().Canvas(), stack.Frame().ClientRect(), Marker);
 }
 
 // The smallest area composed on several threads: every area, or none.
@@ -176,7 +176,7 @@ TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
     // Several tiles across and down, rarely a multiple of the tile size or of a vector step.
     const int width = random.Between(1, 700);
     const int height = random.Between(1, 60);
-    stack.Resize(width, height);
+    stack.Frame().Resize(width, height);
     const int layers = random.Between(1, 7);
     while (stack.Count() < layers)
         stack.AddLayer();
@@ -201,8 +201,8 @@ TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", area " << area.Left << ","
                                         << area.Top << "," << area.Right << "," << area.Bottom);
         Mark(stack);
-        stack.Compose(area);
-        ASSERT_TRUE(PixelsAre(stack.Picture(), [&](int x, int y) {
+        stack.Composite().Compose(area);
+        ASSERT_TRUE(PixelsAre(stack.Composite().Picture(), [&](int x, int y) {
             const bool inside =
                 x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
             return inside ? Reference(stack, x, y) : Marker;
@@ -213,9 +213,11 @@ TEST_P(CompositeEquivalenceTest, AreaMatchesPerPixelComposition) {
 // The areas the picture's bitmap is told of while a composition of area runs.
 std::vector<TRect> Notified(TLayerStack& stack, const TRect& area) {
     std::vector<TRect> areas;
-    stack.Picture().OnChange = [&](TObject*) { areas.push_back(stack.Picture().LastChange()); };
-    stack.Compose(area);
-    stack.Picture().OnChange = nullptr;
+    stack.Composite().Picture().OnChange = [&](TObject*) {
+        areas.push_back(stack.Composite().Picture().LastChange());
+    };
+    stack.Composite().Compose(area);
+    stack.Composite().Picture().OnChange = nullptr;
     return areas;
 }
 
@@ -229,7 +231,7 @@ TEST(CompositeThreadsTest, EveryThreadGivesTheSameNotificationsAndPixels) {
         stack.SetAutoRepaint(false);
         const int width = random.Between(1, 1200);
         const int height = random.Between(1, 200);
-        stack.Resize(width, height);
+        stack.Frame().Resize(width, height);
         while (stack.Count() < 5)
             stack.AddLayer();
         for (int index = 0; index < stack.Count(); ++index)
@@ -244,11 +246,11 @@ TEST(CompositeThreadsTest, EveryThreadGivesTheSameNotificationsAndPixels) {
         std::vector<TColor> expected;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                expected.push_back(stack.Picture().GetPixel(x, y));
+                expected.push_back(stack.Composite().Picture().GetPixel(x, y));
         Mark(stack);
         const TComposeThreshold threads(AllThreads);
         EXPECT_EQ(Notified(stack, area), oneThread);
-        ASSERT_TRUE(PixelsAre(stack.Picture(), [&](int x, int y) {
+        ASSERT_TRUE(PixelsAre(stack.Composite().Picture(), [&](int x, int y) {
             return expected[std::size_t(y) * std::size_t(width) + std::size_t(x)];
         }));
     }

@@ -27,7 +27,7 @@ class DirtyAreaTest : public ::testing::Test {
 protected:
     // Stripes on layer 0, a probe block on layer 1 (current), a block on layer 2.
     void SetUp() override {
-        Stack.Resize(60, 40);
+        Stack.Frame().Resize(60, 40);
         Stack.AddLayer();
         Stack.AddLayer();
         Stack.SetItemIndex(1);
@@ -40,7 +40,7 @@ protected:
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
     TImageLayer& Work() { return Stack.WorkLayer(); }
-    TRect All() const { return Stack.ClientRect(); }
+    TRect All() const { return Stack.Frame().ClientRect(); }
 
     // Redraws the work layer with repaints held, as a rubber band does on every move.
     void HeldOnWork(const std::function<void(TImageLayer&)>& draw) {
@@ -123,8 +123,8 @@ TEST_F(DirtyAreaTest, EveryChangeLeavesWhatAFullCompositionGives) {
          },
          1},
         {"a layer deleted", [&] { Stack.DeleteLayer(1); }, 1},
-        {"the canvas shrunk", [&] { Stack.Resize(35, 25); }, 1},
-        {"the canvas grown", [&] { Stack.Resize(70, 50); }, 1},
+        {"the canvas shrunk", [&] { Stack.Frame().Resize(35, 25); }, 1},
+        {"the canvas grown", [&] { Stack.Frame().Resize(70, 50); }, 1},
         {"a layer file loaded",
          [&] {
              TMemoryStream file(LayerFileBytes(
@@ -135,25 +135,25 @@ TEST_F(DirtyAreaTest, EveryChangeLeavesWhatAFullCompositionGives) {
          1},
         {"every layer deleted, one by one", [&] { Stack.Clear(); }, 2},
     };
-    ASSERT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    ASSERT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const int before = Stack.PaintCount();
+        const int before = Stack.Composite().PaintCount();
         step.action();
-        EXPECT_EQ(Stack.PaintCount() - before, step.repaints);
-        EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+        EXPECT_EQ(Stack.Composite().PaintCount() - before, step.repaints);
+        EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
     }
 }
 
 // Steps run in order, each checked against a composition from scratch and its repaints.
 void RunSteps(TLayerStack& stack, const std::vector<Step>& steps) {
-    ASSERT_TRUE(PixelsAre(stack.Picture(), *ComposedFromScratch(stack)));
+    ASSERT_TRUE(PixelsAre(stack.Composite().Picture(), *ComposedFromScratch(stack)));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const int before = stack.PaintCount();
+        const int before = stack.Composite().PaintCount();
         step.action();
-        EXPECT_EQ(stack.PaintCount() - before, step.repaints);
-        EXPECT_TRUE(PixelsAre(stack.Picture(), *ComposedFromScratch(stack)));
+        EXPECT_EQ(stack.Composite().PaintCount() - before, step.repaints);
+        EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), *ComposedFromScratch(stack)));
     }
 }
 
@@ -182,7 +182,7 @@ protected:
                   (H + TImageLayer::TileHeight - 1) / TImageLayer::TileHeight);
 
     void SetUp() override {
-        Stack.Resize(W, H);
+        Stack.Frame().Resize(W, H);
         for (int i = 0; i < 3; ++i)
             Stack.AddLayer();
         Stack.SetItemIndex(1);
@@ -195,7 +195,7 @@ protected:
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
     TImageLayer& Work() { return Stack.WorkLayer(); }
-    TRect All() const { return Stack.ClientRect(); }
+    TRect All() const { return Stack.Frame().ClientRect(); }
 
     // A piece with a transparent corner pasted onto layer as one step, as a drop does.
     void Drop(int layer, const TRect& where) {
@@ -324,7 +324,7 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
          [&] {
              FillArea(Layer(1).GetCanvas(), All(), Purple);
              Stack.DeleteLayer(1);
-             Stack.Resize(GrownW, GrownH);
+             Stack.Frame().Resize(GrownW, GrownH);
              Stack.Undo();
          },
          4},
@@ -337,7 +337,7 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
          2},
         {"the canvas grown, then the hidden layer shown",
          [&] {
-             Stack.Resize(W + 140, H + 70);
+             Stack.Frame().Resize(W + 140, H + 70);
              Layer(Stack.Count() - 1).SetVisible(1);
          },
          2},
@@ -373,7 +373,8 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
              Stack.LoadFromStream(file);
              for (int i = 0; i < Stack.Count(); ++i) {
                  Layer(i).SetVisible(0);
-                 EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack))) << i;
+                 EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)))
+                     << i;
                  Layer(i).SetVisible(1);
              }
          },

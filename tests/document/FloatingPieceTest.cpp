@@ -160,7 +160,7 @@ constexpr int H = 8;
 class FloatingPieceDrop : public testing::Test {
 protected:
     void SetUp() override {
-        Stack.Resize(W, H);
+        Stack.Frame().Resize(W, H);
         Stack.AddLayer();
         Layer(0).GetCanvas().CopyRect({0, 0, W, H}, MakeProbe(W, H)->Canvas(), {0, 0, W, H});
         Stack.History().Clear();
@@ -194,7 +194,7 @@ protected:
 
     // Drops onto layer as the window does, the piece going before the step closes.
     void Drop(int layer) {
-        Piece->Drop(Stack, Layer(layer), Stack.ClientRect(), [this] { Piece.reset(); });
+        Piece->Drop(Stack, Layer(layer), Stack.Frame().ClientRect(), [this] { Piece.reset(); });
     }
 
     int Steps() {

@@ -43,7 +43,7 @@ TState StateOf(const TLayerStack& stack) {
 // Three layers with overlapping opaque bands, layer 1 current, and no history yet.
 std::unique_ptr<TLayerStack> ThreeLayers() {
     auto stack = std::make_unique<TLayerStack>();
-    stack->Resize(W, H);
+    stack->Frame().Resize(W, H);
     stack->AddLayer();
     stack->AddLayer();
     for (int i = 0; i < 3; ++i)
@@ -118,10 +118,10 @@ TEST(History, EachKindOfStepUndoesAndRedoesExactly) {
         ASSERT_TRUE(stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);
         EXPECT_FALSE(stack->CanUndo()) << "one user action is one step";
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         ASSERT_TRUE(stack->Redo());
         EXPECT_EQ(StateOf(*stack), after);
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         ASSERT_TRUE(stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);
     }
@@ -151,10 +151,10 @@ TEST(History, StepsUndoInOrderAndANewStepDropsTheRedo) {
 // bytes, and one that changes nothing is no step at all.
 TEST(History, AStepKeepsOnlyWhatChanged) {
     TLayerStack stack;
-    stack.Resize(1000, 800);
+    stack.Frame().Resize(1000, 800);
     stack.History().Clear();
     stack.BeginEdit();
-    stack.SaveForUndo(*stack.GetLayer(0), stack.ClientRect());
+    stack.SaveForUndo(*stack.GetLayer(0), stack.Frame().ClientRect());
     FillArea(stack.GetLayer(0)->GetCanvas(), {300, 200, 400, 300}, clBlack);
     stack.EndEdit();
     const std::size_t pixels = 100 * 100 * 3;
@@ -170,11 +170,11 @@ TEST(History, UndoRepaintsOnceOnlyWhatChanged) {
     auto stack = ThreeLayers();
     Draw(*stack, 1, {3, 4, 9, 8}, clBlack);
     std::vector<TRect> shown;
-    stack->OnShow = [&shown](const TRect& area) { shown.push_back(area); };
-    const int paints = stack->PaintCount();
+    stack->Composite().OnShow = [&shown](const TRect& area) { shown.push_back(area); };
+    const int paints = stack->Composite().PaintCount();
     ASSERT_TRUE(stack->Undo());
     ASSERT_TRUE(stack->Redo());
-    EXPECT_EQ(stack->PaintCount(), paints + 2);
+    EXPECT_EQ(stack->Composite().PaintCount(), paints + 2);
     ASSERT_EQ(shown.size(), 2u);
     for (const TRect& area : shown)
         EXPECT_EQ(area, (TRect{3, 4, 9, 8}));
@@ -224,7 +224,7 @@ TEST(History, ModifiedFollowsTheSavedStateAndALoadStartsAfresh) {
     stack->Undo();
 
     TLayerStack loaded;
-    loaded.Resize(W, H);
+    loaded.Frame().Resize(W, H);
     Draw(loaded, 0, {0, 0, 4, 4}, clWhite);
     ASSERT_TRUE(loaded.CanUndo());
     ASSERT_TRUE(loaded.LoadFromFile(file));
@@ -318,9 +318,9 @@ TEST(History, AStepWhoseLayerCannotGrowLeavesEverythingAsItWas) {
         }
         // The picture grows while the history holds the layers; what the step must give
         // comes from the same actions on a stack that grew first.
-        stack->Resize(W + 20, H + 10);
+        stack->Frame().Resize(W + 20, H + 10);
         auto expected = ThreeLayers();
-        expected->Resize(W + 20, H + 10);
+        expected->Frame().Resize(W + 20, H + 10);
         if (!c.Undo)
             c.Step(*expected);
         stack->SetAutoRepaint(c.AutoRepaint);
@@ -345,11 +345,11 @@ TEST(History, AStepWhoseLayerCannotGrowLeavesEverythingAsItWas) {
         EXPECT_EQ(stack->Modified(), modified);
         EXPECT_EQ(stack->AutoRepaint(), c.AutoRepaint);
         stack->SetAutoRepaint(true);
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
 
         ASSERT_TRUE(c.Undo ? stack->Undo() : stack->Redo());
         EXPECT_EQ(StateOf(*stack), StateOf(*expected));
-        EXPECT_TRUE(PixelsAre(stack->Picture(), *ComposedFromScratch(*stack)));
+        EXPECT_TRUE(PixelsAre(stack->Composite().Picture(), *ComposedFromScratch(*stack)));
         // And back: the layers the step put in are the ones it takes out again.
         ASSERT_TRUE(c.Undo ? stack->Redo() : stack->Undo());
         EXPECT_EQ(StateOf(*stack), before);
@@ -442,12 +442,12 @@ TEST(History, ModifiedHoldsThroughStepsTheBudgetDropsOrRefuses) {
 // undone in turn leave the history counting what it holds, so undo never goes for good.
 TEST(History, CanvasSizesTriedAndUndoneInTurnKeepUndoWorking) {
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(20, 10));
+    ASSERT_TRUE(stack.Frame().NewPicture(20, 10));
     Draw(stack, 0, {2, 2, 8, 6}, RGB(200, 30, 40));
     const TState drawn = StateOf(stack);
     for (int anchor = 0; anchor < 9; ++anchor) {
         SCOPED_TRACE(anchor);
-        ASSERT_TRUE(stack.SetCanvasSize(60, 40, TAnchor(anchor)));
+        ASSERT_TRUE(stack.Frame().SetCanvasSize(60, 40, TAnchor(anchor)));
         EXPECT_TRUE(stack.CanUndo());
         ASSERT_TRUE(stack.Undo());
         EXPECT_EQ(StateOf(stack), drawn);

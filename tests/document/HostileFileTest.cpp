@@ -83,7 +83,7 @@ TEST(HostileFile, EndsInItsMessageOrPictureWithinItsMemory) {
         if (c.Make)
             c.Make(path);
         TLayerStack stack;
-        stack.Resize(CanvasWidth, CanvasHeight);
+        stack.Frame().Resize(CanvasWidth, CanvasHeight);
         stack.GetLayer(0)->GetCanvas().SetPixels(5, 5, RGB(1, 2, 3));
         const TPeakMemory peak;
         const auto start = Clock::now();

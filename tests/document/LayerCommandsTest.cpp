@@ -88,10 +88,10 @@ protected:
     // Also a fresh stack for each case of a table.
     void SetUp() override {
         Stack = std::make_unique<TLayerStack>();
-        Stack->Resize(4, 2);
+        Stack->Frame().Resize(4, 2);
         for (int i = 1; i < 4; ++i)
             Stack->AddLayer();
-        Stack->Resize(3, 2);
+        Stack->Frame().Resize(3, 2);
         for (int i = 0; i < 4; ++i) {
             TImageLayer& layer = *Stack->GetLayer(i);
             const auto picture = PictureFromText({Start[i][0], Start[i][1]}, Legend);
@@ -131,7 +131,7 @@ protected:
         return state;
     }
 
-    std::vector<TColor> Shown() { return PixelsOf(Stack->Picture()); }
+    std::vector<TColor> Shown() { return PixelsOf(Stack->Composite().Picture()); }
 
     std::unique_ptr<TLayerStack> Stack;
     const TImageLayer* Original[4] = {};
@@ -231,7 +231,7 @@ TEST_F(LayerCommandsTest, EachCommandIsOneStepThatUndoAndRedoTurnExactly) {
         Stack->SetItemIndex(c.current);
         const TStackState before = State();
         const std::vector<TColor> shownBefore = Shown();
-        int paints = Stack->PaintCount();
+        int paints = Stack->Composite().PaintCount();
         Told = 0;
 
         ASSERT_TRUE(c.command(*Stack));
@@ -240,17 +240,17 @@ TEST_F(LayerCommandsTest, EachCommandIsOneStepThatUndoAndRedoTurnExactly) {
         EXPECT_EQ(Stack->History().Count(), 1u);
         EXPECT_EQ(Told, 1);
         const bool renamed = std::string(c.name).rfind("rename", 0) == 0;
-        EXPECT_EQ(Stack->PaintCount() - paints, renamed ? 0 : 1) << "one repaint";
+        EXPECT_EQ(Stack->Composite().PaintCount() - paints, renamed ? 0 : 1) << "one repaint";
         if (c.looksSame)
             EXPECT_EQ(Shown(), shownBefore);
         else
             EXPECT_NE(Shown(), shownBefore);
 
-        paints = Stack->PaintCount();
+        paints = Stack->Composite().PaintCount();
         ASSERT_TRUE(Stack->Undo());
         EXPECT_EQ(State(), before);
         EXPECT_EQ(Shown(), shownBefore);
-        EXPECT_EQ(Stack->PaintCount() - paints, 1);
+        EXPECT_EQ(Stack->Composite().PaintCount() - paints, 1);
         EXPECT_EQ(Told, 2);
 
         ASSERT_TRUE(Stack->Redo());
@@ -299,11 +299,11 @@ TEST_F(LayerCommandsTest, RefusalsLeaveEverythingAsItWas) {
         Stack->History().Clear();
         Told = 0;
         const TStackState before = State();
-        const int paints = Stack->PaintCount();
+        const int paints = Stack->Composite().PaintCount();
         EXPECT_FALSE(c.command(*Stack));
         EXPECT_EQ(State(), before);
         EXPECT_FALSE(Stack->CanUndo());
-        EXPECT_EQ(Stack->PaintCount(), paints);
+        EXPECT_EQ(Stack->Composite().PaintCount(), paints);
         EXPECT_EQ(Told, 0);
     }
 }
@@ -385,7 +385,7 @@ TEST(LayerHistoryBytes, TheHistoryCountsOnlyTheLayersItsStepsHold) {
     // A step is a few hundred bytes; a layer's pixels are millions.
     constexpr std::size_t Small = 64 * 1024;
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(Side, Side));
+    ASSERT_TRUE(stack.Frame().NewPicture(Side, Side));
     for (int i = 0; i < 6; ++i)
         ASSERT_GE(stack.AddLayer(), 0);
     EXPECT_EQ(stack.History().Count(), 6u);
@@ -412,7 +412,7 @@ TEST(LayerHistoryBytes, TheHistoryCountsOnlyTheLayersItsStepsHold) {
 // step goes first, then the undone step farthest from the present.
 TEST(LayerHistoryBytes, AnUndoneAddThatPassesTheBudgetDropsSteps) {
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(100, 100));
+    ASSERT_TRUE(stack.Frame().NewPicture(100, 100));
     for (int i = 0; i < 3; ++i)
         ASSERT_GE(stack.AddLayer(), 0);
     stack.History().SetBudget(100 * 100 * 3 + 1024);
@@ -433,7 +433,7 @@ TEST(LayerHistoryBytes, AnUndoneAddThatPassesTheBudgetDropsSteps) {
 // commands are refused quietly, nothing changed, and deleting one makes room again.
 TEST(LayerLimit, AddInsertAndDuplicateStopAtTheReadersLimit) {
     TLayerStack stack;
-    ASSERT_TRUE(stack.NewPicture(2, 2));
+    ASSERT_TRUE(stack.Frame().NewPicture(2, 2));
     while (stack.Count() < MaxLayerCount)
         ASSERT_GE(stack.AddLayer(), 0);
     stack.SetItemIndex(0);

@@ -39,7 +39,7 @@ TEST(LayerCount, ReaderRefusesACountBelowZero) {
 TEST(LayerCount, StackLoadingACountBelowZeroIsUntouched) {
     TTempFolder dir;
     TLayerStack stack;
-    stack.Resize(4, 3);
+    stack.Frame().Resize(4, 3);
     stack.AddLayer();
     stack.SetItemIndex(1);
     stack.GetLayer(1)->GetCanvas().SetPixels(2, 2, Teal);
@@ -77,7 +77,7 @@ TEST(LayerCount, AfterALoadWithoutACurrentLayerTheTopOneIsCurrent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TLayerStack stack;
-        stack.Resize(3, 2);
+        stack.Frame().Resize(3, 2);
         while (stack.Count() < c.layersBefore)
             stack.AddLayer();
         stack.SetItemIndex(c.indexBefore);

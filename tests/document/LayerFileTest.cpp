@@ -3,6 +3,7 @@
 // handling (pictures/PictureFile.h) is tested with the window (tests/ui/ExportByNameTest).
 
 #include "document/LayerStack.h"
+#include "document/StackCompositor.h"
 
 #include "ErrorText.h"
 #include "FileBytes.h"
@@ -33,7 +34,7 @@ constexpr TColor Olive = RGB(40, 50, 60);
 // The flattened screen as the screen export writes it for a .bmp name: the platform's BMP.
 TBytes ScreenBmp(const TLayerStack& stack) {
     TMemoryStream stream;
-    stack.FlatPicture()->SaveToStream(stream);
+    FlatPicture(stack)->SaveToStream(stream);
     return stream.Bytes();
 }
 
@@ -42,7 +43,7 @@ protected:
     // A stack of the given canvas size with its one start layer.
     void MakeStack(int width, int height) {
         Stack = std::make_unique<TLayerStack>();
-        Stack->Resize(width, height);
+        Stack->Frame().Resize(width, height);
     }
 
     std::string Path(const std::string& name) const { return Dir.Path(name); }
@@ -93,7 +94,8 @@ TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
     Stack->AddLayer();
     Stack->AddLayer();
     const auto probe = MakeProbe(7, 5);
-    Layer(0).GetCanvas().CopyRect(Stack->ClientRect(), probe->Canvas(), Stack->ClientRect());
+    Layer(0).GetCanvas().CopyRect(Stack->Frame().ClientRect(), probe->Canvas(),
+                                  Stack->Frame().ClientRect());
     Layer(1).SetVisible(0);
     Layer(1).GetCanvas().SetPixels(6, 4, Teal);
     Layer(2).SetVisible(9);
@@ -182,7 +184,7 @@ TEST_F(LayerFileTest, PictureTakesTheLargestRecordOrTheCanvas) {
                                                                 record.format))));
         ASSERT_TRUE(WriteFileBytes(Path("fit.ilf"), file));
         ASSERT_TRUE(Stack->LoadFromFile(Path("fit.ilf")));
-        EXPECT_EQ(Stack->ClientRect(), (TRect{0, 0, 4, 3}));
+        EXPECT_EQ(Stack->Frame().ClientRect(), (TRect{0, 0, 4, 3}));
         EXPECT_EQ(Stack->PictureRect(), (TRect{0, 0, c.width, c.height}));
         EXPECT_EQ(Stack->WorkLayer().Bitmap().Width(), c.width);
         EXPECT_EQ(Stack->WorkLayer().Bitmap().Height(), c.height);
@@ -367,7 +369,8 @@ TEST_F(LayerFileTest, FailedSaveReportsAndChangesNoFile) {
 TEST_F(LayerFileTest, SaveOntoAFullDiskKeepsFileAndBackup) {
     MakeStack(3, 2);
     const auto probe = MakeProbe(3, 2);
-    Layer(0).GetCanvas().CopyRect(Stack->ClientRect(), probe->Canvas(), Stack->ClientRect());
+    Layer(0).GetCanvas().CopyRect(Stack->Frame().ClientRect(), probe->Canvas(),
+                                  Stack->Frame().ClientRect());
     ASSERT_TRUE(WriteFileBytes(Path("a.ilf"), {1}));
     ASSERT_TRUE(WriteFileBytes(Path("a.ilf~"), {2}));
     const auto before = Dir.Snapshot();

@@ -25,10 +25,10 @@ bool Inside(int x, int y, const TRect& rect) {
 
 class LayerStackTest : public ::testing::Test {
 protected:
-    void SetUp() override { Stack.Resize(40, 30); }
+    void SetUp() override { Stack.Frame().Resize(40, 30); }
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
-    TColor Shown(int x, int y) { return Stack.Picture().GetPixel(x, y); }
+    TColor Shown(int x, int y) { return Stack.Composite().Picture().GetPixel(x, y); }
 
     TLayerStack Stack;
 };
@@ -38,14 +38,14 @@ TEST(LayerStack, StartsWithOneLayerAndNoSizeUntilResized) {
     ASSERT_EQ(stack.Count(), 1);
     EXPECT_EQ(stack.ItemIndex(), 0);
     EXPECT_TRUE(stack.AutoRepaint());
-    EXPECT_EQ(stack.Width(), 0);
-    EXPECT_EQ(stack.Height(), 0);
+    EXPECT_EQ(stack.Frame().Width(), 0);
+    EXPECT_EQ(stack.Frame().Height(), 0);
     EXPECT_EQ(stack.GetLayer(0)->Bitmap().Width(), 0);
     EXPECT_FALSE(stack.WorkLayer().Visible());
-    EXPECT_EQ(stack.Picture().PixelFormat(), pf32bit);
+    EXPECT_EQ(stack.Composite().Picture().PixelFormat(), pf32bit);
 
-    stack.Resize(40, 30);
-    EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 40, 30}));
+    stack.Frame().Resize(40, 30);
+    EXPECT_EQ(stack.Frame().ClientRect(), (TRect{0, 0, 40, 30}));
     for (TImageLayer* layer : {stack.GetLayer(0), &stack.WorkLayer()}) {
         EXPECT_EQ(layer->Bitmap().Width(), 40);
         EXPECT_EQ(layer->Bitmap().Height(), 30);
@@ -53,8 +53,8 @@ TEST(LayerStack, StartsWithOneLayerAndNoSizeUntilResized) {
         EXPECT_TRUE(PixelsAre(layer->Bitmap(), clKeyColor));
     }
     EXPECT_TRUE(stack.GetLayer(0)->Visible());
-    EXPECT_EQ(stack.Picture().Width(), 40);
-    EXPECT_EQ(stack.Picture().Height(), 30);
+    EXPECT_EQ(stack.Composite().Picture().Width(), 40);
+    EXPECT_EQ(stack.Composite().Picture().Height(), 30);
 }
 
 TEST_F(LayerStackTest, IndexRulesRefuseQuietly) {
@@ -109,7 +109,7 @@ TEST_F(LayerStackTest, IndexRulesRefuseQuietly) {
 
 // New layers take the picture's size, which a smaller canvas leaves as it was.
 TEST_F(LayerStackTest, NewLayersAreVisibleTransparentAndOfThePicturesSize) {
-    Stack.Resize(25, 12);
+    Stack.Frame().Resize(25, 12);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 40, 30}));
     ASSERT_TRUE(Stack.InsertLayer(0));
     ASSERT_EQ(Stack.AddLayer(), 2);
@@ -123,37 +123,37 @@ TEST_F(LayerStackTest, NewLayersAreVisibleTransparentAndOfThePicturesSize) {
 }
 
 TEST_F(LayerStackTest, DeleteLayerRepaintsAlsoWhenItRefuses) {
-    const int before = Stack.PaintCount();
+    const int before = Stack.Composite().PaintCount();
     EXPECT_FALSE(Stack.DeleteLayer(Stack.Count()));
-    EXPECT_EQ(Stack.PaintCount(), before + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1);
     EXPECT_TRUE(Stack.DeleteLayer(0));
-    EXPECT_EQ(Stack.PaintCount(), before + 2);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 2);
 }
 
 TEST_F(LayerStackTest, AutoRepaintHoldsAndReleasesRepaints) {
-    int before = Stack.PaintCount();
+    int before = Stack.Composite().PaintCount();
     FillArea(Layer(0).GetCanvas(), {0, 0, 2, 2}, Red);
-    EXPECT_EQ(Stack.PaintCount(), before + 1) << "one repaint per change";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1) << "one repaint per change";
 
-    before = Stack.PaintCount();
+    before = Stack.Composite().PaintCount();
     Stack.SetAutoRepaint(true);
-    EXPECT_EQ(Stack.PaintCount(), before) << "switching on while on repaints nothing";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before) << "switching on while on repaints nothing";
 
     Stack.SetAutoRepaint(false);
     FillArea(Layer(0).GetCanvas(), {0, 0, 2, 2}, Blue);
     Layer(0).SetVisible(false);
     Layer(0).Clear();
-    EXPECT_EQ(Stack.PaintCount(), before) << "nothing while off";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before) << "nothing while off";
     Stack.SetAutoRepaint(true);
-    EXPECT_EQ(Stack.PaintCount(), before + 1) << "exactly one when switched back on";
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1) << "exactly one when switched back on";
 }
 
 TEST_F(LayerStackTest, SetVisibleNotifiesOnlyRealChanges) {
-    const int before = Stack.PaintCount();
+    const int before = Stack.Composite().PaintCount();
     Layer(0).SetVisible(true);
-    EXPECT_EQ(Stack.PaintCount(), before);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before);
     Layer(0).SetVisible(false);
-    EXPECT_EQ(Stack.PaintCount(), before + 1);
+    EXPECT_EQ(Stack.Composite().PaintCount(), before + 1);
 }
 
 // A layer list rebuilds itself from OnLayersChange alone, so it must hear of every change
@@ -220,7 +220,7 @@ TEST_F(LayerStackTest, LayersChangeIsToldOnceForWhatAListShows) {
 // The view shows only what the stack reports, so every repaint must name all it composed.
 TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
     std::vector<TRect> shown;
-    Stack.OnShow = [&shown](const TRect& area) { shown.push_back(area); };
+    Stack.Composite().OnShow = [&shown](const TRect& area) { shown.push_back(area); };
     struct Case {
         const char* name;
         std::function<void()> action;
@@ -258,12 +258,12 @@ TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
          },
          {{5, 2, 22, 8}}},
         {"a refused deletion shows everything", [&] { Stack.DeleteLayer(7); }, {{0, 0, 40, 30}}},
-        {"a resize leaves the showing to the view", [&] { Stack.Resize(50, 45); }, {}},
+        {"a resize leaves the showing to the view", [&] { Stack.Frame().Resize(50, 45); }, {}},
         {"a change held over a shrinking resize shows all of it: the picture keeps its size",
          [&] {
              Stack.SetAutoRepaint(false);
              FillArea(Layer(0).GetCanvas(), {10, 10, 30, 30}, Red);
-             Stack.Resize(20, 20);
+             Stack.Frame().Resize(20, 20);
              Stack.SetAutoRepaint(true);
          },
          {{10, 10, 30, 30}}},
@@ -274,7 +274,7 @@ TEST_F(LayerStackTest, EachRepaintShowsWhatItComposed) {
         c.action();
         EXPECT_EQ(shown, c.areas);
     }
-    Stack.OnShow = nullptr;
+    Stack.Composite().OnShow = nullptr;
 }
 
 TEST_F(LayerStackTest, CheckerboardShowsWhereEverythingIsTransparent) {
@@ -287,7 +287,7 @@ TEST_F(LayerStackTest, CheckerboardShowsWhereEverythingIsTransparent) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         EXPECT_EQ(Shown(c.x, c.y), c.color);
     }
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Checker));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Checker));
 }
 
 TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
@@ -297,11 +297,11 @@ TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
     FillArea(Layer(0).GetCanvas(), lower, Red);
     FillArea(Layer(1).GetCanvas(), upper, Blue);
     // The upper layer wins; the backdrop shows where both are transparent.
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return Inside(x, y, upper) ? Blue : Inside(x, y, lower) ? Red : Checker(x, y);
     }));
     Layer(1).SetVisible(false);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return Inside(x, y, lower) ? Red : Checker(x, y);
     })) << "a hidden layer contributes nothing";
 }
@@ -311,8 +311,8 @@ TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
 TEST_F(LayerStackTest, LayerPixelsReachThePictureInPlace) {
     const auto probe = MakeProbe(40, 30);
     TCanvas& canvas = Layer(0).GetCanvas();
-    canvas.CopyRect(Stack.ClientRect(), probe->Canvas(), Stack.ClientRect());
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe));
+    canvas.CopyRect(Stack.Frame().ClientRect(), probe->Canvas(), Stack.Frame().ClientRect());
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 }
 
 TEST_F(LayerStackTest, WorkLayerIsDrawnDirectlyAboveTheCurrentLayer) {
@@ -337,7 +337,8 @@ TEST_F(LayerStackTest, WorkLayerIsDrawnDirectlyAboveTheCurrentLayer) {
     EXPECT_EQ(Shown(7, 7), clSilver) << "never when the index names no layer";
     Stack.Clear();
     EXPECT_EQ(Stack.Count(), 0);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Checker)) << "an empty stack shows only the backdrop";
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Checker))
+        << "an empty stack shows only the backdrop";
 }
 
 TEST_F(LayerStackTest, ClearRestoresTheBrush) {
@@ -355,22 +356,24 @@ TEST_F(LayerStackTest, ClearRestoresTheBrush) {
 TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparentPixels) {
     TImageLayer& layer = Layer(0);
     const auto probe = MakeProbe(40, 30);
-    layer.GetCanvas().CopyRect(Stack.ClientRect(), probe->Canvas(), Stack.ClientRect());
+    layer.GetCanvas().CopyRect(Stack.Frame().ClientRect(), probe->Canvas(),
+                               Stack.Frame().ClientRect());
     // A transparent copy onto the layer leaves its brush white; growing must not show it.
-    Stack.WorkLayer().DrawTo(layer.GetCanvas(), Stack.ClientRect(), Stack.ClientRect());
+    Stack.WorkLayer().DrawTo(layer.GetCanvas(), Stack.Frame().ClientRect(),
+                             Stack.Frame().ClientRect());
 
-    Stack.Resize(10, 10);
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 10, 10}));
-    EXPECT_EQ(Stack.Picture().Width(), 40);
-    EXPECT_EQ(Stack.Picture().Height(), 30);
+    Stack.Frame().Resize(10, 10);
+    EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 10, 10}));
+    EXPECT_EQ(Stack.Composite().Picture().Width(), 40);
+    EXPECT_EQ(Stack.Composite().Picture().Height(), 30);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 40, 30}));
     EXPECT_TRUE(PixelsAre(layer.Bitmap(), *probe));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 
-    Stack.Resize(40, 30);
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), Probe)) << "all of the picture shows again";
+    Stack.Frame().Resize(40, 30);
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe)) << "all of the picture shows again";
 
-    Stack.Resize(50, 35);
+    Stack.Frame().Resize(50, 35);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 50, 35}));
     for (const TImageLayer* grown : {&layer, &Stack.WorkLayer()}) {
         EXPECT_EQ(grown->Bitmap().Width(), 50);
@@ -381,7 +384,7 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
         return kept.Contains(x, y) ? Probe(x, y) : clKeyColor;
     }));
     EXPECT_TRUE(PixelsAre(Stack.WorkLayer().Bitmap(), clKeyColor));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return kept.Contains(x, y) ? Probe(x, y) : Checker(x, y);
     }));
 }
@@ -394,9 +397,9 @@ namespace {
 // adding, inserting and deleting keep every layer's hidden pixels and the shown picture.
 TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     TLayerStack stack;
-    stack.Resize(30, 20);
+    stack.Frame().Resize(30, 20);
     FillArea(stack.GetLayer(0)->GetCanvas(), {20, 12, 30, 20}, Red);
-    stack.Resize(12, 8);
+    stack.Frame().Resize(12, 8);
     ASSERT_TRUE(stack.InsertLayer(0));
     ASSERT_EQ(stack.AddLayer(), 2);
     for (int i = 0; i < stack.Count(); ++i)
@@ -407,9 +410,9 @@ TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     const auto kept = [](int x, int y) {
         return Inside(x, y, {20, 12, 30, 20}) ? Red : Checker(x, y);
     };
-    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
-    stack.Resize(30, 20);
-    EXPECT_TRUE(PixelsAre(stack.Picture(), kept));
+    EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), kept));
+    stack.Frame().Resize(30, 20);
+    EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), kept));
 }
 
 } // namespace
@@ -420,17 +423,17 @@ namespace {
 // automatic repaint is back on and the next change repaints as usual.
 TEST(LayerStackView, ARefusedResizeLeavesTheStackWorking) {
     TLayerStack stack;
-    stack.Resize(20, 10);
+    stack.Frame().Resize(20, 10);
     stack.AddLayer();
-    const int paints = stack.PaintCount();
-    EXPECT_THROW(stack.Resize(20000, 20000), EOutOfMemory);
+    const int paints = stack.Composite().PaintCount();
+    EXPECT_THROW(stack.Frame().Resize(20000, 20000), EOutOfMemory);
     EXPECT_TRUE(stack.AutoRepaint());
-    EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 20, 10}));
+    EXPECT_EQ(stack.Frame().ClientRect(), (TRect{0, 0, 20, 10}));
     for (const TImageLayer* layer : {stack.GetLayer(0), stack.GetLayer(1), &stack.WorkLayer()})
         EXPECT_EQ(layer->Bitmap().BoundsRect(), (TRect{0, 0, 20, 10}));
     FillArea(stack.GetLayer(1)->GetCanvas(), {2, 2, 5, 5}, Red);
-    EXPECT_EQ(stack.PaintCount(), paints + 1);
-    EXPECT_EQ(stack.Picture().GetPixel(3, 3), Red);
+    EXPECT_EQ(stack.Composite().PaintCount(), paints + 1);
+    EXPECT_EQ(stack.Composite().Picture().GetPixel(3, 3), Red);
 }
 
 } // namespace
@@ -441,16 +444,16 @@ namespace {
 // told again.
 TEST(LayerStackView, AGrowthRefusedAfterALoadIsToldAgain) {
     TLayerStack stack;
-    stack.Resize(40, 30);
+    stack.Frame().Resize(40, 30);
     int refusals = 0;
-    stack.OnGrowRefused = [&refusals] { ++refusals; };
+    stack.Frame().OnGrowRefused = [&refusals] { ++refusals; };
     TMemoryStream file(LayerFileBytes(1, {LayerRecord(1, PictureBytes(*MakeProbe(20, 10)))}));
     // Exactly what loading one layer at the canvas's 40 x 30 needs (rows of 120 bytes);
     // growing one layer and the work layer to 60 x 40 needs twice as much.
     const TMemoryBudget budget(120 * 30);
     for (int told : {1, 2}) {
-        stack.Resize(60, 40);
-        stack.Resize(70, 45);
+        stack.Frame().Resize(60, 40);
+        stack.Frame().Resize(70, 45);
         EXPECT_EQ(refusals, told);
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 40, 30}));
         file.SetPosition(0);

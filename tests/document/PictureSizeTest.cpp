@@ -45,8 +45,8 @@ struct TState {
 TState StateOf(TLayerStack& stack) {
     TState state{stack.PictureWidth(),
                  stack.PictureHeight(),
-                 stack.ClientRect(),
-                 stack.FixedSize(),
+                 stack.Frame().ClientRect(),
+                 stack.Frame().FixedSize(),
                  stack.ItemIndex(),
                  {},
                  {},
@@ -60,16 +60,17 @@ TState StateOf(TLayerStack& stack) {
 
 // The composite has the picture's size and shows the layers over the checkerboard.
 testing::AssertionResult ShowsThePicture(TLayerStack& stack) {
-    if (stack.Picture().BoundsRect() != stack.PictureRect())
+    if (stack.Composite().Picture().BoundsRect() != stack.PictureRect())
         return testing::AssertionFailure() << "the composite is not the picture's size";
     const auto composed = ComposedFromScratch(stack);
-    return PixelsAre(stack.Picture(), [&](int x, int y) { return composed->GetPixel(x, y); });
+    return PixelsAre(stack.Composite().Picture(),
+                     [&](int x, int y) { return composed->GetPixel(x, y); });
 }
 
 // A 4 x 3 picture of two layers: a probe at the bottom with visibility byte 2, and a hidden
 // layer with a red stroke on top, which is current.
 void MakeTwoLayers(TLayerStack& stack) {
-    stack.Resize(4, 3);
+    stack.Frame().Resize(4, 3);
     PaintLayer(*stack.GetLayer(0), Probe);
     stack.GetLayer(0)->SetVisible(2);
     stack.AddLayer();
@@ -100,21 +101,25 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         TTransform transform;
     };
     const std::vector<Case> cases = {
-        {"canvas size", [](TLayerStack& s) { ASSERT_TRUE(s.SetCanvasSize(6, 2, TAnchor::Right)); },
-         6, 2, [](const TBitmap& b) { return Reframed(b, 6, 2, 2, 0); }},
-        {"scale", [](TLayerStack& s) { ASSERT_TRUE(s.ScalePicture(8, 3)); }, 8, 3,
+        {"canvas size",
+         [](TLayerStack& s) { ASSERT_TRUE(s.Frame().SetCanvasSize(6, 2, TAnchor::Right)); }, 6, 2,
+         [](const TBitmap& b) { return Reframed(b, 6, 2, 2, 0); }},
+        {"scale", [](TLayerStack& s) { ASSERT_TRUE(s.Frame().ScalePicture(8, 3)); }, 8, 3,
          [](const TBitmap& b) { return ScaledNearest(b, 8, 3); }},
         {"crop",
          [](TLayerStack& s) {
-             ASSERT_TRUE(s.CropPicture({1, 1, 3, 9}));
+             ASSERT_TRUE(s.Frame().CropPicture({1, 1, 3, 9}));
          },
          2, 2, [](const TBitmap& b) { return Reframed(b, 2, 2, -1, -1); }},
-        {"flip horizontal", [](TLayerStack& s) { s.FlipHorizontal(); }, 4, 3, FlippedHorizontally},
-        {"flip vertical", [](TLayerStack& s) { s.FlipVertical(); }, 4, 3, FlippedVertically},
-        {"quarter clockwise", [](TLayerStack& s) { s.RotateClockwise(); }, 3, 4, RotatedClockwise},
-        {"quarter counter-clockwise", [](TLayerStack& s) { s.RotateCounterClockwise(); }, 3, 4,
-         RotatedCounterClockwise},
-        {"half turn", [](TLayerStack& s) { s.RotateHalf(); }, 4, 3, RotatedHalf},
+        {"flip horizontal", [](TLayerStack& s) { s.Frame().FlipHorizontal(); }, 4, 3,
+         FlippedHorizontally},
+        {"flip vertical", [](TLayerStack& s) { s.Frame().FlipVertical(); }, 4, 3,
+         FlippedVertically},
+        {"quarter clockwise", [](TLayerStack& s) { s.Frame().RotateClockwise(); }, 3, 4,
+         RotatedClockwise},
+        {"quarter counter-clockwise", [](TLayerStack& s) { s.Frame().RotateCounterClockwise(); }, 3,
+         4, RotatedCounterClockwise},
+        {"half turn", [](TLayerStack& s) { s.Frame().RotateHalf(); }, 4, 3, RotatedHalf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,17 +130,18 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
             expected.push_back(c.transform(stack.GetLayer(i)->Bitmap()));
         const TState before = StateOf(stack);
         const std::size_t steps = stack.History().Count();
-        const int paints = stack.PaintCount();
+        const int paints = stack.Composite().PaintCount();
         int shown = 0;
-        stack.OnShow = [&](const TRect&) { ++shown; };
+        stack.Composite().OnShow = [&](const TRect&) { ++shown; };
 
         c.operation(stack);
 
-        EXPECT_TRUE(stack.FixedSize());
+        EXPECT_TRUE(stack.Frame().FixedSize());
         EXPECT_EQ(stack.PictureWidth(), c.width);
         EXPECT_EQ(stack.PictureHeight(), c.height);
         EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), (TRect{0, 0, c.width, c.height}));
-        EXPECT_EQ(stack.ClientRect(), stack.PictureRect()) << "a fixed picture is the canvas";
+        EXPECT_EQ(stack.Frame().ClientRect(), stack.PictureRect())
+            << "a fixed picture is the canvas";
         ASSERT_EQ(stack.Count(), 2);
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(PixelsAre(stack.GetLayer(i)->Bitmap(), *expected[std::size_t(i)]));
@@ -146,7 +152,7 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         EXPECT_EQ(stack.ItemIndex(), 1);
         EXPECT_EQ(stack.History().Count(), steps + 1);
         EXPECT_TRUE(stack.Modified());
-        EXPECT_EQ(stack.PaintCount(), paints + 1);
+        EXPECT_EQ(stack.Composite().PaintCount(), paints + 1);
         EXPECT_EQ(shown, 1);
         EXPECT_TRUE(ShowsThePicture(stack));
         const TState after = StateOf(stack);
@@ -166,7 +172,7 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
 // added after a turn goes first, then the turn.
 TEST_F(PictureSizeTest, LaterEditsUndoBeforeTheOperation) {
     const TState before = StateOf(Stack);
-    Stack.RotateClockwise();
+    Stack.Frame().RotateClockwise();
     Stack.AddLayer();
     EXPECT_EQ(Stack.GetLayer(2)->Bitmap().BoundsRect(), (TRect{0, 0, 3, 4}));
     ASSERT_TRUE(Stack.Undo());
@@ -188,53 +194,54 @@ TEST_F(PictureSizeTest, RefusedOperationsLeaveEverythingAsItWas) {
         std::function<bool()> operation;
     };
     const std::vector<Case> outOfRange = {
-        {"new picture 0 wide", [&] { return Stack.NewPicture(0, 3); }},
-        {"new picture 16385 high", [&] { return Stack.NewPicture(3, 16385); }},
-        {"canvas 0 high", [&] { return Stack.SetCanvasSize(4, 0, TAnchor::Center); }},
-        {"canvas 16385 wide", [&] { return Stack.SetCanvasSize(16385, 3, TAnchor::TopLeft); }},
-        {"scale to -1", [&] { return Stack.ScalePicture(-1, 3); }},
-        {"scale to 16385", [&] { return Stack.ScalePicture(4, 16385); }},
+        {"new picture 0 wide", [&] { return Stack.Frame().NewPicture(0, 3); }},
+        {"new picture 16385 high", [&] { return Stack.Frame().NewPicture(3, 16385); }},
+        {"canvas 0 high", [&] { return Stack.Frame().SetCanvasSize(4, 0, TAnchor::Center); }},
+        {"canvas 16385 wide",
+         [&] { return Stack.Frame().SetCanvasSize(16385, 3, TAnchor::TopLeft); }},
+        {"scale to -1", [&] { return Stack.Frame().ScalePicture(-1, 3); }},
+        {"scale to 16385", [&] { return Stack.Frame().ScalePicture(4, 16385); }},
         {"crop past the picture",
          [&] {
-             return Stack.CropPicture({4, 0, 9, 3});
+             return Stack.Frame().CropPicture({4, 0, 9, 3});
          }},
         {"crop of nothing",
          [&] {
-             return Stack.CropPicture({1, 1, 1, 3});
+             return Stack.Frame().CropPicture({1, 1, 1, 3});
          }},
     };
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
-    const int paints = Stack.PaintCount();
+    const int paints = Stack.Composite().PaintCount();
     for (const Case& c : outOfRange) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.operation());
         EXPECT_EQ(StateOf(Stack), before);
         EXPECT_EQ(Stack.History().Count(), steps);
-        EXPECT_EQ(Stack.PaintCount(), paints);
+        EXPECT_EQ(Stack.Composite().PaintCount(), paints);
     }
 
     const std::vector<Case> overBudget = {
-        {"new picture", [&] { return Stack.NewPicture(100, 100); }},
-        {"canvas size", [&] { return Stack.SetCanvasSize(100, 100, TAnchor::Center); }},
-        {"scale", [&] { return Stack.ScalePicture(100, 100); }},
+        {"new picture", [&] { return Stack.Frame().NewPicture(100, 100); }},
+        {"canvas size", [&] { return Stack.Frame().SetCanvasSize(100, 100, TAnchor::Center); }},
+        {"scale", [&] { return Stack.Frame().ScalePicture(100, 100); }},
         {"crop",
          [&] {
-             return Stack.CropPicture({0, 0, 2, 2});
+             return Stack.Frame().CropPicture({0, 0, 2, 2});
          }},
         {"flip",
          [&] {
-             Stack.FlipHorizontal();
+             Stack.Frame().FlipHorizontal();
              return true;
          }},
         {"turn",
          [&] {
-             Stack.RotateClockwise();
+             Stack.Frame().RotateClockwise();
              return true;
          }},
         {"half turn",
          [&] {
-             Stack.RotateHalf();
+             Stack.Frame().RotateHalf();
              return true;
          }},
     };
@@ -245,16 +252,16 @@ TEST_F(PictureSizeTest, RefusedOperationsLeaveEverythingAsItWas) {
         EXPECT_THROW(c.operation(), EOutOfMemory);
         EXPECT_EQ(StateOf(Stack), before);
         EXPECT_EQ(Stack.History().Count(), steps);
-        EXPECT_EQ(Stack.PaintCount(), paints);
+        EXPECT_EQ(Stack.Composite().PaintCount(), paints);
         EXPECT_TRUE(Stack.Modified());
     }
 }
 
 TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     ASSERT_TRUE(Stack.CanUndo());
-    const int paints = Stack.PaintCount();
-    ASSERT_TRUE(Stack.NewPicture(6, 2));
-    EXPECT_TRUE(Stack.FixedSize());
+    const int paints = Stack.Composite().PaintCount();
+    ASSERT_TRUE(Stack.Frame().NewPicture(6, 2));
+    EXPECT_TRUE(Stack.Frame().FixedSize());
     ASSERT_EQ(Stack.Count(), 1);
     EXPECT_EQ(Stack.ItemIndex(), 0);
     EXPECT_TRUE(Stack.GetLayer(0)->Visible());
@@ -263,8 +270,8 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(), clKeyColor));
     EXPECT_FALSE(Stack.CanUndo());
     EXPECT_FALSE(Stack.Modified());
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
-    EXPECT_EQ(Stack.ClientRect(), Stack.PictureRect());
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
+    EXPECT_EQ(Stack.Frame().ClientRect(), Stack.PictureRect());
     EXPECT_TRUE(ShowsThePicture(Stack));
 }
 
@@ -274,55 +281,55 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
 TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     const TState before = StateOf(Stack);
     const std::size_t steps = Stack.History().Count();
-    const int paints = Stack.PaintCount();
-    Stack.SetFixedSize(true);
-    EXPECT_TRUE(Stack.FixedSize());
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
-    Stack.SetFixedSize(true);
-    EXPECT_EQ(Stack.PaintCount(), paints + 1);
-    Stack.Resize(7, 5);
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
+    const int paints = Stack.Composite().PaintCount();
+    Stack.Frame().SetFixedSize(true);
+    EXPECT_TRUE(Stack.Frame().FixedSize());
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
+    Stack.Frame().SetFixedSize(true);
+    EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
+    Stack.Frame().Resize(7, 5);
+    EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.GetLayer(0)->Bitmap().BoundsRect(), (TRect{0, 0, 4, 3}));
     EXPECT_TRUE(ShowsThePicture(Stack));
-    EXPECT_NE(TLayerStack::OutsideColor, clSilver);
-    EXPECT_NE(TLayerStack::OutsideColor, clGray);
+    EXPECT_NE(TComposite::OutsideColor, clSilver);
+    EXPECT_NE(TComposite::OutsideColor, clGray);
 
     Stack.WorkLayer().SetVisible(1);
     Stack.Repaint();
     EXPECT_TRUE(ShowsThePicture(Stack));
     Stack.WorkLayer().SetVisible(0);
 
-    Stack.Resize(2, 2);
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 4, 3}));
+    Stack.Frame().Resize(2, 2);
+    EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(StateOf(Stack).Pixels, before.Pixels);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
-    Stack.Resize(7, 5);
+    Stack.Frame().Resize(7, 5);
     EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_EQ(Stack.History().Count(), steps);
 
-    Stack.SetFixedSize(false);
+    Stack.Frame().SetFixedSize(false);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 7, 5}));
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 7, 5}));
+    EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 7, 5}));
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
     EXPECT_TRUE(ShowsThePicture(Stack));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
 }
 
 // Undoing an operation made while the picture followed the canvas lets it follow again: the
 // picture grows to a canvas that grew meanwhile.
 TEST_F(PictureSizeTest, UndoIntoFollowingTheCanvasGrowsToIt) {
-    Stack.FlipVertical();
-    Stack.Resize(6, 5);
+    Stack.Frame().FlipVertical();
+    Stack.Frame().Resize(6, 5);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
     ASSERT_TRUE(Stack.Undo());
-    EXPECT_FALSE(Stack.FixedSize());
+    EXPECT_FALSE(Stack.Frame().FixedSize());
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 6, 5}));
-    EXPECT_EQ(Stack.ClientRect(), (TRect{0, 0, 6, 5}));
+    EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 6, 5}));
     EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
-    EXPECT_TRUE(PixelsAre(Stack.Picture(), *ComposedFromScratch(Stack)));
+    EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
 }
 
 // Loading keeps the mode: with a fixed size the picture takes the largest record's size,
@@ -334,29 +341,29 @@ TEST(PictureSizeLoad, FixedSizeTakesTheLargestRecord) {
     for (const Case c : std::vector<Case>{{2, 2}, {6, 5}, {3, 7}}) {
         SCOPED_TRACE(testing::Message() << c.recordWidth << " x " << c.recordHeight);
         TLayerStack source;
-        source.Resize(c.recordWidth, c.recordHeight);
+        source.Frame().Resize(c.recordWidth, c.recordHeight);
         PaintLayer(*source.GetLayer(0), Probe);
         source.AddLayer();
         TMemoryStream file;
         source.SaveToStream(file);
 
         TLayerStack stack;
-        stack.Resize(4, 4);
-        stack.SetFixedSize(true);
+        stack.Frame().Resize(4, 4);
+        stack.Frame().SetFixedSize(true);
         file.SetPosition(0);
         stack.LoadFromStream(file);
-        EXPECT_TRUE(stack.FixedSize());
+        EXPECT_TRUE(stack.Frame().FixedSize());
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, c.recordWidth, c.recordHeight}));
         EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), stack.PictureRect());
-        EXPECT_EQ(stack.ClientRect(), stack.PictureRect());
+        EXPECT_EQ(stack.Frame().ClientRect(), stack.PictureRect());
         ASSERT_EQ(stack.Count(), 2);
         EXPECT_TRUE(PixelsAre(stack.GetLayer(0)->Bitmap(), Probe));
         EXPECT_TRUE(ShowsThePicture(stack));
     }
 
     TLayerStack stack;
-    stack.Resize(4, 4);
-    ASSERT_TRUE(stack.NewPicture(5, 2));
+    stack.Frame().Resize(4, 4);
+    ASSERT_TRUE(stack.Frame().NewPicture(5, 2));
     TMemoryStream empty;
     const std::int32_t none = 0;
     empty.WriteBuffer(&none, sizeof none);

@@ -122,7 +122,7 @@ TEST(RecoveryFile, KeepsTheLayersNamesAndTheSizeMode) {
 // The snapshot copies no pixel, and drawing on the layers afterwards leaves it as taken.
 TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
     TLayerStack stack;
-    stack.Resize(6, 4);
+    stack.Frame().Resize(6, 4);
     stack.AddLayer();
     stack.GetLayer(1)->SetVisible(0);
     stack.SetItemIndex(1);
@@ -150,8 +150,8 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
 // A fixed picture is taken at its own size, smaller than the canvas, with its layers' names.
 TEST(RecoveryFile, SnapshotTakesTheNamesAndAFixedSize) {
     TLayerStack stack;
-    stack.Resize(30, 20);
-    ASSERT_TRUE(stack.NewPicture(9, 4));
+    stack.Frame().Resize(30, 20);
+    ASSERT_TRUE(stack.Frame().NewPicture(9, 4));
     stack.AddLayer();
     ASSERT_TRUE(stack.RenameLayer(0, "밑그림"));
 
@@ -165,7 +165,7 @@ TEST(RecoveryFile, SnapshotTakesTheNamesAndAFixedSize) {
 // Each layer's pixels are let go of once written, and its layer no longer shares them.
 TEST(RecoveryFile, WritingLetsGoOfEachLayer) {
     TLayerStack stack;
-    stack.Resize(6, 4);
+    stack.Frame().Resize(6, 4);
     stack.AddLayer();
     TRecoveryState state = SnapshotDocument(stack);
     EXPECT_TRUE(stack.GetLayer(1)->Bitmap().SharesPixels());
@@ -466,12 +466,12 @@ TEST(RecoveryFile, RestoresIntoADocument) {
         TRecoveryState read = Read(Written(SampleState(false)));
         read.FixedSize = fixed;
         TLayerStack stack;
-        stack.Resize(4, 3);
+        stack.Frame().Resize(4, 3);
         stack.GetLayer(0)->GetCanvas().Brush.SetColor(Crimson);
         stack.GetLayer(0)->GetCanvas().FillRect({0, 0, 4, 3});
         RestoreDocument(stack, read);
         ASSERT_EQ(stack.Count(), 3);
-        EXPECT_EQ(stack.FixedSize(), fixed);
+        EXPECT_EQ(stack.Frame().FixedSize(), fixed);
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 7, 5}));
         EXPECT_EQ(stack.ItemIndex(), 1);
         EXPECT_FALSE(stack.CanUndo());
@@ -493,10 +493,10 @@ TEST(RecoveryFile, RestoresAFixedPictureWithoutLayersAtItsSize) {
     state.FixedSize = true;
     TRecoveryState read = Read(Written(std::move(state)));
     TLayerStack stack;
-    stack.Resize(30, 20);
+    stack.Frame().Resize(30, 20);
     RestoreDocument(stack, read);
     EXPECT_EQ(stack.Count(), 0);
-    EXPECT_TRUE(stack.FixedSize());
+    EXPECT_TRUE(stack.Frame().FixedSize());
     EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 9, 4}));
 }
 

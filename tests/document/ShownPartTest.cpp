@@ -22,24 +22,24 @@ constexpr int H = 530;
 
 // Two layers, the bottom one blue all over; the view shows a small part in the middle.
 void Prepare(TLayerStack& stack) {
-    stack.Resize(W, H);
+    stack.Frame().Resize(W, H);
     stack.AddLayer();
     FillArea(stack.GetLayer(0)->GetCanvas(), {0, 0, W, H}, Blue);
-    stack.SetShownRect({300, 200, 420, 290});
+    stack.Composite().SetShownRect({300, 200, 420, 290});
 }
 
 // The view zooms out round the part it shows, then goes round the whole picture; wherever
 // it stops, the composite matches.
 testing::AssertionResult EverywhereLikeFromScratch(TLayerStack& stack) {
     const auto full = ComposedFromScratch(stack);
-    const int paints = stack.PaintCount();
-    stack.SetShownRect({150, 130, 570, 370});
+    const int paints = stack.Composite().PaintCount();
+    stack.Composite().SetShownRect({150, 130, 570, 370});
     for (int y = 0; y < stack.PictureHeight(); y += 100)
         for (int x = 0; x < stack.PictureWidth(); x += 150)
-            stack.SetShownRect({x, y, x + 150, y + 100});
-    if (stack.PaintCount() != paints)
+            stack.Composite().SetShownRect({x, y, x + 150, y + 100});
+    if (stack.Composite().PaintCount() != paints)
         return testing::AssertionFailure() << "moving the view counted a repaint";
-    return PixelsAre(stack.Picture(), *full);
+    return PixelsAre(stack.Composite().Picture(), *full);
 }
 
 TEST(ShownPartTest, WhateverChangedOutOfViewShowsWhenTheViewGetsThere) {
@@ -53,8 +53,8 @@ TEST(ShownPartTest, WhateverChangedOutOfViewShowsWhenTheViewGetsThere) {
          }},
         {"a layer hidden", [](TLayerStack& stack) { stack.GetLayer(0)->SetVisible(0); }},
         {"a layer deleted", [](TLayerStack& stack) { stack.DeleteLayer(0); }},
-        {"the picture grown", [](TLayerStack& stack) { stack.Resize(W + 300, H + 40); }},
-        {"the picture turned", [](TLayerStack& stack) { stack.RotateClockwise(); }},
+        {"the picture grown", [](TLayerStack& stack) { stack.Frame().Resize(W + 300, H + 40); }},
+        {"the picture turned", [](TLayerStack& stack) { stack.Frame().RotateClockwise(); }},
         {"an undo",
          [](TLayerStack& stack) {
              FillArea(stack.GetLayer(1)->GetCanvas(), {0, 0, W, 20}, Red);

@@ -1,14 +1,17 @@
 // The compositor on its own, fed layers directly: which layer's pixel each place shows with
 // and without a work layer, that only the area asked for is composed, and that the parts
 // below and above the work layer are composed anew exactly where they were marked stale.
+// Then a stack's one order, as its composite, its flattened picture and the eyedropper take it.
 
 #include "document/StackCompositor.h"
+#include "document/LayerStack.h"
 
 #include "Pictures.h"
 #include "PixelAssert.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,48 @@ TEST(StackCompositor, PaintBackgroundKeepsTheBrushPattern) {
     compositor.PaintBackground(picture->Canvas(), {0, 0, 5, 2});
     EXPECT_TRUE(PixelsAre(*picture, [](int x, int y) { return x < 5 ? Checker(x, y) : Marker; }));
     EXPECT_EQ(picture->Canvas().Brush.Bitmap(), &pattern);
+}
+
+// Draws row's pixels ('.' leaves the layer transparent) into both rows of layer, telling it
+// as a drawing does.
+void Draw(TImageLayer& layer, std::string_view row) {
+    for (std::size_t x = 0; x < row.size(); ++x)
+        if (row[x] != '.')
+            FillArea(layer.GetCanvas(), {int(x), 0, int(x) + 1, 2}, Legend.at(row[x]));
+}
+
+// Hidden layers are left out and the work layer shows directly above the current layer in
+// the view and in the flattened picture alike; the eyedropper looks through the work layer.
+TEST(StackCompositor, EveryUseOfAStackFollowsItsOneOrder) {
+    TLayerStack stack;
+    stack.Frame().Resize(11, 2);
+    for (int i = 0; i < 3; ++i)
+        stack.AddLayer();
+    Draw(*stack.GetLayer(0), "..aaaa.a.a.");
+    Draw(*stack.GetLayer(1), "...ccc..c..");
+    Draw(*stack.GetLayer(2), "bbbbbbbbbbb");
+    stack.GetLayer(2)->SetVisible(false);
+    Draw(*stack.GetLayer(3), ".....b.bb..");
+    stack.SetItemIndex(1);
+    stack.WorkLayer().SetVisible(true);
+    Draw(stack.WorkLayer(), "....ww...ww");
+
+    const std::string shown = "..acwb.bbww";
+    EXPECT_TRUE(PixelsAre(stack.Composite().Picture(), Shows(shown)));
+    EXPECT_TRUE(PixelsAre(*FlatPicture(stack), [&](int x, int) {
+        const char c = shown[std::size_t(x)];
+        return c == '.' ? clWhite : Legend.at(c);
+    }));
+    const std::string picked = "..accb.bba.";
+    for (int x = 0; x < 11; ++x) {
+        SCOPED_TRACE(testing::Message() << "column " << x);
+        const char c = picked[std::size_t(x)];
+        const std::optional<TColor> colour = TopmostLayerColor(stack, {x, 1});
+        if (c == '.')
+            EXPECT_FALSE(colour.has_value());
+        else
+            EXPECT_EQ(colour, Legend.at(c));
+    }
 }
 
 } // namespace

@@ -138,7 +138,7 @@ public:
     explicit TScenario(std::span<const std::uint8_t> bytes)
         : In(bytes), W(1 + In.Below(12)), H(1 + In.Below(12)), N(1 + In.Below(3)),
           Model(StartLayers()) {
-        Stack.Resize(W, H);
+        Stack.Frame().Resize(W, H);
         while (Stack.Count() < N)
             Stack.AddLayer();
         for (int i = 0; i < N; ++i)
@@ -294,7 +294,8 @@ private:
     }
 
     void Drop(int layer) {
-        Piece->Drop(Stack, *Stack.GetLayer(layer), Stack.ClientRect(), [this] { Piece.reset(); });
+        Piece->Drop(Stack, *Stack.GetLayer(layer), Stack.Frame().ClientRect(),
+                    [this] { Piece.reset(); });
         const bool moved = Expected->Hole != 0 && Expected->Hole == Model.Id();
         Model.Begin();
         for (int y = 0; y < Expected->Height; ++y)

@@ -127,7 +127,7 @@ public:
 // A stack of one empty layer of Width x Height, an engine and its host.
 class TScene {
 public:
-    TScene() { Stack.Resize(Width, Height); }
+    TScene() { Stack.Frame().Resize(Width, Height); }
 
     TToolEngine::TPress Press(std::uint8_t tool, TPoint point) {
         return Engine.Press(Stack, Host, tool, point);
@@ -143,7 +143,7 @@ public:
     }
 
     TImageLayer& Layer(int index) { return *Stack.GetLayer(index); }
-    TColor Shown(int x, int y) { return Stack.Canvas().Pixels(x, y); }
+    TColor Shown(int x, int y) { return Stack.Composite().Canvas().Pixels(x, y); }
 
     void ExpectLayer(int index, const TPixelRule& expected) {
         EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
@@ -215,7 +215,9 @@ std::vector<DrawCase> DrawCases() {
          {{tkBrush, {{60, 60}}}},
          [](int x, int y) { return Either(InBand(x, y, 60, 60, 60, 5), Ink); }},
         {"eraser stroke is a 20-pixel band with round ends",
-         [](TLayerStack& s) { FillArea(s.GetLayer(0)->GetCanvas(), s.ClientRect(), Paint); },
+         [](TLayerStack& s) {
+             FillArea(s.GetLayer(0)->GetCanvas(), s.Frame().ClientRect(), Paint);
+         },
          {{tkEraser, {{100, 100}, {140, 100}}}},
          [](int x, int y) { return Either(InBand(x, y, 100, 140, 100, 20), clKeyColor, Paint); }},
         {"after the brush the line is 1 pixel wide again",
@@ -326,15 +328,15 @@ TEST(ToolEngine, EachMoveAndTheReleaseRepaintOnce) {
         FillArea(scene.Layer(0).GetCanvas(), {0, 0, 100, 100}, Paint);
         scene.Press(tool, {50, 50});
         for (TPoint to : {TPoint{60, 70}, TPoint{20, 10}, TPoint{Far, Far}}) {
-            const int before = scene.Stack.PaintCount();
+            const int before = scene.Stack.Composite().PaintCount();
             scene.Move(to);
             // The eyedropper changes no pixel.
-            EXPECT_EQ(scene.Stack.PaintCount(), before + (tool == tkPicker ? 0 : 1))
+            EXPECT_EQ(scene.Stack.Composite().PaintCount(), before + (tool == tkPicker ? 0 : 1))
                 << "move to " << to.X << ", " << to.Y;
         }
-        const int before = scene.Stack.PaintCount();
+        const int before = scene.Stack.Composite().PaintCount();
         scene.Release({Far, Far});
-        EXPECT_EQ(scene.Stack.PaintCount(), before + 1) << "release";
+        EXPECT_EQ(scene.Stack.Composite().PaintCount(), before + 1) << "release";
     }
 }
 
@@ -411,16 +413,16 @@ TEST(ToolEngine, WithoutACurrentLayerNoGestureStarts) {
     for (std::uint8_t tool : AllTools) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
-        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
         ASSERT_NO_FATAL_FAILURE(scene.LoseCurrentLayer());
-        const int paints = scene.Stack.PaintCount();
+        const int paints = scene.Stack.Composite().PaintCount();
         EXPECT_EQ(scene.Press(tool, {100, 100}), TToolEngine::TPress::NoLayer);
         scene.Move({150, 120});
         EXPECT_FALSE(scene.Release({150, 120}).NewStep);
         EXPECT_TRUE(scene.Host.Starts.empty());
         EXPECT_TRUE(scene.Host.Picks.empty());
         EXPECT_TRUE(scene.Host.Lifts.empty());
-        EXPECT_EQ(scene.Stack.PaintCount(), paints);
+        EXPECT_EQ(scene.Stack.Composite().PaintCount(), paints);
         scene.ExpectLayer(0, Solid(Paint));
         scene.ExpectIdle();
     }
@@ -453,10 +455,10 @@ TEST(ToolEngine, TheReleaseCommitsToTheLayerCurrentThen) {
 
 TEST(ToolEngine, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayerBelow) {
     TScene scene;
-    FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Under);
+    FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Under);
     scene.Stack.AddLayer();
     scene.Stack.SetItemIndex(1);
-    FillArea(scene.Layer(1).GetCanvas(), scene.Stack.ClientRect(), Paint);
+    FillArea(scene.Layer(1).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
     const auto erased = [](int x, int y) { return InBand(x, y, 100, 140, 100, 20); };
 
     scene.Press(tkEraser, {100, 100});
@@ -551,7 +553,7 @@ TEST(ToolEngine, SelectionsLiftTheSpannedArea) {
             SCOPED_TRACE(std::string(c.name) + (cut ? ", cut" : ""));
             TScene scene;
             scene.Host.CutOption = cut;
-            FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+            FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
             scene.Press(c.tool, c.moves.front());
             for (std::size_t i = 1; i < c.moves.size(); ++i)
                 scene.Move(c.moves[i]);
@@ -579,7 +581,7 @@ TEST(ToolEngine, SelectionRubberBandIsADottedOutlineOverThePicture) {
     for (std::uint8_t tool : {tkRectSelect, tkFreeSelect}) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
-        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.ClientRect(), Paint);
+        FillArea(scene.Layer(0).GetCanvas(), scene.Stack.Frame().ClientRect(), Paint);
         scene.Press(tool, {10, 20});
         scene.Move({40, 20});
         scene.Move({40, 50});

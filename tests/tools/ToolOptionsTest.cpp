@@ -63,7 +63,7 @@ public:
 
 class TScene {
 public:
-    TScene() { Stack.Resize(Width, Height); }
+    TScene() { Stack.Frame().Resize(Width, Height); }
 
     TToolEngine::TGestureEnd Gesture(std::uint8_t tool, const std::vector<TPoint>& points,
                                      bool shift = false) {

@@ -146,8 +146,8 @@ TEST_F(BusyTest, LoadsShowTheWaitCursorWhileTheyWork) {
     // Shared with the hook, which stays valid should the test end before it is taken out.
     const auto repaints = std::make_shared<std::vector<std::optional<Qt::CursorShape>>>();
     TLayerStack& document = LayerList->Document();
-    const auto show = document.OnShow;
-    document.OnShow = [repaints, show](const TRect& area) {
+    const auto show = document.Composite().OnShow;
+    document.Composite().OnShow = [repaints, show](const TRect& area) {
         repaints->push_back(CursorNow());
         show(area);
     };
@@ -169,7 +169,7 @@ TEST_F(BusyTest, LoadsShowTheWaitCursorWhileTheyWork) {
     EXPECT_EQ(watch.Shown[0].Kind, "TImagePart");
     EXPECT_EQ(watch.Shown[0].Cursor, Qt::WaitCursor);
     EXPECT_EQ(CursorNow(), std::nullopt);
-    document.OnShow = show;
+    document.Composite().OnShow = show;
 }
 
 // A failed command leaves no busy cursor behind, and its message box has the arrow: a

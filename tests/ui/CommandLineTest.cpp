@@ -60,7 +60,7 @@ protected:
                                                const TBitmap& picture) const {
         if (FloatPart != nullptr)
             return testing::AssertionFailure() << "a piece floats";
-        if (LayerList->Count() != 1 || !LayerList->Document().FixedSize() ||
+        if (LayerList->Count() != 1 || !LayerList->Document().Frame().FixedSize() ||
             LayerList->Document().PictureRect() != picture.BoundsRect())
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (Main->FileName() != QFileInfo(fileName).absoluteFilePath())

@@ -40,7 +40,7 @@ protected:
     void ExpectLikeFullComposition(const char* when) {
         SCOPED_TRACE(when);
         const auto full = ComposedFromScratch(LayerList->Document());
-        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *full));
+        EXPECT_TRUE(PixelsAre(LayerList->Document().Composite().Picture(), *full));
         if (FloatPart && FloatPart->isVisible())
             return;
         // What Qt repaints by itself (the area a dropped piece leaves) it does from the

@@ -7,6 +7,7 @@
 #include "ErrorText.h"
 #include "FileSizeLimit.h"
 #include "PixelAssert.h"
+#include "document/StackCompositor.h"
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 
@@ -122,7 +123,7 @@ TEST_F(ExportByNameTest, EachExtensionWritesItsFormat) {
 // a full disk leaves the file there as it was, with nothing half-written beside it.
 TEST_F(ExportByNameTest, TheBmpExportWritesTheFlatScreenAndFailsCleanly) {
     Draw();
-    const std::unique_ptr<TBitmap> flat = LayerList->Document().FlatPicture();
+    const std::unique_ptr<TBitmap> flat = FlatPicture(LayerList->Document());
     TMemoryStream expected;
     flat->SaveToStream(expected);
     WriteAll("screen.bmp", {1});

@@ -41,9 +41,10 @@ TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
         View->resize(c.control);
         QApplication::processEvents();
         ASSERT_EQ(View->size(), c.control);
-        EXPECT_EQ(Stack().ClientRect(), (TRect{0, 0, c.control.width(), c.control.height()}));
+        EXPECT_EQ(Stack().Frame().ClientRect(),
+                  (TRect{0, 0, c.control.width(), c.control.height()}));
         for (const TBitmap* bitmap :
-             {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap(), &Stack().Picture()}) {
+             {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap(), &Stack().Composite().Picture()}) {
             EXPECT_EQ(bitmap->Width(), c.layers.width());
             EXPECT_EQ(bitmap->Height(), c.layers.height());
         }
@@ -90,8 +91,8 @@ TEST_F(ImageLayerListTest, TheScreenShowsTheComposedPictureAfterEveryChange) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.action();
-        EXPECT_TRUE(
-            PixelsAre(*ViewedScreen(View.get()), *ViewedPart(View.get(), Stack().Picture())));
+        EXPECT_TRUE(PixelsAre(*ViewedScreen(View.get()),
+                              *ViewedPart(View.get(), Stack().Composite().Picture())));
     }
 }
 

@@ -215,12 +215,12 @@ TEST_F(LayerCommandsTest, ButtonMenuItemAndKeyRunEachCommandAsOneUndoStep) {
 // Merging and flattening show the same picture: only layers changed, not what they show.
 TEST_F(LayerCommandsTest, MergeAndFlattenKeepThePictureTheCanvasShows) {
     Arrange(0);
-    const std::vector<TColor> shown = PixelsOf(LayerList->Document().Picture());
+    const std::vector<TColor> shown = PixelsOf(LayerList->Document().Composite().Picture());
     QTest::mouseClick(Main->MergeDownBtn, Qt::LeftButton);
-    EXPECT_EQ(PixelsOf(LayerList->Document().Picture()), shown);
+    EXPECT_EQ(PixelsOf(LayerList->Document().Composite().Picture()), shown);
     QTest::mouseClick(Main->FlattenLayersBtn, Qt::LeftButton);
     ASSERT_EQ(LayerList->Count(), 1);
-    EXPECT_EQ(PixelsOf(LayerList->Document().Picture()), shown);
+    EXPECT_EQ(PixelsOf(LayerList->Document().Composite().Picture()), shown);
     EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(25, 15), Blue);
     EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(15, 7), Green);
     EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(60, 40), clKeyColor);

@@ -22,7 +22,7 @@ protected:
     // A stack of one probe layer under a hidden solid one, saved as name.
     void SaveDrawing(const char* name) {
         TLayerStack stack;
-        stack.Resize(6, 4);
+        stack.Frame().Resize(6, 4);
         stack.GetLayer(0)->Bitmap().Canvas().Draw(0, 0, *MakeProbe(6, 4));
         stack.AddLayer();
         stack.GetLayer(1)->SetVisible(false);
@@ -58,11 +58,11 @@ TEST_F(LayeredFileTest, TheContentDecidesTheFormatOfALoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TLayerStack stack;
-        stack.Resize(3, 3);
+        stack.Frame().Resize(3, 3);
         EXPECT_EQ(LoadLayered(Path(c.name), stack), c.format);
         EXPECT_TRUE(HoldsDrawing(stack));
         // OpenRaster gives the picture its size for good.
-        EXPECT_EQ(stack.FixedSize(), c.format == TLayeredFormat::OpenRaster);
+        EXPECT_EQ(stack.Frame().FixedSize(), c.format == TLayeredFormat::OpenRaster);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(LayeredFileTest, AFileThatCannotBeLoadedLeavesTheStack) {
     SaveDrawing("layers.ilf");
     ASSERT_TRUE(QFile::copy(Path("layers.ilf"), Path("layers.ora")));
     TLayerStack stack;
-    stack.Resize(6, 4);
+    stack.Frame().Resize(6, 4);
     stack.GetLayer(0)->Bitmap().Canvas().Draw(0, 0, *MakeProbe(6, 4));
     EXPECT_EQ(ErrorText([&] { LoadLayered(Path("layers.ora"), stack); }),
               "OpenRaster 파일이 올바르지 않습니다: not an OpenRaster file");
@@ -88,7 +88,7 @@ TEST_F(LayeredFileTest, ASaveChoosesTheFormatByTheNameOrAsItIsTold) {
     EXPECT_EQ(LayeredFormatOfName("a.ilf"), TLayeredFormat::LayerFile);
     EXPECT_EQ(LayeredFormatOfName("a.ora.bak"), TLayeredFormat::LayerFile);
     TLayerStack stack;
-    stack.Resize(6, 4);
+    stack.Frame().Resize(6, 4);
     SaveLayered(Path("told.ilf"), stack, TLayeredFormat::OpenRaster);
     EXPECT_TRUE(IsOpenRasterFile(Path("told.ilf")));
     SaveLayered(Path("told.ora"), stack, TLayeredFormat::LayerFile);

@@ -41,7 +41,7 @@ TEST_F(OpenRasterMenuTest, AFileOfAnotherProgramOpensWithItsLayersNamesAndSize) 
     CopyIn(Krita(QStringLiteral("names_hidden.ora")), QStringLiteral("krita.ilf"));
     Load(QStringLiteral("krita.ilf"));
     TLayerStack& document = LayerList->Document();
-    EXPECT_TRUE(document.FixedSize());
+    EXPECT_TRUE(document.Frame().FixedSize());
     EXPECT_EQ(document.PictureWidth(), 168);
     EXPECT_EQ(document.PictureHeight(), 138);
     ASSERT_EQ(LayerList->Count(), 4);
@@ -89,7 +89,7 @@ TEST_F(OpenRasterMenuTest, SavedByNameOrByTypeAndLoadedBackTheSame) {
     EXPECT_EQ(LayerFileOfNow(), before);
     EXPECT_EQ(LayerList->GetLayer(0)->Name(), "바닥");
     EXPECT_EQ(LayerList->Document().PictureWidth(), width);
-    EXPECT_TRUE(LayerList->Document().FixedSize());
+    EXPECT_TRUE(LayerList->Document().Frame().FixedSize());
 }
 
 TEST_F(OpenRasterMenuTest, CtrlSWritesTheCurrentOpenRasterFileAgain) {
@@ -124,7 +124,7 @@ TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
     // The reader's own words, below.
     EXPECT_TRUE(lines[1].contains(QStringLiteral("OpenRaster")));
     EXPECT_EQ(LayerFileOfNow(), before);
-    EXPECT_FALSE(LayerList->Document().FixedSize());
+    EXPECT_FALSE(LayerList->Document().Frame().FixedSize());
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
     // its size for good, the file current and unchanged.
     testing::AssertionResult IsDocumentOf(const QString& name, const TBitmap& picture) const {
         const TLayerStack& document = LayerList->Document();
-        if (FloatPart != nullptr || document.Count() != 1 || !document.FixedSize() ||
+        if (FloatPart != nullptr || document.Count() != 1 || !document.Frame().FixedSize() ||
             document.PictureRect() != picture.BoundsRect())
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (document.GetLayer(0)->Name() != QFileInfo(name).completeBaseName().toStdString())
@@ -341,7 +341,7 @@ TEST_F(PictureDocumentTest, WhatCannotBeReadChangesNothing) {
     }
     EXPECT_EQ(Main->FileName(), Path("layers.dat"));
     EXPECT_EQ(LayerFileOfNow(), layers);
-    EXPECT_FALSE(LayerList->Document().FixedSize());
+    EXPECT_FALSE(LayerList->Document().Frame().FixedSize());
 }
 
 } // namespace

@@ -312,11 +312,11 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
     };
     // One layer 40 x 30, its canvas growing to 60 x 40: rows of 120 bytes become rows of 180.
     TLayerStack stack;
-    stack.Resize(40, 30);
+    stack.Frame().Resize(40, 30);
     int refusals = 0;
-    stack.OnGrowRefused = [&refusals] { ++refusals; };
+    stack.Frame().OnGrowRefused = [&refusals] { ++refusals; };
     const auto grow = [&](bool) {
-        stack.Resize(60, 40);
+        stack.Frame().Resize(60, 40);
         return refusals > 0 && stack.PictureRect() == TRect{0, 0, 40, 30};
     };
 
@@ -337,7 +337,7 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
         {"canvas of one layer grown from 40 x 30 to 60 x 40", 2 * (180 * 40 - 120 * 30), grow,
          [&] {
              EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 60, 40}));
-             EXPECT_EQ(stack.ClientRect(), (TRect{0, 0, 60, 40}));
+             EXPECT_EQ(stack.Frame().ClientRect(), (TRect{0, 0, 60, 40}));
          }},
     };
     for (const TCase& c : cases) {

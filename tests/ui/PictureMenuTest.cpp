@@ -41,7 +41,7 @@ protected:
     // A fixed picture of 40 x 30 with two layers: layer 0 red at (0, 0) and blue at (1, 0),
     // layer 1 green at the bottom-right corner; everything else transparent.
     void Arrange() {
-        ASSERT_TRUE(Document().NewPicture(40, 30));
+        ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         ASSERT_EQ(LayerList->Count(), 2);
         FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 1, 1}, Red);
@@ -135,7 +135,7 @@ TEST_F(PictureMenuTest, CtrlNMakesAnEmptyPictureOfTheTypedSize) {
     EXPECT_EQ(PictureSize(), QSize(300, 200));
     ASSERT_EQ(LayerList->Count(), 1);
     EXPECT_EQ(Main->LayerListBox->Count(), 1);
-    EXPECT_TRUE(Document().FixedSize());
+    EXPECT_TRUE(Document().Frame().FixedSize());
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     EXPECT_FALSE(Main->M_Undo->isEnabled());
     EXPECT_EQ(PixelsOf(LayerList->GetLayer(0)->Bitmap()),
@@ -279,7 +279,7 @@ void AnswerSizeDialog(const std::function<void(TPictureSizeDialog&)>& act) {
 // size, transparency where the nearest pixel is transparent, the colours blended only where
 // two opaque colours meet, never with the transparent pixels; one step of the history.
 TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
-    ASSERT_TRUE(Document().NewPicture(40, 30));
+    ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
     FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 20, 10}, Red);
     FillArea(LayerList->GetLayer(0)->GetCanvas(), {20, 0, 40, 10}, Blue);
     AnswerSizeDialog([](TPictureSizeDialog& dialog) {
@@ -311,21 +311,21 @@ TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
 // Unchecking fixes the size as it is, checking lets it follow again.
 TEST_F(PictureMenuTest, FitToWindowFollowsTheSizeModeAlsoAfterUndo) {
     EXPECT_TRUE(Main->M_FitToWindow->isChecked());
-    EXPECT_FALSE(Document().FixedSize());
+    EXPECT_FALSE(Document().Frame().FixedSize());
     ClickMenuItem(Main->M_FlipVertical);
-    EXPECT_TRUE(Document().FixedSize());
+    EXPECT_TRUE(Document().Frame().FixedSize());
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     ASSERT_NO_FATAL_FAILURE(Undo());
-    EXPECT_FALSE(Document().FixedSize());
+    EXPECT_FALSE(Document().Frame().FixedSize());
     EXPECT_TRUE(Main->M_FitToWindow->isChecked());
     ASSERT_NO_FATAL_FAILURE(Redo());
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
 
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_FitToWindow));
-    EXPECT_FALSE(Document().FixedSize());
+    EXPECT_FALSE(Document().Frame().FixedSize());
     EXPECT_TRUE(Main->M_FitToWindow->isChecked());
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_FitToWindow));
-    EXPECT_TRUE(Document().FixedSize());
+    EXPECT_TRUE(Document().Frame().FixedSize());
     const QSize fixed = PictureSize();
     const int canvasWidth = LayerList->width();
     Main->resize(Main->size() + QSize(60, 40));
@@ -337,7 +337,7 @@ TEST_F(PictureMenuTest, FitToWindowFollowsTheSizeModeAlsoAfterUndo) {
 // The crop takes the floating piece's rectangle; the piece is dropped where it floats first,
 // so the cropped picture shows what the canvas showed. Without a piece the item is disabled.
 TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
-    ASSERT_TRUE(Document().NewPicture(40, 30));
+    ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
     LayerList->GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(40, 30));
     EXPECT_FALSE(EnabledInMenu(Main->M_CropToSelection));
 
@@ -382,7 +382,7 @@ TEST_F(PictureMenuTest, NothingHappensDuringAGesture) {
         EXPECT_TRUE(nobody.Run([&] { action->trigger(); }));
         EXPECT_EQ(EditorState(*Main), during);
         EXPECT_EQ(PictureSize(), QSize(40, 30));
-        EXPECT_TRUE(Document().FixedSize());
+        EXPECT_TRUE(Document().Frame().FixedSize());
         EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     }
     Mouse.Release(LayerList, {20, 20});
@@ -453,7 +453,7 @@ TEST_F(PictureMenuTest, ExportWritesTheWholePicture) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         const int w = c.Size.width();
         const int h = c.Size.height();
-        ASSERT_TRUE(Document().NewPicture(w, h));
+        ASSERT_TRUE(Document().Frame().NewPicture(w, h));
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 2, 2}, Red);

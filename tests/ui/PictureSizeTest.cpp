@@ -81,7 +81,8 @@ public:
         QApplication::processEvents();
         const auto composed = ComposedFromScratch(LayerList->Document());
         const auto expected = ViewedPart(LayerList, *composed);
-        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Picture()), *expected))
+        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Composite().Picture()),
+                              *expected))
             << "the composite";
         EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *expected)) << "the screen";
     }
@@ -487,7 +488,7 @@ TEST_F(PictureSizeTest, AWindowGrownPastTheMemoryBudgetKeepsTheLayersAndSaysSoOn
         EXPECT_TRUE(user.Messages()[0].startsWith("메모리가 부족하여"))
             << user.Messages()[0].toStdString();
         ExpectPictureSize(StartW, StartH);
-        EXPECT_EQ(LayerList->Document().ClientRect(), (TRect{0, 0, StartW, StartH}));
+        EXPECT_EQ(LayerList->Document().Frame().ClientRect(), (TRect{0, 0, StartW, StartH}));
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
         const auto composed = ComposedFromScratch(LayerList->Document());

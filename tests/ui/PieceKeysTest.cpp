@@ -50,7 +50,7 @@ protected:
 
     // A fresh picture of PictureW x PictureH at zoom, painted, with no history.
     void Arrange(double zoom) {
-        ASSERT_TRUE(LayerList->Document().NewPicture(PictureW, PictureH));
+        ASSERT_TRUE(LayerList->Document().Frame().NewPicture(PictureW, PictureH));
         LayerList->SetZoom(zoom);
         LayerList->SetScroll({0, 0});
         TCanvas& canvas = Layer().GetCanvas();

@@ -219,7 +219,7 @@ TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
     for (const int current : {0, 1}) {
         SCOPED_TRACE(current);
         OpenFreshWindow();
-        ASSERT_TRUE(LayerList->Document().NewPicture(150, 100));
+        ASSERT_TRUE(LayerList->Document().Frame().NewPicture(150, 100));
         DrawRectangle({10, 10}, {60, 40});
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         ClickRow(0);
@@ -245,10 +245,10 @@ TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
         TLayerStack& document = LayerList->Document();
         EXPECT_EQ(EditorState(*Main), before);
         EXPECT_EQ(document.GetLayer(1)->Name(), "하늘 구름");
-        EXPECT_TRUE(document.FixedSize());
+        EXPECT_TRUE(document.Frame().FixedSize());
         EXPECT_EQ(document.PictureRect(), (TRect{0, 0, 150, 100}));
         ASSERT_GT(LayerList->width(), 150);
-        EXPECT_EQ(document.Picture().BoundsRect(), document.PictureRect());
+        EXPECT_EQ(document.Composite().Picture().BoundsRect(), document.PictureRect());
         EXPECT_FALSE(document.CanUndo());
         EXPECT_TRUE(Main->HasUnsavedWork());
     }

@@ -44,7 +44,7 @@ protected:
     // Layer 0 of the layer file name as a stack of the canvas's size reads it.
     TColor SavedPixel(const QString& name, int x, int y) const {
         TLayerStack stack;
-        stack.Resize(LayerList->width(), LayerList->height());
+        stack.Frame().Resize(LayerList->width(), LayerList->height());
         EXPECT_TRUE(stack.LoadFromFile(Dir.Path(name.toStdString())));
         if (stack.Count() < 1)
             return clInvalid;

@@ -108,7 +108,8 @@ public:
     // What the canvas and the screen show is the stack composed from scratch.
     void ExpectShown() {
         const auto composed = ComposedFromScratch(LayerList->Document());
-        EXPECT_TRUE(PixelsAre(LayerList->Document().Picture(), *composed)) << "the canvas";
+        EXPECT_TRUE(PixelsAre(LayerList->Document().Composite().Picture(), *composed))
+            << "the canvas";
         EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *composed)) << "the screen";
     }
 

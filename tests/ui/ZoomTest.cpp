@@ -30,7 +30,7 @@ protected:
 
     // A fixed picture of width x height whose bottom layer holds the probe.
     void Picture(int width, int height) {
-        ASSERT_TRUE(Document().NewPicture(width, height));
+        ASSERT_TRUE(Document().Frame().NewPicture(width, height));
         LayerList->GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(width, height));
         LayerList->Repaint();
     }
@@ -165,7 +165,7 @@ TEST_F(ZoomTest, TheStepsGoOnBelowAnEighth) {
 // covers, the checkerboard is drawn in squares of 4 x 4 screen pixels. Back at 100 % the
 // screen is the composite, checkerboard and all, pixel for pixel.
 TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
-    ASSERT_TRUE(Document().NewPicture(2000, 1600));
+    ASSERT_TRUE(Document().Frame().NewPicture(2000, 1600));
     TCanvas& canvas = LayerList->GetLayer(0)->GetCanvas();
     FillArea(canvas, {0, 77, 2000, 78}, Ink);
     FillArea(canvas, {133, 0, 134, 1600}, Ink);
@@ -202,7 +202,7 @@ TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
 
 // "화면에 맞춤" on the largest picture shows all of it, and its one-pixel line with it.
 TEST_F(ZoomTest, TheLargestPictureFitsTheView) {
-    ASSERT_TRUE(Document().NewPicture(16384, 16384));
+    ASSERT_TRUE(Document().Frame().NewPicture(16384, 16384));
     FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 9000, 16384, 9001}, Ink);
     LayerList->Repaint();
     ListKey(Qt::Key_0, Qt::ControlModifier);
@@ -246,7 +246,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
     for (const double zoom : {3.0, 12.0}) {
         SCOPED_TRACE(zoom);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().NewPicture(60, 40));
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
         LayerList->SetZoom(zoom);
         LayerList->SetScroll({0, 0});
         Main->SetColor(Ink);
@@ -282,7 +282,7 @@ TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
     for (const double zoom : {1.0, 12.0}) {
         SCOPED_TRACE(zoom);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().NewPicture(60, 40));
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
         LayerList->SetZoom(zoom);
         LayerList->SetScroll({0, 0});
         Main->SetColor(Ink);
@@ -309,7 +309,7 @@ TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
 
 // Zoomed in, a fill reaches every connected pixel of the picture, shown or not.
 TEST_F(ZoomTest, AFillReachesPastTheView) {
-    ASSERT_TRUE(Document().NewPicture(500, 400));
+    ASSERT_TRUE(Document().Frame().NewPicture(500, 400));
     LayerList->SetZoom(8);
     ASSERT_TRUE(LayerList->HorizontalBar()->isVisible());
     Main->SetColor(Ink);
@@ -349,7 +349,7 @@ TEST_F(ZoomTest, ScrollBarsWheelAndPanning) {
     QApplication::processEvents();
     EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), [&](int x, int y) {
         const TPoint pixel = LayerList->ToPicture({x, y});
-        return Document().Picture().GetPixel(pixel.X, pixel.Y);
+        return Document().Composite().Picture().GetPixel(pixel.X, pixel.Y);
     }));
 }
 
@@ -399,7 +399,7 @@ TEST_F(ZoomTest, SpaceHeldOverTheViewPansWithTheLeftButton) {
 // A drag held past the view's edge scrolls the view, and the figure follows to the picture
 // pixels that come under the pointer.
 TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
-    ASSERT_TRUE(Document().NewPicture(200, 150));
+    ASSERT_TRUE(Document().Frame().NewPicture(200, 150));
     LayerList->SetZoom(4);
     LayerList->SetScroll({0, 0});
     Main->SetColor(Ink);
@@ -442,7 +442,7 @@ TEST_F(ZoomTest, PixelsAreExactSquaresWithAGridFrom800Percent) {
     Picture(40, 30);
     LayerList->SetZoom(8);
     QApplication::processEvents();
-    const TColor colour = Document().Picture().GetPixel(3, 2);
+    const TColor colour = Document().Composite().Picture().GetPixel(3, 2);
     const QPoint corner = LayerList->ToScreen({3, 2});
     auto screen = ViewedScreen(LayerList);
     for (int dy = 1; dy < 8; ++dy)
