@@ -5,7 +5,6 @@
 
 #include "views/ImageLayerList.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -48,13 +47,13 @@ template <typename Action> double ElapsedMicrosecondsOf(Action&& action) {
 // Grows or shrinks the shown window until its canvas is width x height.
 inline bool SizeCanvas(TMain& window, int width, int height) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (LayerList->width() == width && LayerList->height() == height)
+        if (window.LayerList->width() == width && window.LayerList->height() == height)
             return true;
-        window.resize(window.width() + width - LayerList->width(),
-                      window.height() + height - LayerList->height());
+        window.resize(window.width() + width - window.LayerList->width(),
+                      window.height() + height - window.LayerList->height());
         QCoreApplication::processEvents();
     }
-    return LayerList->width() == width && LayerList->height() == height;
+    return window.LayerList->width() == width && window.LayerList->height() == height;
 }
 
 // Gives a stack with a width x height canvas `layers` visible layers, each holding an opaque
@@ -75,7 +74,7 @@ inline bool PrepareEditor(TMain& window, int width, int height, int layers) {
     window.show();
     if (!SizeCanvas(window, width, height))
         return false;
-    PaintBands(LayerList->Document(), width, height, layers);
+    PaintBands(window.Document.Stack(), width, height, layers);
     window.UpdateLayerList();
     return true;
 }
@@ -98,7 +97,6 @@ inline TMain* Editor(int width, int height, int layers) {
     if (slot.Window && slot.Width == width && slot.Height == height && slot.Layers == layers)
         return slot.Window.get();
     slot.Window.reset();
-    ResetMainUnitState();
     slot.Window = std::make_unique<TMain>();
     slot.Width = width;
     slot.Height = height;

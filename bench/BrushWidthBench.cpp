@@ -29,7 +29,7 @@ void BM_BrushMoveAtWidth(benchmark::State& state) {
     }
     stack.SetItemIndex(StackLayers / 2);
     stack.SetAutoRepaint(true);
-    TStrokeHost host(stack);
+    TStrokeHost host;
     TToolEngine engine;
     engine.Options().SetWidth(tkBrush, width);
     std::vector<double> moves;

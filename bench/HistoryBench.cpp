@@ -16,12 +16,12 @@ void BM_BrushStrokeHistory(benchmark::State& state) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     TMain* editor = Editor(w, h, int(state.range(2)));
-    if (!editor || LayerList->GetLayer(0)->Bitmap().Width() != w) {
+    if (!editor || editor->Document.Stack().GetLayer(0)->Bitmap().Width() != w) {
         state.SkipWithError("the canvas did not reach the asked size");
         return;
     }
     TMain& main = *editor;
-    TLayerStack& document = LayerList->Document();
+    TLayerStack& document = editor->Document.Stack();
     main.PenBtnClick(main.SpeedButton2);
     main.SetColor(RGB(200, 30, 90));
     std::vector<double> undos;
@@ -30,10 +30,10 @@ void BM_BrushStrokeHistory(benchmark::State& state) {
     for (auto _ : state) {
         document.History().Clear();
         // A diagonal and back across a 100 x 100 box, as a hand would scribble.
-        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, 1000, 1000);
+        main.ImageMouseDown(editor->LayerList, mbLeft, Qt::NoModifier, 1000, 1000);
         for (int i = 1; i <= 95; i += 2)
-            main.ImageMouseMove(LayerList, Qt::NoModifier, 1000 + i, 1000 + (i * 7) % 95);
-        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 1095, 1095);
+            main.ImageMouseMove(editor->LayerList, Qt::NoModifier, 1000 + i, 1000 + (i * 7) % 95);
+        main.ImageMouseUp(editor->LayerList, mbLeft, Qt::NoModifier, 1095, 1095);
         stepBytes = document.History().Bytes();
         undos.push_back(MicrosecondsOf([&] { main.M_UndoClick(nullptr); }));
         redos.push_back(MicrosecondsOf([&] { main.M_RedoClick(nullptr); }));

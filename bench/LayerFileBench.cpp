@@ -123,11 +123,12 @@ void StackLoadFromFile(benchmark::State& state) {
     const std::string path = BenchPath("tessaro_bench_stack.ilf");
     const std::vector<TLayerSource> sources = Sources();
     ReplaceFile(path, false, [&sources](TStream& stream) { WriteLayerFile(stream, sources); });
-    TImageLayerList stack;
+    TDocument document;
+    TImageLayerList stack(document);
     stack.resize(Width, Height);
     stack.show();
     for (auto _ : state)
-        LoadLayered(QString::fromStdString(path), stack.Document());
+        LoadLayered(QString::fromStdString(path), document.Stack());
     state.SetBytesProcessed(std::int64_t(state.iterations() * FileBytes()));
     std::remove(path.c_str());
 }

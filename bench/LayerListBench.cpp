@@ -31,7 +31,7 @@ void BM_LoadManyLayers(benchmark::State& state) {
         state.SkipWithError("the canvas did not take its size");
         return;
     }
-    TLayerStack& document = LayerList->Document();
+    TLayerStack& document = window->Document.Stack();
     // A fixed size takes the records' own, so the layers stay one pixel.
     document.Frame().SetFixedSize(true);
     TMemoryStream many = LayerFileOf(count);

@@ -21,7 +21,7 @@ bool PrepareEditor(benchmark::State& state, TMain*& editor) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     editor = Editor(w, h, int(state.range(2)));
-    if (!editor || LayerList->GetLayer(0)->Bitmap().Width() != w) {
+    if (!editor || editor->Document.Stack().GetLayer(0)->Bitmap().Width() != w) {
         state.SkipWithError("the canvas did not reach the asked size");
         return false;
     }
@@ -48,7 +48,7 @@ void StrokeBench(benchmark::State& state, std::uint8_t tool) {
         return;
     }
     PaintBands(stack, w, h, int(state.range(2)));
-    TStrokeHost host(stack);
+    TStrokeHost host;
     TToolEngine engine;
     std::vector<double> moves;
     for (auto _ : state) {
@@ -97,21 +97,21 @@ void BM_LassoMoveAtLength(benchmark::State& state) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     for (auto _ : state) {
-        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, w / 2, h / 2);
+        main.ImageMouseDown(editor->LayerList, mbLeft, Qt::NoModifier, w / 2, h / 2);
         // Short steps that wrap at the canvas's edges.
         for (int i = 1; i <= Points; ++i) {
             const int x = 10 + (i * 7) % (w - 20);
             const int y = 10 + (i * 13) % (h - 20);
-            const double us =
-                MicrosecondsOf([&] { main.ImageMouseMove(LayerList, Qt::NoModifier, x, y); });
+            const double us = MicrosecondsOf(
+                [&] { main.ImageMouseMove(editor->LayerList, Qt::NoModifier, x, y); });
             if (i > 10 && i <= 10 + Window)
                 early.push_back(us);
             if (i > Points - Window)
                 late.push_back(us);
         }
         // The release lifts the outline; the piece goes, so every gesture starts alike.
-        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 0, 0);
-        ReleaseFloatPart();
+        main.ImageMouseUp(editor->LayerList, mbLeft, Qt::NoModifier, 0, 0);
+        editor->Document.DiscardSelection();
     }
     state.counters["move_at_10_us"] = Median(early);
     state.counters["move_at_2000_us"] = Median(late);

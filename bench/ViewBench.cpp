@@ -166,7 +166,7 @@ void BM_LargePictureView(benchmark::State& state) {
         stack.Composite().OnShow = [&](const TRect& area) {
             screen.Draw(stack, view, view.ToView(area));
         };
-        TStrokeHost host(stack);
+        TStrokeHost host;
         TToolEngine engine;
         const TPoint start = view.ToPicture({200, 200});
         engine.Press(stack, host, tkBrush, start);

@@ -51,12 +51,12 @@ double RecoveryWriteBytes(TMain& main, int layers) {
     if (!ResetPeak())
         return -1;
     const double before = double(StatusBytes("VmRSS:"));
-    TRecoveryState snapshot = SnapshotDocument(LayerList->Document());
+    TRecoveryState snapshot = SnapshotDocument(main.Document.Stack());
     main.PenBtnClick(main.SpeedButton2);
     for (int i = 0; i < layers; ++i) {
-        LayerList->SetItemIndex(i);
-        main.ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, 20, 20 + 4 * i);
-        main.ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 300, 20 + 4 * i);
+        main.Document.Stack().SetItemIndex(i);
+        main.ImageMouseDown(main.LayerList, mbLeft, Qt::NoModifier, 20, 20 + 4 * i);
+        main.ImageMouseUp(main.LayerList, mbLeft, Qt::NoModifier, 300, 20 + 4 * i);
     }
     std::thread writer([&snapshot, &file] {
         ReplaceFile(file, false,
@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     main->PenBtnClick(main->SpeedButton2);
-    main->ImageMouseDown(LayerList, mbLeft, Qt::NoModifier, 10, 10);
+    main->ImageMouseDown(main->LayerList, mbLeft, Qt::NoModifier, 10, 10);
     for (int i = 0; i < 100; ++i)
-        main->ImageMouseMove(LayerList, Qt::NoModifier, 10 + 15 * i, 10 + 8 * i);
-    main->ImageMouseUp(LayerList, mbLeft, Qt::NoModifier, 1500, 800);
+        main->ImageMouseMove(main->LayerList, Qt::NoModifier, 10 + 15 * i, 10 + 8 * i);
+    main->ImageMouseUp(main->LayerList, mbLeft, Qt::NoModifier, 1500, 800);
 
     const double raw = double(Layers) * W * H * 3;
     const double peak = double(PeakResidentBytes());

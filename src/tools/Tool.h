@@ -19,7 +19,8 @@
 struct TToolGesture {
     TLayerStack* Stack = nullptr;
     TToolHost* Host = nullptr;
-    // Host->ClientRect() and Host->Shift() at the call under way.
+    // The whole picture, which alone takes part in a gesture, and Host->Shift(), at the call
+    // under way.
     TRect ClientRect;
     bool Shift = false;
     // The widths and the figure style, and the host's two colours as the press found them.
@@ -51,7 +52,7 @@ public:
     // After the engine's common steps, with the work layer shown: the tool's own preparation,
     // then the work layer's pen and brush. The base sets both solid in the drawing colour.
     virtual void Press(TToolGesture& gesture, TPoint point, TImageLayer& current);
-    // Point is clamped to the shown canvas; the press is handled as the first move.
+    // Point is clamped to the picture; the press is handled as the first move.
     virtual void Move(TToolGesture& gesture, TPoint point);
     // The release with a current layer, before the engine's commit.
     virtual void Release(TToolGesture& gesture, TPoint point, TImageLayer& current);

@@ -113,7 +113,7 @@ void TToolEngine::Reset() {
 void TToolEngine::Attach(TLayerStack& stack, TToolHost& host) {
     FGesture.Stack = &stack;
     FGesture.Host = &host;
-    FGesture.ClientRect = host.ClientRect();
+    FGesture.ClientRect = stack.PictureRect();
     FGesture.Shift = host.Shift();
 }
 

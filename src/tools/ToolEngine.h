@@ -3,7 +3,7 @@
 // the layer document. It holds the ten tools, indexed by their tool number, and the frame of
 // every gesture: the drawing flag, the gesture's state, one history step from the press to
 // the release, the refusal on a hidden or missing layer, the clamp of the points to the
-// shown canvas, and the commit of the work layer to the layer current at the release.
+// picture, and the commit of the work layer to the layer current at the release.
 //
 // The window hands in the document and itself (TToolHost) with each mouse event. The tools'
 // widths and the figure style (TToolOptions) are the engine's, set by the window.
@@ -40,7 +40,7 @@ public:
     // host.GestureStarted(), shows the work layer, lets the tool prepare it, and handles the
     // press as the first move.
     TPress Press(TLayerStack& stack, TToolHost& host, std::uint8_t tool, TPoint point);
-    // A move during a gesture; nothing otherwise. Points past the shown canvas are clamped
+    // A move during a gesture; nothing otherwise. Points past the picture are clamped
     // to 0..width and 0..height: one past the last column or row is still possible.
     void Move(TLayerStack& stack, TToolHost& host, TPoint point);
 
@@ -55,7 +55,7 @@ public:
     TGestureEnd Release(TLayerStack& stack, TToolHost& host, TPoint point);
 
     // True from a press that started a gesture until its release. By reference, so that the
-    // window's unit state can name it.
+    // window can hold it as a member of its own.
     const bool& Drawing() const { return FDrawing; }
 
     TToolOptions& Options() { return FOptions; }

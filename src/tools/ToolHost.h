@@ -1,7 +1,8 @@
 #pragma once
 // TToolHost: what the tools need from the window that drives them and cannot find in the
-// document: the part of the canvas it shows, the drawing options it holds, and where a
-// lifted selection and a picked colour go. The window implements it; tests record it.
+// document: the drawing options it holds, and where a lifted selection and a picked colour
+// go. What they draw on, and where, is the document's. The window implements it; tests
+// record it.
 
 #include "platform/Types.h"
 
@@ -13,9 +14,6 @@ class TToolHost {
 public:
     virtual ~TToolHost() = default;
 
-    // The canvas as the window shows it, (0, 0, width, height). Only this part takes part
-    // in a gesture, and every point after the press is clamped to its size.
-    virtual TRect ClientRect() const = 0;
     // The drawing colour, never clKeyColor.
     virtual TColor Color() const = 0;
     // The other of the user's two colours, never clKeyColor: the inside of a figure drawn
@@ -30,7 +28,8 @@ public:
     // A press has started a gesture: its history step is open, nothing is drawn yet.
     virtual void GestureStarted() = 0;
     // The selected rectangle, or the closed outline (its points in canvas coordinates) with
-    // its bounding box, to be lifted off layer into the floating piece. With cut the pixels
+    // its bounding box, to be lifted off layer into the document's floating piece at the same
+    // place in the picture. With cut the pixels
     // have been kept for undo and are to be cut out.
     virtual void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) = 0;
     virtual void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points,

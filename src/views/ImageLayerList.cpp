@@ -28,7 +28,8 @@ QColor ToQColor(TColor color) {
 
 } // namespace
 
-TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
+TImageLayerList::TImageLayerList(TDocument& document, QWidget* owner)
+    : QWidget(owner), FDocument(document), FStack(document.Stack()) {
     // The control has no size until its parent lays it out; the layers follow then.
     resize(0, 0);
     // The control paints every pixel itself from its off-screen picture.
@@ -49,11 +50,11 @@ TImageLayerList::TImageLayerList(QWidget* owner) : QWidget(owner) {
     FEdgeTimer = new QTimer(this);
     FEdgeTimer->setInterval(EdgeTickMs);
     connect(FEdgeTimer, &QTimer::timeout, this, [this] { ScrollAtEdge(); });
-    FStack.Composite().OnShow = [this](const TRect& area) { Show(area); };
+    FDocument.AddListener(*this);
 }
 
 TImageLayerList::~TImageLayerList() {
-    FStack.Composite().OnShow = nullptr;
+    FDocument.RemoveListener(*this);
 }
 
 void TImageLayerList::ResizeLayers() {
@@ -63,7 +64,7 @@ void TImageLayerList::ResizeLayers() {
 
 // Only the part of the picture the view shows is repainted; a change of the picture's size
 // moves the view first.
-void TImageLayerList::Show(const TRect& area) {
+void TImageLayerList::PictureChanged(const TRect& area) {
     if (FGeometry.Picture() != QSize(FStack.PictureWidth(), FStack.PictureHeight()))
         UpdateView();
     if (isVisible())
@@ -80,9 +81,9 @@ QPoint TImageLayerList::ToScreen(TPoint point) const {
             origin.y() + int(std::floor(point.Y * Zoom()))};
 }
 
-QPoint TImageLayerList::PastePoint() const {
+TPoint TImageLayerList::PastePlace() const {
     const TPoint corner = FGeometry.ToPicture({0, 0});
-    return ToScreen({std::max(0, corner.X), std::max(0, corner.Y)});
+    return {std::max(0, corner.X), std::max(0, corner.Y)};
 }
 
 // The scroll bars take room from the view only where the picture does not fit; showing one

@@ -4,7 +4,7 @@
 // mouse to the tool engine in picture pixels; every document operation is the stack's.
 
 #include "controls/MouseEvents.h"
-#include "document/LayerStack.h"
+#include "document/Document.h"
 #include "views/ViewGeometry.h"
 
 #include <QCursor>
@@ -15,37 +15,16 @@
 class QScrollBar;
 class QTimer;
 
-class TImageLayerList : public QWidget {
+class TImageLayerList : public QWidget, private TDocumentListener {
     Q_OBJECT
 public:
-    explicit TImageLayerList(QWidget* owner = nullptr);
+    // The document must outlive the view.
+    explicit TImageLayerList(TDocument& document, QWidget* owner = nullptr);
     ~TImageLayerList() override;
 
-    TLayerStack& Document() { return FStack; }
-
-    int Count() const { return FStack.Count(); }
-    TImageLayer* GetLayer(int index) const { return FStack.GetLayer(index); }
-    int ItemIndex() const { return FStack.ItemIndex(); }
-    void SetItemIndex(int value) { FStack.SetItemIndex(value); }
-    TImageLayer& WorkLayer() { return FStack.WorkLayer(); }
-
-    void SetAutoRepaint(bool value) { FStack.SetAutoRepaint(value); }
-    bool AutoRepaint() const { return FStack.AutoRepaint(); }
-
-    int AddLayer() { return FStack.AddLayer(); }
-    bool InsertLayer(int index) { return FStack.InsertLayer(index); }
-    bool DeleteLayer(int index) { return FStack.DeleteLayer(index); }
-    void Clear() { FStack.Clear(); }
-    // Gives every layer and then the work layer the control's size.
+    // Gives the document's canvas the control's size.
     void ResizeLayers();
-    void LayerChange(TObject* sender) { FStack.LayerChange(sender); }
-
-    // The off-screen 32-bit picture of the client area that the screen shows.
-    TCanvas& Canvas() { return FStack.Composite().Canvas(); }
     TRect ClientRect() const { return {0, 0, width(), height()}; }
-
-    void Repaint() { FStack.Repaint(); }
-    int PaintCount() const { return FStack.Composite().PaintCount(); }
 
     // Mouse handlers, given picture pixels. A press of the middle button, or of the left one
     // while the pan key is held, pans the view and reaches no handler.
@@ -90,8 +69,8 @@ public:
     QPoint ToScreen(TPoint point) const;
     TPoint ToPicture(QPoint point) const { return FGeometry.ToPicture(point); }
     // Where a piece brought in from outside (an import, a paste) floats: the top-left corner
-    // of the part of the picture the view shows, in control coordinates.
-    QPoint PastePoint() const;
+    // of the part of the picture the view shows, in picture pixels.
+    TPoint PastePlace() const;
     // The part of the control the picture is seen in: all of it but the scroll bars shown.
     QRect ViewRect() const;
     QScrollBar* HorizontalBar() const { return FHorizontal; }
@@ -110,7 +89,7 @@ protected:
 
 private:
     // Shows area (picture pixels) of the composed picture before returning.
-    void Show(const TRect& area);
+    void PictureChanged(const TRect& area) override;
     // Brings the geometry, the scroll bars and the stack's shown part up to date with the
     // control's and the picture's sizes, then repaints the view when anything moved.
     void UpdateView();
@@ -120,7 +99,8 @@ private:
     // Ends a pan, the hand open again while the pan key is still held.
     void EndPan();
 
-    TLayerStack FStack;
+    TDocument& FDocument;
+    TLayerStack& FStack;
     TViewGeometry FGeometry;
     QScrollBar* FHorizontal = nullptr;
     QScrollBar* FVertical = nullptr;

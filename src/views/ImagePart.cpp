@@ -20,68 +20,37 @@
 // round the border; the free-form outline starts with a dot at its first point and continues
 // the alternation from each segment into the next.
 
-TImagePart::TImagePart(QWidget* owner)
-    : QWidget(owner), FPiece(std::make_unique<TFloatingPiece>()) {
+TImagePart::TImagePart(TFloatingPiece& piece, QWidget* owner) : QWidget(owner), FPiece(&piece) {
     // A new control has no size yet (Qt would give a child 100 x 30).
     resize(0, 0);
     setCursor(Qt::PointingHandCursor);
+    FitPiece();
 }
 
 TImagePart::~TImagePart() = default;
 
-// ---- Grabbing and pasting ---------------------------------------------------------------
+// ---- Place and size -------------------------------------------------------------------
 
-// One to one the control takes the piece's size where it stands (a bare move places it);
-// zoomed it covers every screen pixel of the piece's zoomed pixels at the piece's place.
+// The control covers every screen pixel of the piece's zoomed pixels at the piece's place.
 void TImagePart::FitPiece() {
-    if (FZoom == 1) {
-        resize(FPiece->Width(), FPiece->Height());
-    } else {
-        const TPoint place = FPiece->Position();
-        const auto at = [this](int coordinate) { return int(std::floor(coordinate * FZoom)); };
-        const auto end = [this](int coordinate) { return int(std::ceil(coordinate * FZoom)); };
-        setGeometry(FCanvasOrigin.X + at(place.X), FCanvasOrigin.Y + at(place.Y),
-                    end(place.X + FPiece->Width()) - at(place.X),
-                    end(place.Y + FPiece->Height()) - at(place.Y));
-    }
+    const TPoint place = FPiece->Position();
+    const auto at = [this](int coordinate) { return int(std::floor(coordinate * FZoom)); };
+    const auto end = [this](int coordinate) { return int(std::ceil(coordinate * FZoom)); };
+    setGeometry(FCanvasOrigin.X + at(place.X), FCanvasOrigin.Y + at(place.Y),
+                end(place.X + FPiece->Width()) - at(place.X),
+                end(place.Y + FPiece->Height()) - at(place.Y));
     update();
 }
 
-void TImagePart::GrabRect(TCanvas& source, TRect rect, bool cut) {
-    FPiece->GrabRect(source, rect, cut);
+void TImagePart::ShowPiece(TFloatingPiece& piece) {
+    FPiece = &piece;
     FitPiece();
-}
-
-void TImagePart::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut) {
-    FPiece->GrabPolygon(source, std::move(points), cut);
-    FitPiece();
-}
-
-void TImagePart::PasteTo(TCanvas& dest, TRect rect) const {
-    FPiece->PasteTo(dest, rect);
-}
-
-void TImagePart::PasteTo(TCanvas& dest, TRect rect, const TRect& within) const {
-    FPiece->PasteTo(dest, rect, within);
-}
-
-void TImagePart::SetCanvasOrigin(TPoint origin) {
-    FCanvasOrigin = origin;
-    FPiece->MoveTo(
-        {int(std::lround((x() - origin.X) / FZoom)), int(std::lround((y() - origin.Y) / FZoom))});
 }
 
 void TImagePart::SetView(TPoint origin, double zoom) {
     FCanvasOrigin = origin;
     FZoom = zoom;
-    const TPoint place = FPiece->Position();
-    move(origin.X + place.X, origin.Y + place.Y);
     FitPiece();
-}
-
-void TImagePart::MoveTo(int left, int top) {
-    MoveToPlace({int(std::lround((left - FCanvasOrigin.X) / FZoom)),
-                 int(std::lround((top - FCanvasOrigin.Y) / FZoom))});
 }
 
 void TImagePart::MoveToPlace(TPoint place) {
@@ -218,9 +187,7 @@ void TImagePart::mouseMoveEvent(QMouseEvent* event) {
         const QPoint at = event->position().toPoint();
         const int dx = int((at.x() - FDragOrigin.X) / FZoom);
         const int dy = int((at.y() - FDragOrigin.Y) / FZoom);
-        if (FZoom == 1) {
-            MoveTo(x() + dx, y() + dy);
-        } else if (dx != 0 || dy != 0) {
+        if (dx != 0 || dy != 0) {
             const TPoint place = FPiece->Position();
             MoveToPlace({place.X + dx, place.Y + dy});
         }

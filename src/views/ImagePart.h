@@ -1,9 +1,10 @@
 #pragma once
 // TImagePart: the view and drag handle of the floating piece. A child control of the canvas
-// without a native window that owns a TFloatingPiece, shows its pixels over the composite
-// with clKeyColor see-through and a white dotted outline, follows the left-button drag,
-// keeping the piece's place in the picture in step, and reports the drop through OnDrop. It
-// knows nothing of layers or the main window.
+// without a native window that shows a TFloatingPiece it does not own (the document's
+// selection) at the piece's place in the picture: its pixels over the composite with
+// clKeyColor see-through and a white dotted outline. It follows the left-button drag, moving
+// the piece in the picture by whole pixels, and reports the drop through OnDrop. It knows
+// nothing of layers or the main window.
 
 #include "document/FloatingPiece.h"
 #include "platform/Bitmap.h"
@@ -13,33 +14,20 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-#include <memory>
 #include <vector>
 
 class TImagePart : public QWidget, public TObject {
     Q_OBJECT
 public:
-    explicit TImagePart(QWidget* owner = nullptr);
+    explicit TImagePart(TFloatingPiece& piece, QWidget* owner = nullptr);
     ~TImagePart() override;
 
-    // The piece's grabs (see TFloatingPiece), the control taking the piece's size.
-    void GrabRect(TCanvas& source, TRect rect, bool cut);
-    void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
-    // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out.
-    void PasteTo(TCanvas& dest, TRect rect) const;
-    // The same for the part of rect inside within only.
-    void PasteTo(TCanvas& dest, TRect rect, const TRect& within) const;
-
-    // The canvas's position, which the lifting code adds to a place in the picture to place
-    // the control: the piece's place in the picture is the control's position minus it
-    // (divided by the zoom).
-    void SetCanvasOrigin(TPoint origin);
+    // Shows piece, which changed or took the shown one's place: the control takes its size
+    // and place.
+    void ShowPiece(TFloatingPiece& piece);
     // Where picture pixel (0, 0) lies in the parent and the view's zoom: the control moves
     // and scales with them, and the piece keeps its place in the picture.
     void SetView(TPoint origin, double zoom);
-    // Moves the control to (left, top) of its parent and the piece with it, to the picture
-    // pixel nearest that place.
-    void MoveTo(int left, int top);
     // Moves the piece to a place in the picture and the control with it.
     void MoveToPlace(TPoint place);
 
@@ -63,7 +51,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Gives the control the piece's size.
+    // Gives the control the piece's size and place.
     void FitPiece();
     // Ends a drag and raises OnDrop; the caller touches nothing of the piece afterwards.
     void EndDrag();
@@ -74,7 +62,7 @@ private:
     // one screen pixel wide.
     void PaintZoomed(QPainter& painter, const QRect& area) const;
 
-    std::unique_ptr<TFloatingPiece> FPiece;
+    TFloatingPiece* FPiece;
     TPoint FCanvasOrigin;
     double FZoom = 1;
     bool FDragging = false;

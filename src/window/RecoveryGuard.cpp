@@ -1,16 +1,14 @@
 #include "window/RecoveryGuard.h"
 
 #include "controls/TApplication.h"
+#include "document/Document.h"
 #include "document/RecoveryFile.h"
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/Stream.h"
 #include "platform/SystemError.h"
 #include "platform/SystemMemory.h"
-#include "views/ImageLayerList.h"
-#include "views/ImagePart.h"
 #include "window/RecoveryDialog.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,18 +108,17 @@ int IntervalMs() {
     return ok && ms > 0 ? ms : DefaultRecoveryIntervalMs;
 }
 
-// The window's document and floating piece as they are now: the piece's pixels, outline
-// and place in the picture.
-TRecoveryState Snapshot(const QString& fileName) {
-    TRecoveryState state = SnapshotDocument(LayerList->Document());
+// The document and its floating piece as they are now: the piece's pixels, outline and place
+// in the picture.
+TRecoveryState Snapshot(TDocument& document, const QString& fileName) {
+    TRecoveryState state = SnapshotDocument(document.Stack());
     state.FileName = fileName.toStdString();
-    if (FloatPart != nullptr) {
+    if (const TFloatingPiece* floating = document.Selection()) {
         auto piece = std::make_unique<TRecoveryPiece>();
-        const TFloatingPiece& floating = FloatPart->Piece();
-        piece->Left = floating.Position().X;
-        piece->Top = floating.Position().Y;
-        piece->Bitmap = floating.Bitmap().Share();
-        piece->Points = floating.Points();
+        piece->Left = floating->Position().X;
+        piece->Top = floating->Position().Y;
+        piece->Bitmap = floating->Bitmap().Share();
+        piece->Points = floating->Points();
         state.Piece = std::move(piece);
     }
     return state;
@@ -356,8 +353,8 @@ void TRecoveryGuard::Restore(const QString& path) {
             return;
         TFileStream stream(LocalName(path), fmOpenRead);
         state = ReadRecoveryFile(stream);
-        ReleaseFloatPart();
-        RestoreDocument(LayerList->Document(), state);
+        FWindow.Document->DiscardSelection();
+        RestoreDocument(FWindow.Document->Stack(), state);
     } catch (const EOutOfMemory&) {
         TApplication::ShowMessage(MemoryNote({WorkName(state.FileName) + " (" + path + ")"}));
         return;
@@ -391,10 +388,11 @@ void TRecoveryGuard::Restore(const QString& path) {
 }
 
 TRecoveryGuard::TWorkKey TRecoveryGuard::WorkKey() const {
-    TWorkKey key{FChanges, LayerList->Document().History().StateId(), LayerList->ItemIndex()};
-    if (FloatPart != nullptr) {
-        key.Piece = FloatPart;
-        const TRect place = FloatPart->Piece().BoundsRect();
+    TLayerStack& stack = FWindow.Document->Stack();
+    TWorkKey key{FChanges, stack.History().StateId(), stack.ItemIndex()};
+    if (const TFloatingPiece* piece = FWindow.Document->Selection()) {
+        key.Piece = piece;
+        const TRect place = piece->BoundsRect();
         key.PieceLeft = place.Left;
         key.PieceTop = place.Top;
         key.PieceWidth = int(place.Width());
@@ -433,7 +431,8 @@ void TRecoveryGuard::WriteNow() {
     try {
         FWrittenKey = WorkKey();
         FWrittenKeyValid = true;
-        auto state = std::make_shared<TRecoveryState>(Snapshot(FWindow.CurrentFile()));
+        auto state =
+            std::make_shared<TRecoveryState>(Snapshot(*FWindow.Document, FWindow.CurrentFile()));
         FWrite = std::async(std::launch::async, [state, name = FFileName] {
             ReplaceFile(LocalName(name), false,
                         [&state](TStream& stream) { WriteRecoveryFile(stream, *state); });

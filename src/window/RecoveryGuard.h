@@ -24,14 +24,18 @@
 #include <memory>
 
 class QWidget;
+class TDocument;
 struct TRecoveryPiece;
 struct TRecoveryState;
 
-// What the guard asks of the window, handed in as functions so that it knows nothing else
-// of it. The document and the floating piece it reads are the main unit's.
+// What the guard asks of the window, handed in as the document and functions so that it knows
+// nothing else of it.
 struct TRecoveryWindow {
     // The window the offer is asked over, under its title.
     QWidget* Parent = nullptr;
+    // The work: its layers and floating piece are written, and restored work replaces them.
+    // It outlives the guard.
+    TDocument* Document = nullptr;
     std::function<bool()> WorkUnsaved;
     // The current file's name; empty while there is none.
     std::function<QString()> CurrentFile;

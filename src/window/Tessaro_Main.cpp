@@ -15,7 +15,6 @@
 #include "window/NoteLabel.h"
 #include "window/RecentFiles.h"
 #include "window/RecoveryGuard.h"
-#include "window/Tessaro_MainState.h"
 #include "window/WindowKeys.h"
 
 #include <QButtonGroup>
@@ -49,7 +48,7 @@ constexpr int ClientHeight = 380;
 constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
 constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
-// Frees a Qt-parented object held in a global and clears the global in one step.
+// Frees a Qt-parented object held in a member and clears the member in one step.
 template <typename T> void FreeAndNil(T*& object) {
     T* doomed = object;
     object = nullptr;
@@ -58,7 +57,9 @@ template <typename T> void FreeAndNil(T*& object) {
 
 } // namespace
 
-TMain::TMain(QWidget* parent) : QMainWindow(parent) {
+TMain::TMain(QWidget* parent)
+    : QMainWindow(parent), FToolEngine(std::make_unique<TToolEngine>()), ToolEngine(*FToolEngine),
+      Drawing(ToolEngine.Drawing()) {
     setWindowTitle(QStringLiteral("Tessaro"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
@@ -230,9 +231,9 @@ void TMain::CreateControls() {
     FAnchors->Place(LayerListBox, QRect(512, 24, 84, 246), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
-    auto* gestureFilter = new TGestureInputFilter([] { return Drawing; }, this);
-    gestureFilter->Watch(LayerListBox);
-    gestureFilter->Watch(LayerListBox->viewport());
+    FGestureFilter = new TGestureInputFilter([this] { return Drawing; }, this);
+    FGestureFilter->Watch(LayerListBox);
+    FGestureFilter->Watch(LayerListBox->viewport());
 
     AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
     InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
@@ -361,7 +362,7 @@ void TMain::FormCreate(QObject*) {
     RememberDialogFolder(*OpenDlg, QStringLiteral("Open"));
     RememberDialogFolder(*SaveDlg, QStringLiteral("Save"));
 
-    LayerList = new TImageLayerList(ScreenPanel);
+    LayerList = new TImageLayerList(Document, ScreenPanel);
     ScreenPanel->layout()->addWidget(LayerList);
     LayerList->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
                                     int y) {
@@ -379,15 +380,9 @@ void TMain::FormCreate(QObject*) {
     LayerList->OnViewChange = [this] { ViewChanged(); };
     LayerList->OnPointer = [this](bool over, TPoint pixel) { PointerMoved(over, pixel); };
 
-    // An undo may bring back the other size mode.
-    LayerList->Document().OnHistoryChange = [this] {
-        UpdateEditMenu();
-        UpdatePictureMenu();
-        UpdateStatusBar();
-    };
-    LayerList->Document().OnLayersChange = [this] { UpdateLayerList(); };
+    Document.AddListener(*this);
     // Told after the resize that met the limit has finished, not from inside it.
-    LayerList->Document().Frame().OnGrowRefused = [this] {
+    Document.Stack().Frame().OnGrowRefused = [this] {
         QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
     };
 
@@ -401,13 +396,24 @@ void TMain::FormCreate(QObject*) {
     ColorPanel->SetColor(CurrentColor);
 }
 
+// The views go before the document they show, and the filter that asks the tool engine before
+// the engine: the controls it watches outlive the window's members.
 void TMain::FormDestroy(QObject*) {
-    ReleaseFloatPart();
-    if (LayerList) {
-        LayerList->Document().OnHistoryChange = nullptr;
-        LayerList->Document().OnLayersChange = nullptr;
-        LayerList->Document().Frame().OnGrowRefused = nullptr;
-    }
+    FreeAndNil(FGestureFilter);
+    Document.RemoveListener(*this);
+    Document.Stack().Frame().OnGrowRefused = nullptr;
+    FreeAndNil(FloatPart);
     FreeAndNil(LayerList);
     ToolEngine.Reset();
+}
+
+// An undo may bring back the other size mode.
+void TMain::HistoryChanged() {
+    UpdateEditMenu();
+    UpdatePictureMenu();
+    UpdateStatusBar();
+}
+
+void TMain::LayersChanged() {
+    UpdateLayerList();
 }

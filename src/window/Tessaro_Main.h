@@ -2,12 +2,12 @@
 // TMain: the editor's one window. Its layout, menus and start-up, which wire everything, are
 // in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
-// the save question (_File), the Edit menu (_Edit), the floating selection (_Selection),
+// the save question (_File), the Edit menu (_Edit), the floating piece's keys and drop (_Piece),
 // the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery), the
 // picture's size and whole-picture commands (_Picture) and the palette strip (_Palette).
 
 #include "controls/MouseEvents.h"
-#include "document/FileFormat.h"
+#include "document/Document.h"
 #include "platform/Bitmap.h"
 #include "platform/Palette.h"
 #include "platform/Types.h"
@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,19 +40,45 @@ class TBitmap;
 class TCanvas;
 class TCheckListBox;
 class TColorPanel;
-class TLayerStack;
+class TGestureInputFilter;
+class TImageLayerList;
+class TImagePart;
 class TNoteLabel;
 class TPaletteStrip;
 class TRecentFiles;
 class TRecoveryGuard;
 class TSpeedButton;
+class TToolEngine;
 class TToolOptionsBar;
 
-class TMain : public QMainWindow {
+class TMain : public QMainWindow, private TDocumentListener {
     Q_OBJECT
 public:
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;
+
+    // The window's working state. The document comes first: the views and the recovery
+    // guard that show and read it go before it.
+    TDocument Document;
+    QString AppDir; // the program's folder, ending in a separator
+    QString RscDir; // AppDir + "Rsc/": the file dialogs' first folder
+    // The view of the document, and the view of its floating piece while one floats.
+    TImageLayerList* LayerList = nullptr;
+    TImagePart* FloatPart = nullptr;
+    std::uint8_t ToolType = 0; // the current tool number
+
+private:
+    // Owned here and named below, so that this header needs none of the tools' headers.
+    std::unique_ptr<TToolEngine> FToolEngine;
+
+public:
+    // The gestures on the canvas and their state.
+    TToolEngine& ToolEngine;
+    const bool& Drawing;           // ToolEngine.Drawing(): a gesture is under way
+    TColor CurrentColor = clBlack; // the drawing colour, never clKeyColor
+    // The button that started the gesture under way: the right button draws with the second
+    // colour and picks into it.
+    TMouseButton GestureButton = mbLeft;
 
     // The layout's components.
     QWidget* ScreenPanel = nullptr;
@@ -259,10 +286,9 @@ public:
 
     // The current file: the layered file or picture last opened or saved, which "저장하기"
     // writes without a dialog in its own format; empty while there is none.
-    const QString& FileName() const { return FFileName; }
-    // Whether there is work that loading or closing would lose: the layers changed since the
-    // last load or save, or a piece floats.
-    bool HasUnsavedWork() const;
+    QString FileName() const;
+    // Whether there is work that loading or closing would lose (TDocument::HasUnsavedWork).
+    bool HasUnsavedWork() const { return Document.HasUnsavedWork(); }
     // Asks "변경된 내용을 저장하시겠습니까?" when there is unsaved work, before a command
     // that would lose it. True when the command may go on: there was nothing to lose, the
     // work was saved ("저장", as "저장하기" saves), or the user let it go ("저장 안 함").
@@ -331,11 +357,8 @@ public:
     void ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ImageMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void ImageMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    // Floating selection.
-    void LiftRect(TCanvas& Source, TRect Rect, int Left, int Top, bool Cut);
-    void LiftPolygon(TCanvas& Source, std::vector<TPoint> Points, int Left, int Top, bool Cut);
-    // Places a piece at (Left, Top) and has grab fill it from Source.
-    void Lift(const std::function<void()>& grab, TCanvas& Source, int Left, int Top);
+    // The floating piece's OnDrop, raised as the last step of its left release: the piece is
+    // dropped onto the current layer where it floats. Without a current layer it stays.
     void PartDrop(TObject* Sender);
 
 protected:
@@ -378,14 +401,17 @@ private:
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.
     bool PieceKey(const QKeyEvent& Key);
     void NudgeFloatPart(int Dx, int Dy);
-    // Undoes a piece's lift: a cut's hole is filled again and leaves no step behind; a piece
-    // that cut nothing is discarded.
-    void PutFloatPartBack();
-    // Lets the piece go unpasted; a cut it came from stays as its step.
-    void DiscardFloatPart();
     // Lifts the whole current layer, letting a floating piece go first; false when nothing
     // was lifted (a gesture under way, no current layer).
     bool LiftCurrentLayer(bool Cut);
+    // The document's news: the layer panel, the menus and the status bar follow it, and the
+    // piece's view comes, follows and goes with the selection.
+    void LayersChanged() override;
+    void HistoryChanged() override;
+    void SelectionChanged() override;
+    // A picture brought in from outside (a paste, an import) floats as a piece at the top-left
+    // of the part of the picture the view shows.
+    void FloatPicture(TBitmap& picture);
     // The view moved or zoomed: the floating piece goes with the picture.
     void ViewChanged();
     // Shows the picture pixel under the pointer (over false: the pointer left the view) and,
@@ -403,32 +429,29 @@ private:
     // Opens a picture file as a document of its own, asking first (ask) when there is work
     // to lose; a picture whose soft edges were reduced says so in the note.
     void OpenPicture(const QString& fileName, bool ask);
-    // Writes the layer file: the floating piece dropped first (DropFloatPart), then the
+    // Writes the layer file: the floating piece dropped first (TDocument::DropSelection), then the
     // file becomes the current one. A save that fails says so as a load does, and the
     // current file stays what it was.
     void SaveLayerFile(const QString& fileName);
     // Writes the picture flattened as format (CanWriteBack), asking first when the file
     // would hold less than the picture: several layers, or soft edges lost when it was read.
     void SavePicture(const QString& fileName, TFileFormat format);
-    // Makes fileName the current file: both dialogs start at it, it heads the recent files
-    // and the title shows it.
+    // Makes fileName, of format, the document's file: both dialogs start at it, it heads the
+    // recent files and the title shows it.
     void SetFileName(const QString& fileName, const TFileFormat& format);
     // No current file any more: "저장하기" asks for a name and the title has none.
     void ForgetFileName();
-    // Drops the floating piece onto the current layer where it floats, as one step of the
-    // history, as a drag ending there does. False, the piece left floating, without a
-    // current layer; true when no piece floats.
-    bool DropFloatPart();
 
     TAnchors* FAnchors = nullptr;
+    // Holds the layer list's input back while a gesture is under way.
+    TGestureInputFilter* FGestureFilter = nullptr;
     // Where the drag of a selection or figure began, for the size the status bar shows.
     std::optional<TPoint> FDragStart;
     // "최근 파일": a file chosen there is opened by OpenFile.
     TRecentFiles* FRecent = nullptr;
-    // The current file: its name and the format "저장하기" writes it in.
-    QString FFileName;
-    TFileFormat FFileFormat;
     std::unique_ptr<TRecoveryGuard> FRecovery;
-    bool FRecovered = false;
+    // The piece's view is being told of its own drop: it is let go once control is back in
+    // the event loop, as Qt's dispatch may still read it after the handler.
+    bool FDroppingFromPiece = false;
     TPalette FPalette;
 };

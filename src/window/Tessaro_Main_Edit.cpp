@@ -4,42 +4,24 @@
 #include "pictures/ClipboardPicture.h"
 #include "pictures/PictureConvert.h"
 #include "views/ImageLayerList.h"
-#include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 
-// A floating piece is undone first: it goes away, and when its lift cut a hole that is the
-// step right below, the hole is filled again in the same undo. A cut too large for the
-// history was never kept as a step, so its pixels live only in the piece: they are put back
-// where they came from, as Escape does.
+// A floating piece is undone first (TDocument::Undo); it may go without a step of the history.
 void TMain::M_UndoClick(QObject*) {
     if (Drawing)
         return;
-    TLayerStack& document = LayerList->Document();
-    if (FloatPart != nullptr) {
-        const bool hole = FloatPart->Piece().HoleIsNewest(document.History());
-        if (hole && !document.CanUndo()) {
-            PutFloatPartBack();
-            return;
-        }
-        ReleaseFloatPart();
-        if (!hole) {
-            UpdateEditMenu();
-            return;
-        }
-    }
-    document.Undo();
+    Document.Undo();
+    UpdateEditMenu();
 }
 
 void TMain::M_RedoClick(QObject*) {
-    if (Drawing)
-        return;
-    LayerList->Document().Redo();
+    if (!Drawing)
+        Document.Redo();
 }
 
 // The floating piece with its transparent pixels transparent, or without a piece the picture
@@ -47,8 +29,9 @@ void TMain::M_RedoClick(QObject*) {
 void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
-    const QImage image = FloatPart != nullptr ? KeyedImage(FloatPart->Piece().Bitmap())
-                                              : OpaqueImage(*FlatPicture(LayerList->Document()));
+    const TFloatingPiece* piece = Document.Selection();
+    const QImage image = piece != nullptr ? KeyedImage(piece->Bitmap())
+                                          : OpaqueImage(*FlatPicture(Document.Stack()));
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
 }
@@ -61,6 +44,17 @@ void TMain::M_PasteClick(QObject*) {
     TBitmap picture;
     if (!ReadClipboardPicture(QGuiApplication::clipboard()->mimeData(), picture))
         return;
-    const QPoint at = LayerList->PastePoint();
-    LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
+    FloatPicture(picture);
+}
+
+// A piece that cannot get its memory is not left floating, and the menu says so before the
+// refusal is told.
+void TMain::FloatPicture(TBitmap& picture) {
+    try {
+        Document.LiftRect(picture.Canvas(), picture.BoundsRect(), LayerList->PastePlace(), false);
+    } catch (...) {
+        UpdateEditMenu();
+        throw;
+    }
+    UpdateEditMenu();
 }

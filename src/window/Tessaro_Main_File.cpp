@@ -19,7 +19,6 @@
 #include "window/EditorSettings.h"
 #include "window/RecentFiles.h"
 #include "window/SaveQuestion.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -219,9 +218,8 @@ void TMain::M_LoadClick(QObject*) {
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
     try {
-        if (const std::optional<TLayeredFormat> format =
-                LoadLayered(fileName, LayerList->Document())) {
-            ReleaseFloatPart();
+        if (const std::optional<TLayeredFormat> format = LoadLayered(fileName, Document.Stack())) {
+            Document.DiscardSelection();
             SetFileName(fileName, FileFormatOf(*format));
         } else {
             TApplication::ShowMessage(fileName + CannotLoad);
@@ -246,8 +244,8 @@ void TMain::OpenPicture(const QString& fileName, bool ask) {
         if (ask && !AskToSave())
             return;
         LayerList->CancelMouseMode();
-        LayerList->Document().LoadPicture(std::move(document->Layers));
-        ReleaseFloatPart();
+        Document.Stack().LoadPicture(std::move(document->Layers));
+        Document.DiscardSelection();
         SetFileName(fileName, document->Format);
         if (document->Format.SoftEdgesReduced)
             NoteLabel->Show(SoftEdgesNote);
@@ -260,13 +258,15 @@ void TMain::OpenPicture(const QString& fileName, bool ask) {
 // To the current file without a dialog, in its own format; without one, or in a picture
 // format that cannot be written, the dialog asks for the name.
 void TMain::M_SaveClick(QObject*) {
-    if (FFileName.isEmpty()) {
+    const QString current = FileName();
+    const TFileFormat format = Document.FileFormat();
+    if (current.isEmpty()) {
         if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
             SaveLayerFile(*name);
-    } else if (FFileFormat.Kind != TFileKind::Picture) {
-        SaveLayerFile(FFileName);
-    } else if (CanWriteBack(FFileFormat)) {
-        SavePicture(FFileName, FFileFormat);
+    } else if (format.Kind != TFileKind::Picture) {
+        SaveLayerFile(current);
+    } else if (CanWriteBack(format)) {
+        SavePicture(current, format);
     } else {
         M_SaveAsClick(M_SaveAs);
     }
@@ -276,9 +276,10 @@ void TMain::M_SaveClick(QObject*) {
 // layered file.
 void TMain::M_SaveAsClick(QObject*) {
     // A picture that cannot be written back is offered as PNG.
-    QString offered = FFileName;
-    if (FFileFormat.Kind == TFileKind::Picture && !CanWriteBack(FFileFormat)) {
-        const QFileInfo info(FFileName);
+    QString offered = FileName();
+    if (const TFileFormat& format = Document.FileFormat();
+        format.Kind == TFileKind::Picture && !CanWriteBack(format)) {
+        const QFileInfo info(offered);
         offered = info.dir().filePath(info.completeBaseName() + QStringLiteral(".png"));
     }
     const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileAsCommand(), offered);
@@ -292,11 +293,11 @@ void TMain::M_SaveAsClick(QObject*) {
 
 // Asked first when the file would hold less than the picture does: "계속" writes it.
 void TMain::SavePicture(const QString& fileName, TFileFormat format) {
-    DropFloatPart();
+    Document.DropSelection();
     // Only the file the picture was read from held the soft edges it lost.
-    format.SoftEdgesReduced =
-        FFileFormat.SoftEdgesReduced && QFileInfo(fileName).absoluteFilePath() == FFileName;
-    const TWriteBackLoss loss = WriteBackLoss(LayerList->Document(), format);
+    format.SoftEdgesReduced = Document.FileFormat().SoftEdgesReduced &&
+                              QFileInfo(fileName).absoluteFilePath() == FileName();
+    const TWriteBackLoss loss = WriteBackLoss(Document.Stack(), format);
     if (loss.Any()) {
         QStringList lines;
         if (loss.Flattened)
@@ -308,8 +309,8 @@ void TMain::SavePicture(const QString& fileName, TFileFormat format) {
     }
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
-                               ScreenFileBytes(LayerList->Document()));
-        WritePictureDocument(fileName, LayerList->Document(), format);
+                               ScreenFileBytes(Document.Stack()));
+        WritePictureDocument(fileName, Document.Stack(), format);
         // What the file holds now is what the picture shows.
         format.SoftEdgesReduced = false;
         SetFileName(fileName, format);
@@ -320,11 +321,11 @@ void TMain::SavePicture(const QString& fileName, TFileFormat format) {
 }
 
 void TMain::SaveLayerFile(const QString& fileName) {
-    DropFloatPart();
+    Document.DropSelection();
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
-                               LayerFileBytes(LayerList->Document()));
-        SaveLayered(fileName, LayerList->Document());
+                               LayerFileBytes(Document.Stack()));
+        SaveLayered(fileName, Document.Stack());
         SetFileName(fileName, FileFormatOf(LayeredFormatOfName(fileName)));
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
@@ -363,9 +364,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 // A new picture belongs to no file: saving asks for a name, and no later command offers the
 // old file's.
 void TMain::ForgetFileName() {
-    FFileName.clear();
-    FFileFormat = {};
-    FRecovered = false;
+    Document.ForgetFile();
     OpenDlg->setProperty(LastFileName, QVariant());
     SaveDlg->setProperty(LastFileName, QVariant());
     UpdateCaption();
@@ -378,12 +377,11 @@ QStringList TMain::RecentFiles() const {
 // Every dialog then starts at the file, the layer file dialogs offering it and the picture
 // dialog its name with the picture's extension.
 void TMain::SetFileName(const QString& fileName, const TFileFormat& format) {
-    FFileName = QFileInfo(fileName).absoluteFilePath();
-    FFileFormat = format;
-    FRecovered = false;
-    OpenDlg->setProperty(LastFileName, FFileName);
-    SaveDlg->setProperty(LastFileName, FFileName);
-    FRecent->Add(FFileName);
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    Document.SetFile(absolute.toStdString(), format);
+    OpenDlg->setProperty(LastFileName, absolute);
+    SaveDlg->setProperty(LastFileName, absolute);
+    FRecent->Add(absolute);
     UpdateCaption();
 }
 
@@ -405,8 +403,7 @@ void TMain::ImportPicture(const QString& fileName) {
             TApplication::ShowMessage(shownName + CannotLoad);
             return;
         }
-        const QPoint at = LayerList->PastePoint();
-        LiftRect(picture.Canvas(), picture.BoundsRect(), at.x(), at.y(), false);
+        FloatPicture(picture);
         FRecent->Add(QFileInfo(fileName).absoluteFilePath());
     } catch (const std::exception& error) {
         TApplication::ShowMessage(LoadFailure(shownName, fileName, false, error));
@@ -424,9 +421,8 @@ void TMain::M_SaveImageClick(QObject*) {
         return;
     }
     try {
-        const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
-                               ScreenFileBytes(LayerList->Document()));
-        WritePicture(*FlatPicture(LayerList->Document()), *name);
+        const TBusyCursor busy(this, TBusyCursor::bwSave, *name, ScreenFileBytes(Document.Stack()));
+        WritePicture(*FlatPicture(Document.Stack()), *name);
     } catch (const std::exception& error) {
         TApplication::ShowMessage(
             FileErrorMessage(TFileAction::Save, QFileInfo(*name).fileName(), error));

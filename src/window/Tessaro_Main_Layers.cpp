@@ -7,20 +7,19 @@
 #include "controls/TSpeedButton.h"
 #include "views/ImageLayerList.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAction>
 
 namespace {
 
-int RowToLayer(int row) {
-    return LayerList->Count() - 1 - row;
+int RowToLayer(const TLayerStack& stack, int row) {
+    return stack.Count() - 1 - row;
 }
 
 // What a row shows of layer index: its name, or "Layer" and the index for a layer without
 // one.
-QString LayerText(int index) {
-    const std::string& name = LayerList->GetLayer(index)->Name();
+QString LayerText(const TLayerStack& stack, int index) {
+    const std::string& name = stack.GetLayer(index)->Name();
     return name.empty() ? QStringLiteral("Layer") + QString::number(index)
                         : QString::fromStdString(name);
 }
@@ -32,12 +31,13 @@ QString LayerText(int index) {
 // from the end, so the list is never cleared as a whole. Writes from code fire none of the
 // list's events.
 void TMain::UpdateLayerList() {
-    const int k = LayerList->ItemIndex();
-    const int n = LayerList->Count();
+    const int k = Document.Stack().ItemIndex();
+    const int n = Document.Stack().Count();
     std::vector<TCheckListBox::TRow> rows;
     rows.reserve(std::size_t(n));
     for (int r = 0; r < n; ++r)
-        rows.push_back({LayerText(n - 1 - r), LayerList->GetLayer(n - 1 - r)->Visible()});
+        rows.push_back({LayerText(Document.Stack(), n - 1 - r),
+                        Document.Stack().GetLayer(n - 1 - r)->Visible()});
     LayerListBox->SetRows(rows);
     LayerListBox->SetItemIndex(n - 1 - k);
     DelLayerBtn->setEnabled(n >= 2);
@@ -45,25 +45,25 @@ void TMain::UpdateLayerList() {
 }
 
 void TMain::LayerListBoxClick(QObject*) {
-    LayerList->SetItemIndex(RowToLayer(LayerListBox->ItemIndex()));
+    Document.Stack().SetItemIndex(RowToLayer(Document.Stack(), LayerListBox->ItemIndex()));
 }
 
 // Every layer takes its visibility from its own row, not only the toggled one. A row
 // without a layer or a layer without a row (the list out of step after a failed load)
 // is skipped.
 void TMain::LayerListBoxClickCheck(QObject*) {
-    TLayerStack::TEditScope edit(LayerList->Document());
-    const int n = LayerList->Count();
+    TLayerStack::TEditScope edit(Document.Stack());
+    const int n = Document.Stack().Count();
     for (int i = 0; i < n; ++i) {
         const int row = n - 1 - i;
         if (row < LayerListBox->Count())
-            LayerList->GetLayer(i)->SetVisible(LayerListBox->Checked(row));
+            Document.Stack().GetLayer(i)->SetVisible(LayerListBox->Checked(row));
     }
     edit.End();
 }
 
 void TMain::AddLayerBtnClick(QObject*) {
-    LayerList->AddLayer();
+    Document.Stack().AddLayer();
 }
 
 // The new layer goes directly above the layer of the selected row. The current layer
@@ -73,34 +73,34 @@ void TMain::InsLayerBtnClick(QObject*) {
     const int row = LayerListBox->ItemIndex();
     if (row < 0)
         return;
-    const int above = RowToLayer(row) + 1;
-    const int current = LayerList->ItemIndex();
-    TLayerStack::TEditScope edit(LayerList->Document());
-    const bool inserted = LayerList->InsertLayer(above);
+    const int above = RowToLayer(Document.Stack(), row) + 1;
+    const int current = Document.Stack().ItemIndex();
+    TLayerStack::TEditScope edit(Document.Stack());
+    const bool inserted = Document.Stack().InsertLayer(above);
     if (inserted && above <= current)
-        LayerList->SetItemIndex(current + 1);
+        Document.Stack().SetItemIndex(current + 1);
     edit.End();
 }
 
 // Deletes the layer of the selected row. When that was the top layer the new top layer
 // becomes current, so the tools always have a layer to work on.
 void TMain::DelLayerBtnClick(QObject*) {
-    const int index = RowToLayer(LayerListBox->ItemIndex());
-    TLayerStack::TEditScope edit(LayerList->Document());
-    const bool deleted = LayerList->DeleteLayer(index);
-    if (deleted && LayerList->ItemIndex() >= LayerList->Count())
-        LayerList->SetItemIndex(LayerList->Count() - 1);
+    const int index = RowToLayer(Document.Stack(), LayerListBox->ItemIndex());
+    TLayerStack::TEditScope edit(Document.Stack());
+    const bool deleted = Document.Stack().DeleteLayer(index);
+    if (deleted && Document.Stack().ItemIndex() >= Document.Stack().Count())
+        Document.Stack().SetItemIndex(Document.Stack().Count() - 1);
     edit.End();
 }
 
 // ---- Layer commands ------------------------------------------------------------------------
 
 void TMain::UpdateLayerCommands() {
-    const TLayerStack& document = LayerList->Document();
-    const int k = LayerList->ItemIndex();
-    const bool current = LayerList->GetLayer(k) != nullptr;
+    const TLayerStack& document = Document.Stack();
+    const int k = Document.Stack().ItemIndex();
+    const bool current = Document.Stack().GetLayer(k) != nullptr;
     const std::pair<QAction*, bool> states[] = {
-        {M_LayerUp, current && k + 1 < LayerList->Count()},
+        {M_LayerUp, current && k + 1 < Document.Stack().Count()},
         {M_LayerDown, current && k > 0},
         {M_DuplicateLayer, current},
         {M_MergeDown, document.CanMergeDown()},
@@ -118,35 +118,35 @@ void TMain::UpdateLayerCommands() {
 
 // The piece is dropped only for a command that will run, so a refused one changes nothing.
 void TMain::RunLayerCommand(bool possible, const std::function<bool(TLayerStack&)>& command) {
-    if (Drawing || !possible || !DropFloatPart())
+    if (Drawing || !possible || !Document.DropSelection())
         return;
-    command(LayerList->Document());
+    command(Document.Stack());
 }
 
 void TMain::M_LayerUpClick(QObject*) {
-    const int k = LayerList->ItemIndex();
-    RunLayerCommand(LayerList->GetLayer(k) && LayerList->GetLayer(k + 1),
+    const int k = Document.Stack().ItemIndex();
+    RunLayerCommand(Document.Stack().GetLayer(k) && Document.Stack().GetLayer(k + 1),
                     [k](TLayerStack& document) { return document.MoveLayer(k, k + 1); });
 }
 
 void TMain::M_LayerDownClick(QObject*) {
-    const int k = LayerList->ItemIndex();
-    RunLayerCommand(LayerList->GetLayer(k) && LayerList->GetLayer(k - 1),
+    const int k = Document.Stack().ItemIndex();
+    RunLayerCommand(Document.Stack().GetLayer(k) && Document.Stack().GetLayer(k - 1),
                     [k](TLayerStack& document) { return document.MoveLayer(k, k - 1); });
 }
 
 void TMain::M_DuplicateLayerClick(QObject*) {
-    RunLayerCommand(LayerList->GetLayer(LayerList->ItemIndex()) != nullptr,
+    RunLayerCommand(Document.Stack().GetLayer(Document.Stack().ItemIndex()) != nullptr,
                     [](TLayerStack& document) { return document.DuplicateLayer(); });
 }
 
 void TMain::M_MergeDownClick(QObject*) {
-    RunLayerCommand(LayerList->Document().CanMergeDown(),
+    RunLayerCommand(Document.Stack().CanMergeDown(),
                     [](TLayerStack& document) { return document.MergeDown(); });
 }
 
 void TMain::M_FlattenLayersClick(QObject*) {
-    RunLayerCommand(LayerList->Document().CanFlattenVisible(),
+    RunLayerCommand(Document.Stack().CanFlattenVisible(),
                     [](TLayerStack& document) { return document.FlattenVisible(); });
 }
 
@@ -157,20 +157,21 @@ void TMain::M_RenameLayerClick(QObject*) {
 
 // The press that began the drag made the row's layer current, and it stays current.
 void TMain::LayerListBoxMoveRow(QObject*, int From, int To) {
-    const int from = RowToLayer(From);
-    const int to = RowToLayer(To);
-    RunLayerCommand(LayerList->GetLayer(from) && LayerList->GetLayer(to),
+    const int from = RowToLayer(Document.Stack(), From);
+    const int to = RowToLayer(Document.Stack(), To);
+    RunLayerCommand(Document.Stack().GetLayer(from) && Document.Stack().GetLayer(to),
                     [from, to](TLayerStack& document) { return document.MoveLayer(from, to); });
 }
 
 // Spaces around the text are dropped. A text the row already shows changes nothing, so a
 // layer without a name keeps having none when its editor is confirmed as it opened.
 void TMain::LayerListBoxRename(QObject*, int Row, const QString& Text) {
-    const int index = RowToLayer(Row);
-    if (!LayerList->GetLayer(index))
+    const int index = RowToLayer(Document.Stack(), Row);
+    if (!Document.Stack().GetLayer(index))
         return;
     const QString name = Text.trimmed();
-    RunLayerCommand(name != LayerText(index), [index, &name](TLayerStack& document) {
-        return document.RenameLayer(index, name.toStdString());
-    });
+    RunLayerCommand(name != LayerText(Document.Stack(), index),
+                    [index, &name](TLayerStack& document) {
+                        return document.RenameLayer(index, name.toStdString());
+                    });
 }

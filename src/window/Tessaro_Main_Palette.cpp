@@ -13,7 +13,6 @@
 #include "window/EditorSettings.h"
 #include "window/FileDialogRun.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -8,11 +8,9 @@
 #include "pictures/PictureFile.h"
 #include "platform/Canvas.h"
 #include "views/ImageLayerList.h"
-#include "views/ImagePart.h"
 #include "window/FileDialogRun.h"
 #include "window/PictureSizeDialog.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,8 +32,8 @@ struct TAskedSize {
     TResample Resample;
 };
 
-std::optional<TAskedSize> AskPictureSize(QWidget* parent, TPictureSizeDialog::TKind kind) {
-    const TLayerStack& document = LayerList->Document();
+std::optional<TAskedSize> AskPictureSize(const TLayerStack& document, QWidget* parent,
+                                         TPictureSizeDialog::TKind kind) {
     TPictureSizeDialog dialog(kind, QSize(document.PictureWidth(), document.PictureHeight()),
                               parent);
     if (dialog.exec() != QDialog::Accepted)
@@ -115,8 +113,8 @@ void TMain::CreatePictureCommands() {
 void TMain::UpdatePictureMenu() {
     if (LayerList == nullptr)
         return;
-    M_FitToWindow->setChecked(!LayerList->Document().Frame().FixedSize());
-    M_CropToSelection->setEnabled(FloatPart != nullptr);
+    M_FitToWindow->setChecked(!Document.Stack().Frame().FixedSize());
+    M_CropToSelection->setEnabled(Document.Selection() != nullptr);
 }
 
 void TMain::RunPictureCommand(const std::function<bool(TLayerStack&)>& command) {
@@ -129,13 +127,13 @@ void TMain::M_NewPictureClick(QObject*) {
     if (Drawing || !AskToSave())
         return;
     const std::optional<TAskedSize> size =
-        AskPictureSize(this, TPictureSizeDialog::TKind::NewPicture);
+        AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::NewPicture);
     if (!size)
         return;
     Guarded([&] {
-        if (!LayerList->Document().Frame().NewPicture(size->Width, size->Height))
+        if (!Document.Stack().Frame().NewPicture(size->Width, size->Height))
             return;
-        ReleaseFloatPart();
+        Document.DiscardSelection();
         ForgetFileName();
         UpdateEditMenu();
         UpdatePictureMenu();
@@ -152,7 +150,7 @@ void TMain::M_ExportPictureClick(QObject*) {
         TApplication::ShowMessage(UnwritablePictureMessage(*name));
         return;
     }
-    const TLayerStack& document = LayerList->Document();
+    const TLayerStack& document = Document.Stack();
     const TBusyCursor busy(this, TBusyCursor::bwSave, *name,
                            qint64(document.PictureWidth()) * document.PictureHeight() * 4);
     try {
@@ -168,7 +166,7 @@ void TMain::M_ExportPictureClick(QObject*) {
 // Not a step of the history: the mode changes, the layers keep their pixels.
 void TMain::M_FitToWindowClick(QObject*) {
     if (!Drawing)
-        LayerList->Document().Frame().SetFixedSize(!M_FitToWindow->isChecked());
+        Document.Stack().Frame().SetFixedSize(!M_FitToWindow->isChecked());
     UpdatePictureMenu();
 }
 
@@ -176,7 +174,7 @@ void TMain::M_CanvasSizeClick(QObject*) {
     if (Drawing)
         return;
     if (const std::optional<TAskedSize> size =
-            AskPictureSize(this, TPictureSizeDialog::TKind::CanvasSize))
+            AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::CanvasSize))
         RunPictureCommand([&size](TLayerStack& document) {
             return document.Frame().SetCanvasSize(size->Width, size->Height, size->Anchor);
         });
@@ -186,7 +184,7 @@ void TMain::M_PictureSizeClick(QObject*) {
     if (Drawing)
         return;
     if (const std::optional<TAskedSize> size =
-            AskPictureSize(this, TPictureSizeDialog::TKind::PictureSize))
+            AskPictureSize(Document.Stack(), this, TPictureSizeDialog::TKind::PictureSize))
         RunPictureCommand([&size](TLayerStack& document) {
             return document.Frame().ScalePicture(size->Width, size->Height, size->Resample);
         });
@@ -194,10 +192,10 @@ void TMain::M_PictureSizeClick(QObject*) {
 
 // A piece that misses the picture, or has no pixels, crops nothing and stays floating.
 void TMain::M_CropToSelectionClick(QObject*) {
-    if (Drawing || FloatPart == nullptr)
+    if (Drawing || Document.Selection() == nullptr)
         return;
-    const TRect rect = FloatPart->Piece().BoundsRect();
-    if (IntersectRect(rect, LayerList->Document().PictureRect()).IsEmpty())
+    const TRect rect = Document.Selection()->BoundsRect();
+    if (IntersectRect(rect, Document.Stack().PictureRect()).IsEmpty())
         return;
     RunPictureCommand(
         [&rect](TLayerStack& document) { return document.Frame().CropPicture(rect); });

@@ -1,16 +1,13 @@
-// The floating piece in hand from the keyboard: the arrow keys move it, Enter drops it,
+// The floating piece: its view, which comes and goes with the document's selection, its drop
+// by a drag, and the piece in hand from the keyboard: the arrow keys move it, Enter drops it,
 // Escape puts it back where it came from and Delete discards it; and the Edit menu's
 // "잘라내기" and "모두 선택", which lift the whole current layer.
 
 #include "document/FloatingPiece.h"
-#include "document/History.h"
-#include "document/ImageLayer.h"
-#include "document/LayerStack.h"
 #include "pictures/PictureConvert.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 #include "window/WindowKeys.h"
 
 #include <QAction>
@@ -19,6 +16,53 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <utility>
+
+// The one piece view is made for the first piece and kept while pieces follow one another
+// (its old content is replaced, never pasted). A view let go from inside its own mouse release
+// (its drop) is hidden and detached at once and deleted once control is back in the event
+// loop, as Qt's dispatch may still read it after the handler.
+void TMain::SelectionChanged() {
+    TFloatingPiece* piece = Document.Selection();
+    if (piece != nullptr && LayerList != nullptr) {
+        if (FloatPart == nullptr)
+            FloatPart = new TImagePart(*piece, LayerList);
+        else
+            FloatPart->ShowPiece(*piece);
+        // Qt hides a widget whose parent changes, so the parent is set only when it differs.
+        if (FloatPart->parentWidget() != LayerList)
+            FloatPart->setParent(LayerList);
+        FloatPart->setVisible(true);
+        FloatPart->OnDrop = [this](TObject* sender) { PartDrop(sender); };
+        const QPoint origin = LayerList->PictureOrigin();
+        FloatPart->SetView({origin.x(), origin.y()}, LayerList->Zoom());
+    } else if (FloatPart != nullptr) {
+        TImagePart* view = std::exchange(FloatPart, nullptr);
+        if (FDroppingFromPiece) {
+            view->OnDrop = nullptr;
+            view->hide();
+            view->deleteLater();
+        } else {
+            delete view;
+        }
+    }
+}
+
+// Without a current layer (e.g. after the top layer was deleted) the piece is neither pasted
+// into nothing nor lost: it stays floating where it was dropped, so the user can pick a layer
+// and drop it again.
+void TMain::PartDrop(TObject*) {
+    if (!isVisible() || Document.Selection() == nullptr)
+        return;
+    FDroppingFromPiece = true;
+    try {
+        Document.DropSelection();
+    } catch (...) {
+        FDroppingFromPiece = false;
+        throw;
+    }
+    FDroppingFromPiece = false;
+}
 
 void TMain::CreatePieceCommands() {
     N8 = new QAction(this);
@@ -62,15 +106,19 @@ bool TMain::PieceKey(const QKeyEvent& Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!shift)
-            DropFloatPart();
+            Document.DropSelection();
         return !shift;
     case Qt::Key_Escape:
-        if (!shift)
-            PutFloatPartBack();
+        if (!shift) {
+            Document.PutSelectionBack();
+            UpdateEditMenu();
+        }
         return !shift;
     case Qt::Key_Delete:
-        if (!shift)
-            DiscardFloatPart();
+        if (!shift) {
+            Document.DiscardSelection();
+            UpdateEditMenu();
+        }
         return !shift;
     default:
         return false;
@@ -78,63 +126,16 @@ bool TMain::PieceKey(const QKeyEvent& Key) {
 }
 
 void TMain::NudgeFloatPart(int Dx, int Dy) {
-    const TPoint at = FloatPart->Piece().Position();
-    FloatPart->MoveToPlace({at.X + Dx, at.Y + Dy});
-}
-
-// A piece that cut nothing simply goes. When its cut is the newest step, the cut is undone
-// and forgotten, so neither undo nor redo knows of it. When later steps build on the cut,
-// it cannot leave the history: the pixels are pasted back where they were lifted, onto the
-// layer they came from, as a step of their own; with that layer deleted meanwhile, the
-// piece goes as Delete lets it go.
-void TMain::PutFloatPartBack() {
-    TLayerStack& document = LayerList->Document();
-    TFloatingPiece& piece = FloatPart->Piece();
-    if (piece.Hole() != 0 && piece.HoleIsNewest(document.History()) && document.CanUndo()) {
-        ReleaseFloatPart();
-        document.Undo();
-        document.History().DropUndone();
-        UpdateEditMenu();
-        return;
-    }
-    if (piece.Hole() != 0) {
-        for (int i = 0; i < document.Count(); ++i) {
-            TImageLayer* layer = document.GetLayer(i);
-            if (layer != piece.Source())
-                continue;
-            FloatPart->MoveToPlace(piece.Origin());
-            piece.Drop(document, *layer, document.PictureRect(), [] { ReleaseFloatPart(); });
-            return;
-        }
-    }
-    DiscardFloatPart();
-}
-
-// What the piece holds is gone; a cut it came from stays as its step.
-void TMain::DiscardFloatPart() {
-    ReleaseFloatPart();
-    UpdateEditMenu();
+    const TPoint at = Document.Selection()->Position();
+    Document.MoveSelection({at.X + Dx, at.Y + Dy});
 }
 
 bool TMain::LiftCurrentLayer(bool Cut) {
     if (Drawing)
         return false;
-    TLayerStack& document = LayerList->Document();
-    TImageLayer* layer = document.GetLayer(document.ItemIndex());
-    const TRect whole = document.PictureRect();
-    if (layer == nullptr || whole.IsEmpty())
-        return false;
-    // As a new selection does, the piece that floats is let go unpasted.
-    ReleaseFloatPart();
-    TLayerStack::TEditScope edit(document);
-    if (Cut)
-        document.SaveForUndo(*layer, whole);
-    const QPoint at = LayerList->ToScreen({whole.Left, whole.Top});
-    LiftRect(layer->GetCanvas(), whole, at.x(), at.y(), Cut);
-    if (edit.End() && Cut && FloatPart != nullptr)
-        FloatPart->Piece().SetHole(document.History().StateId());
+    const bool lifted = Document.LiftLayer(Cut);
     UpdateEditMenu();
-    return FloatPart != nullptr;
+    return lifted;
 }
 
 void TMain::M_SelectAllClick(QObject*) {
@@ -146,10 +147,11 @@ void TMain::M_SelectAllClick(QObject*) {
 void TMain::M_CutClick(QObject*) {
     if (Drawing)
         return;
-    if (FloatPart == nullptr && !LiftCurrentLayer(true))
+    if (Document.Selection() == nullptr && !LiftCurrentLayer(true))
         return;
-    const QImage image = KeyedImage(FloatPart->Piece().Bitmap());
+    const QImage image = KeyedImage(Document.Selection()->Bitmap());
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
-    DiscardFloatPart();
+    Document.DiscardSelection();
+    UpdateEditMenu();
 }

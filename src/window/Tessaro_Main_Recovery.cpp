@@ -4,10 +4,8 @@
 #include "document/RecoveryFile.h"
 #include "pictures/PictureDocument.h"
 #include "platform/Canvas.h"
-#include "views/ImageLayerList.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <utility>
 
@@ -15,17 +13,15 @@ void TMain::StartRecovery() {
     TRecoveryWindow window;
     window.Parent = this;
     window.WorkUnsaved = [this] { return HasUnsavedWork(); };
-    window.CurrentFile = [this] { return FFileName; };
-    // The piece keeps its place in the picture; a lift takes the window's coordinates.
+    window.Document = &Document;
+    window.CurrentFile = [this] { return FileName(); };
+    // The piece keeps its place in the picture.
     window.FloatPiece = [this](TRecoveryPiece& piece) {
         TCanvas& source = piece.Bitmap->Canvas();
-        const QPoint at = LayerList->ToScreen({piece.Left, piece.Top});
-        const int left = at.x();
-        const int top = at.y();
         if (piece.Points.empty())
-            LiftRect(source, piece.Bitmap->BoundsRect(), left, top, false);
+            Document.LiftRect(source, piece.Bitmap->BoundsRect(), {piece.Left, piece.Top}, false);
         else
-            LiftPolygon(source, piece.Points, left, top, false);
+            Document.LiftPolygon(source, piece.Points, {piece.Left, piece.Top}, false);
     };
     window.AdoptWork = [this](const QString& fileName) { AdoptRecoveredWork(fileName); };
     FRecovery = std::make_unique<TRecoveryGuard>(std::move(window));
@@ -35,6 +31,6 @@ void TMain::StartRecovery() {
 void TMain::AdoptRecoveredWork(const QString& fileName) {
     if (!fileName.isEmpty())
         SetFileName(fileName, FileFormatOfName(fileName));
-    FRecovered = true;
+    Document.SetRecovered(true);
     UpdateEditMenu();
 }

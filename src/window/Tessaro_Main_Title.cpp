@@ -5,7 +5,6 @@
 #include "views/ImageLayerList.h"
 #include "window/RecoveryGuard.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -13,22 +12,21 @@
 void TMain::UpdateEditMenu() {
     if (LayerList == nullptr)
         return;
-    const TLayerStack& document = LayerList->Document();
-    M_Undo->setEnabled(document.CanUndo() || FloatPart != nullptr);
+    const TLayerStack& document = Document.Stack();
+    M_Undo->setEnabled(document.CanUndo() || Document.Selection() != nullptr);
     M_Redo->setEnabled(document.CanRedo());
     UpdateCaption();
 }
 
-bool TMain::HasUnsavedWork() const {
-    return FRecovered || FloatPart != nullptr ||
-           (LayerList != nullptr && LayerList->Document().Modified());
+QString TMain::FileName() const {
+    return QString::fromStdString(Document.FileName());
 }
 
 void TMain::UpdateCaption() {
     const bool unsaved = HasUnsavedWork();
     if (FRecovery)
         FRecovery->WorkChanged(unsaved);
-    QString name = QFileInfo(FFileName).fileName();
+    QString name = QFileInfo(FileName()).fileName();
     if (name.isEmpty() && unsaved)
         name = QStringLiteral("제목 없음");
     setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaro")

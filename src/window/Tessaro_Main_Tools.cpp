@@ -8,10 +8,8 @@
 #include "tools/ToolEngine.h"
 #include "views/BrushCursor.h"
 #include "views/ImageLayerList.h"
-#include "views/ImagePart.h"
 #include "window/NoteLabel.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 #include "window/ToolOptionsBar.h"
 
 #include <QAction>
@@ -29,9 +27,6 @@ namespace {
 const QString HiddenLayerNote = QStringLiteral("숨겨진 레이어에는 그릴 수 없습니다");
 const QString NothingToPickNote = QStringLiteral("이곳에는 색이 없습니다");
 
-// The button that started the gesture under way: the right button draws with the second
-// colour and picks into it.
-TMouseButton GestureButton = mbLeft;
 // The eyedropper's last pick in the gesture under way, which becomes a recent colour at its end.
 std::optional<TColor> GesturePick;
 
@@ -43,19 +38,18 @@ TColor FromQColor(const QColor& color) {
     return RGB(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
 }
 
-// The window as the tools see it for one mouse event: the tools work on the whole picture,
-// lifts land in the floating piece, placed over the picture where it was lifted, and a
-// picked colour becomes the colour of the button that started the gesture, which also draws.
+// The window as the tools see it for one mouse event: lifts land in the document's floating
+// piece where they were lifted, and a picked colour becomes the colour of the button that
+// started the gesture, which also draws.
 class TWindowToolHost final : public TToolHost {
 public:
     TWindowToolHost(TMain& main, TShiftState shift) : FMain(main), FShift(shift) {}
 
-    TRect ClientRect() const override { return LayerList->Document().PictureRect(); }
     TColor Color() const override {
-        return GestureButton == mbRight ? FMain.SecondColor() : CurrentColor;
+        return FMain.GestureButton == mbRight ? FMain.SecondColor() : FMain.CurrentColor;
     }
     TColor OtherColor() const override {
-        return GestureButton == mbRight ? CurrentColor : FMain.SecondColor();
+        return FMain.GestureButton == mbRight ? FMain.CurrentColor : FMain.SecondColor();
     }
     bool Shift() const override { return FShift.testFlag(Qt::ShiftModifier); }
     bool Cut() const override { return FMain.AutoCutCheckBox->isChecked(); }
@@ -64,20 +58,18 @@ public:
     // the pixels it holds are gone.
     void GestureStarted() override {
         FMain.NoteLabel->hide();
-        ReleaseFloatPart();
+        FMain.Document.DiscardSelection();
     }
     void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) override {
-        const QPoint at = LayerList->ToScreen({rect.Left, rect.Top});
-        FMain.LiftRect(layer.GetCanvas(), rect, at.x(), at.y(), cut);
+        FMain.Document.LiftRect(layer.GetCanvas(), rect, {rect.Left, rect.Top}, cut);
     }
     void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points, const TRect& box,
                      bool cut) override {
-        const QPoint at = LayerList->ToScreen({box.Left, box.Top});
-        FMain.LiftPolygon(layer.GetCanvas(), points, at.x(), at.y(), cut);
+        FMain.Document.LiftPolygon(layer.GetCanvas(), points, {box.Left, box.Top}, cut);
     }
     void PickColor(TColor color) override {
         GesturePick = color;
-        if (GestureButton == mbRight)
+        if (FMain.GestureButton == mbRight)
             FMain.SetSecondColor(color);
         else
             FMain.SetColor(color);
@@ -139,7 +131,7 @@ void TMain::CreateToolOptions() {
         button->setToolTip(button->text() + QStringLiteral(" (") +
                            sequence.toString(QKeySequence::NativeText) + QStringLiteral(")"));
         QAction* action = key(button->text(), sequence);
-        connect(action, &QAction::triggered, this, [button] {
+        connect(action, &QAction::triggered, this, [this, button] {
             // A gesture keeps its tool to the end.
             if (!Drawing)
                 button->click();
@@ -236,25 +228,24 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
     GestureButton = Button;
     GesturePick.reset();
     TWindowToolHost host(*this, Shift);
-    if (ToolEngine.Press(LayerList->Document(), host, ToolType, {X, Y}) ==
+    if (ToolEngine.Press(Document.Stack(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
         NoteLabel->Show(HiddenLayerNote);
 }
 
 void TMain::ImageMouseMove(QObject*, TShiftState Shift, int X, int Y) {
     TWindowToolHost host(*this, Shift);
-    ToolEngine.Move(LayerList->Document(), host, {X, Y});
+    ToolEngine.Move(Document.Stack(), host, {X, Y});
 }
 
 // Any button's release ends the gesture, also the left release at (-1, -1) that stands
 // for a mouse grab the system took away.
 void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y) {
     TWindowToolHost host(*this, Shift);
-    TLayerStack& document = LayerList->Document();
-    const TToolEngine::TGestureEnd end = ToolEngine.Release(document, host, {X, Y});
+    const TToolEngine::TGestureEnd end = ToolEngine.Release(Document.Stack(), host, {X, Y});
     // Undo while the piece floats also fills the hole its lift cut.
-    if (end.NewStep && FloatPart != nullptr && end.Lifted)
-        FloatPart->Piece().SetHole(document.History().StateId());
+    if (end.NewStep && end.Lifted)
+        Document.KeepHole();
     if (end.NewStep)
         ColorsDrawn(ToolType, host.Color(), host.OtherColor());
     if (GesturePick)

@@ -5,7 +5,6 @@
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 #include "window/WindowKeys.h"
 
 #include <QAction>
@@ -113,13 +112,13 @@ void TMain::ViewChanged() {
 void TMain::UpdateStatusBar() {
     if (LayerList == nullptr || ZoomLabel == nullptr)
         return;
-    const TLayerStack& document = LayerList->Document();
+    const TLayerStack& document = Document.Stack();
     PictureSizeLabel->setText(Size(document.PictureWidth(), document.PictureHeight()));
     ZoomLabel->setText(Percent(LayerList->Zoom()));
 }
 
 void TMain::PointerMoved(bool over, TPoint pixel) {
-    const TRect picture = LayerList->Document().PictureRect();
+    const TRect picture = Document.Stack().PictureRect();
     PointerLabel->setText(over && picture.Contains(pixel.X, pixel.Y)
                               ? QStringLiteral("%1, %2").arg(pixel.X).arg(pixel.Y)
                               : QString());

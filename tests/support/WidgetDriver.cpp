@@ -414,7 +414,6 @@ void ForgetWindowSettings() {
 
 void MainWindowTest::OpenFreshWindow() {
     Main.reset();
-    ResetMainUnitState();
     // Every window starts as at the first start: no place or dialog folder kept by another.
     ForgetWindowSettings();
     Mouse = {};
@@ -424,10 +423,11 @@ void MainWindowTest::OpenFreshWindow() {
 }
 
 TEditorState EditorState(const TMain& main) {
-    TEditorState state{LayerList->ItemIndex(), {}, {}, {}, {}, main.LayerListBox->ItemIndex()};
-    for (int i = 0; i < LayerList->Count(); ++i) {
-        state.Visible.push_back(LayerList->GetLayer(i)->VisibleByte());
-        state.Pixels.push_back(PixelsOf(LayerList->GetLayer(i)->Bitmap()));
+    TEditorState state{main.Document.Stack().ItemIndex(), {}, {}, {}, {},
+                       main.LayerListBox->ItemIndex()};
+    for (int i = 0; i < main.Document.Stack().Count(); ++i) {
+        state.Visible.push_back(main.Document.Stack().GetLayer(i)->VisibleByte());
+        state.Pixels.push_back(PixelsOf(main.Document.Stack().GetLayer(i)->Bitmap()));
     }
     for (int r = 0; r < main.LayerListBox->Count(); ++r) {
         state.Rows << main.LayerListBox->Text(r);
@@ -472,7 +472,7 @@ void MainWindowTest::ClickBox(int row) {
 }
 
 QPoint MainWindowTest::OnWindow(QPoint p) const {
-    return LayerList->mapTo(Main.get(), p);
+    return Main->LayerList->mapTo(Main.get(), p);
 }
 
 void MainWindowTest::WinPress(QPoint p) {

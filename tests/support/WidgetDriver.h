@@ -4,7 +4,6 @@
 
 #include "views/ImageLayerList.h"
 #include "window/Tessaro_Main.h"
-#include "window/Tessaro_MainState.h"
 
 #include <QDeadlineTimer>
 #include <QPoint>
@@ -152,8 +151,8 @@ class TSpeedButton;
 // dialogs' folders that a closed window kept.
 void ForgetWindowSettings();
 
-// The real editor window, fresh for every test: the unit's state as at program start, a new
-// TMain shown and exposed; and the input a user gives it.
+// The real editor window, fresh for every test: a new TMain, its state as at program start,
+// shown and exposed; and the input a user gives it.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -187,6 +186,13 @@ protected:
     // A left press at the first point, a move to each further point, the release at the last.
     void WinDrag(const std::vector<QPoint>& points);
 
-    std::unique_ptr<TMain> Main;
+public:
+    // The window under test. Static, so that the fixtures' static helpers, and through the name
+    // below the test files' own functions, reach it as the tests do.
+    static inline std::unique_ptr<TMain> Main;
+
+protected:
     TMouse Mouse;
 };
+
+inline std::unique_ptr<TMain>& Main = MainWindowTest::Main;

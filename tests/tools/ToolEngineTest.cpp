@@ -96,7 +96,6 @@ public:
         bool CanUndo;
     };
 
-    TRect ClientRect() const override { return Shown; }
     TColor Color() const override { return Drawing; }
     bool Cut() const override { return CutOption; }
     void GestureStarted() override {
@@ -115,7 +114,6 @@ public:
     explicit TRecordingHost(TLayerStack& stack) : Stack(stack) {}
 
     TLayerStack& Stack;
-    TRect Shown{0, 0, Width, Height};
     TColor Drawing = Ink;
     bool CutOption = false;
     std::vector<TStart> Starts;
@@ -619,10 +617,10 @@ TEST(ToolEngine, TheReleaseEndsTheGestureAtItsClampedPoint) {
     grab.ExpectIdle();
 }
 
-// Points are clamped to the canvas the host shows, which may be smaller than the layers.
-TEST(ToolEngine, PointsAreClampedToTheShownCanvas) {
+// Points are clamped to the picture, whatever the canvas was before.
+TEST(ToolEngine, PointsAreClampedToThePicture) {
     TScene scene;
-    scene.Host.Shown = {0, 0, 100, 80};
+    ASSERT_TRUE(scene.Stack.Frame().NewPicture(100, 80));
     scene.Gesture(tkRectangle, {{90, 70}, {Far, Far}});
     scene.ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 90, 70, 100, 80), Ink); });
 }

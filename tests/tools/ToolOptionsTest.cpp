@@ -48,7 +48,6 @@ bool InBand(int x, int y, TPoint a, TPoint b, int w) {
 // The host of one scene: fixed colours and the Shift key as the test holds it.
 class TOptionsHost : public TToolHost {
 public:
-    TRect ClientRect() const override { return {0, 0, Width, Height}; }
     TColor Color() const override { return Ink; }
     TColor OtherColor() const override { return Other; }
     bool Cut() const override { return false; }

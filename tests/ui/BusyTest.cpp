@@ -145,7 +145,7 @@ TEST_F(BusyTest, LoadsShowTheWaitCursorWhileTheyWork) {
 
     // Shared with the hook, which stays valid should the test end before it is taken out.
     const auto repaints = std::make_shared<std::vector<std::optional<Qt::CursorShape>>>();
-    TLayerStack& document = LayerList->Document();
+    TLayerStack& document = Main->Document.Stack();
     const auto show = document.Composite().OnShow;
     document.Composite().OnShow = [repaints, show](const TRect& area) {
         repaints->push_back(CursorNow());
@@ -241,9 +241,9 @@ TEST_F(BusyTest, AVeryLargeLayerFileIsNamedWhileItLoadsAndSaves) {
         TModalDriver user({TModalAnswer::Type(Path("big.ilf"))});
         ASSERT_TRUE(user.Run([this] { Main->M_LoadClick(Main->M_Load); }));
     }
-    EXPECT_EQ(LayerList->Document().Count(), 1);
-    EXPECT_EQ(LayerList->Document().PictureRect().Width(), side);
-    EXPECT_EQ(LayerList->Document().PictureRect().Height(), side);
+    EXPECT_EQ(Main->Document.Stack().Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().PictureRect().Width(), side);
+    EXPECT_EQ(Main->Document.Stack().PictureRect().Height(), side);
     {
         // "다른 이름으로 저장": "저장하기" would write big.ilf itself, the current file.
         TModalDriver user({TModalAnswer::Type(Path("copy.ilf"))});

@@ -37,7 +37,7 @@ struct TTool {
 };
 
 TColor LayerPixel(QPoint p) {
-    return LayerList->GetLayer(0)->Bitmap().Canvas().Pixels(p.x(), p.y());
+    return Main->Document.Stack().GetLayer(0)->Bitmap().Canvas().Pixels(p.x(), p.y());
 }
 
 testing::AssertionResult PixelIs(QPoint p, TColor expected) {
@@ -57,7 +57,7 @@ testing::AssertionResult Centre(QPoint at, QPoint to) {
 }
 
 testing::AssertionResult Lifted(QPoint, QPoint) {
-    if (FloatPart != nullptr)
+    if (Main->FloatPart != nullptr)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "no piece was lifted";
 }
@@ -72,7 +72,7 @@ const TEdge Edges[] = {
 class CanvasEdgeTest : public MainWindowTest, public testing::WithParamInterface<int> {
 protected:
     // Mouse input into the window at a point of the canvas, routed as the system's would be.
-    QPoint InWindow(QPoint p) const { return LayerList->mapTo(Main.get(), p); }
+    QPoint InWindow(QPoint p) const { return Main->LayerList->mapTo(Main.get(), p); }
     void Press(QPoint p) {
         QTest::mousePress(Main->windowHandle(), Qt::LeftButton, {}, InWindow(p));
     }
@@ -98,28 +98,29 @@ TEST_P(CanvasEdgeTest, EveryToolWorksFromTheEdge) {
         {"eraser", &TMain::SpeedButton7, [](QPoint at, QPoint) { return PixelIs(at, clKeyColor); }},
         {"eyedropper", &TMain::SpeedButton1,
          [](QPoint, QPoint) {
-             if (CurrentColor == Mark)
+             if (Main->CurrentColor == Mark)
                  return testing::AssertionSuccess();
-             return testing::AssertionFailure() << "picked " << ColourText(CurrentColor);
+             return testing::AssertionFailure() << "picked " << ColourText(Main->CurrentColor);
          }},
     };
     for (const TTool& tool : tools) {
         SCOPED_TRACE(std::string(tool.Name) + " from the " + edge.Name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        const QPoint at = edge.At(LayerList->width(), LayerList->height());
+        const QPoint at = edge.At(Main->LayerList->width(), Main->LayerList->height());
         const QPoint along(edge.Inward.y() != 0 ? 1 : 0, edge.Inward.x() != 0 ? 1 : 0);
         const QPoint to = at + Reach * edge.Inward + Reach * along;
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), LayerList->ClientRect(), Under);
-        LayerList->GetLayer(0)->GetCanvas().SetPixels(at.x(), at.y(), Mark);
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), Main->LayerList->ClientRect(),
+                 Under);
+        Main->Document.Stack().GetLayer(0)->GetCanvas().SetPixels(at.x(), at.y(), Mark);
         Main->SetColor(Ink);
         QTest::mouseClick(Main.get()->*tool.Button, Qt::LeftButton);
         Press(at);
-        EXPECT_TRUE(Drawing) << "the press started no gesture";
+        EXPECT_TRUE(Main->Drawing) << "the press started no gesture";
         // The eyedropper picks on every move; its gesture stays on the pressed pixel.
         const QPoint end = tool.Button == &TMain::SpeedButton1 ? at : to;
         Move(end);
         Release(end);
-        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(Main->Drawing);
         EXPECT_TRUE(tool.Check(at, to));
     }
 }

@@ -122,7 +122,7 @@ protected:
     void DrawRectangle(TColor colour, QPoint from, QPoint to) {
         Main->SetColor(colour);
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {from, to});
+        Mouse.Gesture(Main->LayerList, {from, to});
     }
 
     TEditorState State() const { return EditorState(*Main); }
@@ -146,11 +146,11 @@ TEST_F(ClipboardTest, EditMenuOffersCopyAndPasteAfterUndoAndRedo) {
 TEST_F(ClipboardTest, CopyWithoutAPieceTakesTheVisibleLayersOverWhite) {
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    ASSERT_EQ(LayerList->Count(), 3);
-    FillArea(LayerList->GetLayer(0)->GetCanvas(), {5, 5, 40, 30}, Ink);
-    FillArea(LayerList->GetLayer(1)->GetCanvas(), {20, 10, 70, 50}, RGB(10, 200, 30));
-    FillArea(LayerList->GetLayer(2)->GetCanvas(), {0, 0, 90, 90}, RGB(250, 0, 250));
-    LayerList->GetLayer(2)->SetVisible(0);
+    ASSERT_EQ(Main->Document.Stack().Count(), 3);
+    FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {5, 5, 40, 30}, Ink);
+    FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {20, 10, 70, 50}, RGB(10, 200, 30));
+    FillArea(Main->Document.Stack().GetLayer(2)->GetCanvas(), {0, 0, 90, 90}, RGB(250, 0, 250));
+    Main->Document.Stack().GetLayer(2)->SetVisible(0);
     Main->UpdateLayerList();
     const TEditorState before = State();
 
@@ -158,7 +158,7 @@ TEST_F(ClipboardTest, CopyWithoutAPieceTakesTheVisibleLayersOverWhite) {
     const QImage image = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(image.hasAlphaChannel());
-    const int w = LayerList->width();
+    const int w = Main->LayerList->width();
     const auto expected = [w](int x, int y) -> TColor {
         if (x >= 20 && x < 70 && y >= 10 && y < 50)
             return RGB(10, 200, 30);
@@ -166,10 +166,10 @@ TEST_F(ClipboardTest, CopyWithoutAPieceTakesTheVisibleLayersOverWhite) {
             return Ink;
         return x < w ? clWhite : clInvalid;
     };
-    EXPECT_EQ(image.size(), QSize(w, LayerList->height()));
+    EXPECT_EQ(image.size(), QSize(w, Main->LayerList->height()));
     EXPECT_TRUE(PixelsAre(*OnClipboard(), expected));
     EXPECT_TRUE(State() == before);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
 }
 
 // The floating piece goes to the clipboard with its transparent pixels transparent, so a
@@ -177,10 +177,11 @@ TEST_F(ClipboardTest, CopyWithoutAPieceTakesTheVisibleLayersOverWhite) {
 TEST_F(ClipboardTest, CopyTakesTheFloatingPieceWithItsTransparency) {
     DrawRectangle(Ink, {0, 0}, {30, 30});
     QTest::mouseClick(Main->SpeedButton6, Qt::LeftButton);
-    Mouse.Gesture(LayerList, {{2, 2}, {20, 2}, {2, 20}});
-    ASSERT_NE(FloatPart, nullptr);
-    const auto piece = MakePicture(FloatPart->Bitmap().Width(), FloatPart->Bitmap().Height(),
-                                   [](int x, int y) { return FloatPart->Bitmap().GetPixel(x, y); });
+    Mouse.Gesture(Main->LayerList, {{2, 2}, {20, 2}, {2, 20}});
+    ASSERT_NE(Main->FloatPart, nullptr);
+    const auto piece =
+        MakePicture(Main->FloatPart->Bitmap().Width(), Main->FloatPart->Bitmap().Height(),
+                    [](int x, int y) { return Main->FloatPart->Bitmap().GetPixel(x, y); });
     const std::vector<TColor> pixels = PixelsOf(*piece);
     ASSERT_NE(std::count(pixels.begin(), pixels.end(), clKeyColor), 0);
     ASSERT_NE(std::count(pixels.begin(), pixels.end(), Ink), 0);
@@ -194,10 +195,10 @@ TEST_F(ClipboardTest, CopyTakesTheFloatingPieceWithItsTransparency) {
                 << x << ", " << y;
     EXPECT_TRUE(PixelsAre(*OnClipboard(), *piece));
 
-    ReleaseFloatPart();
+    Main->Document.DiscardSelection();
     CtrlV();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *piece));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *piece));
 }
 
 // A pasted picture floats at the top-left with the import's transparency rule, replaces a
@@ -211,28 +212,28 @@ TEST_F(ClipboardTest, PasteFloatsThePictureAtTheTopLeftAsAnImport) {
 
     QGuiApplication::clipboard()->setImage(rgba);
     CtrlV();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgba_pillow.expected.bmp")));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->pos(), QPoint(0, 0));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected("rgba_pillow.expected.bmp")));
     EXPECT_TRUE(State() == before);
 
-    TImagePart* const piece = FloatPart;
+    TImagePart* const piece = Main->FloatPart;
     QGuiApplication::clipboard()->setImage(palette);
     Main->M_Paste->trigger();
-    EXPECT_EQ(FloatPart, piece);
+    EXPECT_EQ(Main->FloatPart, piece);
     const auto expected = Expected("pal_trns_pillow.expected.bmp");
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *expected));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *expected));
     EXPECT_TRUE(State() == before);
 
     // Dragged away from the corner and dropped: the layer takes the opaque pixels only.
-    Mouse.Press(FloatPart, {1, 1});
-    Mouse.Move(FloatPart, {4, 3});
-    const QPoint at = FloatPart->pos();
+    Mouse.Press(Main->FloatPart, {1, 1});
+    Mouse.Move(Main->FloatPart, {4, 3});
+    const QPoint at = Main->FloatPart->pos();
     ASSERT_NE(at, QPoint(0, 0));
-    Mouse.Release(FloatPart, {4, 3});
+    Mouse.Release(Main->FloatPart, {4, 3});
     QApplication::processEvents();
-    EXPECT_EQ(FloatPart, nullptr);
-    const TBitmap& layer = LayerList->GetLayer(0)->Bitmap();
+    EXPECT_EQ(Main->FloatPart, nullptr);
+    const TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
     EXPECT_TRUE(PixelsAre(layer, [&](int x, int y) {
         const int px = x - at.x();
         const int py = y - at.y();
@@ -247,7 +248,7 @@ TEST_F(ClipboardTest, PasteWithoutAPictureDoesNothing) {
     QGuiApplication::clipboard()->setText(QStringLiteral("words, no picture"));
     const TEditorState before = State();
     CtrlV();
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(State() == before);
     EXPECT_FALSE(Main->M_Undo->isEnabled());
 }
@@ -267,27 +268,27 @@ TEST_F(ClipboardTest, PasteBeyondTheMemoryBudgetGoesToTheErrorBox) {
         EXPECT_EQ(user.Messages(),
                   QStringList{QStringLiteral(
                       "작업을 마칠 수 없습니다: 메모리가 부족합니다\nOut of memory")});
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
     }
     const TMemoryBudget budget(needed);
     CtrlV();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *MakeProbe(20, 10)));
 }
 
 // As after an import: undo takes the pasted piece away and keeps the step before it.
 TEST_F(ClipboardTest, PasteIsUndoneByTakingThePieceAway) {
     Main->SetColor(Ink);
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
-    Mouse.Gesture(LayerList, {{10, 100}, {60, 100}});
+    Mouse.Gesture(Main->LayerList, {{10, 100}, {60, 100}});
     const TEditorState drawn = State();
     QGuiApplication::clipboard()->setImage(OpaqueImage(*MakeProbe(20, 10)));
     CtrlV();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(20, 10)));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *MakeProbe(20, 10)));
     EXPECT_TRUE(Main->M_Undo->isEnabled());
     ListKey(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(State() == drawn);
     EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";
     EXPECT_FALSE(Main->M_Redo->isEnabled());
@@ -314,14 +315,14 @@ TEST_F(ClipboardTest, AnOfferIsDecodedOnlyInTheFormatsRead) {
     const TEditorState before = State();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ReleaseFloatPart();
+        Main->Document.DiscardSelection();
         QGuiApplication::clipboard()->setMimeData(new TOtherProgramOffer(c.Offers));
         CtrlV();
         if (c.Pasted) {
-            ASSERT_NE(FloatPart, nullptr);
-            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *probe));
+            ASSERT_NE(Main->FloatPart, nullptr);
+            EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *probe));
         } else {
-            EXPECT_EQ(FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart, nullptr);
         }
         EXPECT_TRUE(State() == before);
     }
@@ -352,7 +353,7 @@ TEST_F(ClipboardTest, APasteAfterReadsArrivesWhole) {
     const QString picture = write("picture.png", png);
 
     Main->OpenFile(good);
-    ASSERT_EQ(LayerList->Count(), 1);
+    ASSERT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
     {
         TModalDriver user({TModalAnswer::Close()});
@@ -363,15 +364,15 @@ TEST_F(ClipboardTest, APasteAfterReadsArrivesWhole) {
     // The picture opens as a document of its own.
     Main->OpenFile(picture);
     ASSERT_EQ(Main->FileName(), picture);
-    EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, 300, 200}));
+    EXPECT_EQ(Main->Document.Stack().PictureRect(), (TRect{0, 0, 300, 200}));
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
 
     const auto large = MakeProbe(1200, 1200);
     QGuiApplication::clipboard()->setMimeData(
         new TOtherProgramOffer({{"image/png", Encoded(OpaqueImage(*large), "png")}}));
     CtrlV();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *large));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *large));
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
 }
 

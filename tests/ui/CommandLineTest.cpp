@@ -35,12 +35,12 @@ protected:
     TEditorState SaveDrawing(const QString& name) {
         Main->SetColor(RGB(40, 80, 120));
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {{5, 5}, {30, 20}});
+        Mouse.Gesture(Main->LayerList, {{5, 5}, {30, 20}});
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        LayerList->GetLayer(0)->SetVisible(0);
+        Main->Document.Stack().GetLayer(0)->SetVisible(0);
         Main->UpdateLayerList();
         const TEditorState saved = EditorState(*Main);
-        SaveLayered(Path(name), LayerList->Document());
+        SaveLayered(Path(name), Main->Document.Stack());
         return saved;
     }
 
@@ -58,14 +58,14 @@ protected:
     // file current and nothing floating.
     testing::AssertionResult IsPictureDocument(const QString& fileName,
                                                const TBitmap& picture) const {
-        if (FloatPart != nullptr)
+        if (Main->FloatPart != nullptr)
             return testing::AssertionFailure() << "a piece floats";
-        if (LayerList->Count() != 1 || !LayerList->Document().Frame().FixedSize() ||
-            LayerList->Document().PictureRect() != picture.BoundsRect())
+        if (Main->Document.Stack().Count() != 1 || !Main->Document.Stack().Frame().FixedSize() ||
+            Main->Document.Stack().PictureRect() != picture.BoundsRect())
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (Main->FileName() != QFileInfo(fileName).absoluteFilePath())
             return testing::AssertionFailure() << "not the current file";
-        return PixelsAre(LayerList->GetLayer(0)->Bitmap(), picture);
+        return PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), picture);
     }
 
     TTempFolder Dir;
@@ -90,9 +90,9 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
     picture.LoadFromFile(TEST_DATA_DIR "/formats/rgba_pillow.expected.bmp");
 
     const auto untouched = [] {
-        EXPECT_EQ(FloatPart, nullptr);
-        EXPECT_EQ(LayerList->Count(), 1);
-        EXPECT_FALSE(LayerList->Document().Modified());
+        EXPECT_EQ(Main->FloatPart, nullptr);
+        EXPECT_EQ(Main->Document.Stack().Count(), 1);
+        EXPECT_FALSE(Main->Document.Stack().Modified());
     };
     const std::vector<OpenCase> cases = {
         {"no argument", {}, {}, untouched},
@@ -104,14 +104,14 @@ TEST_F(CommandLineTest, FirstArgumentIsOpenedAsTheFileMenuWould) {
          {Path("drawing.ilf")},
          {},
          [&] {
-             EXPECT_EQ(FloatPart, nullptr);
+             EXPECT_EQ(Main->FloatPart, nullptr);
              EXPECT_TRUE(HasLayersOf(saved));
          }},
         {"only the first of two",
          {Path("drawing.ilf"), Path("picture.png")},
          {},
          [&] {
-             EXPECT_EQ(FloatPart, nullptr);
+             EXPECT_EQ(Main->FloatPart, nullptr);
              EXPECT_TRUE(HasLayersOf(saved));
          }},
         {"a missing picture", {Path("gone.png")}, {"gone.png" + CannotLoad}, untouched},
@@ -145,7 +145,7 @@ protected:
     bool Drop(const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at = LayerList->mapTo(Main.get(), QPoint(50, 50));
+        const QPoint at = Main->LayerList->mapTo(Main.get(), QPoint(50, 50));
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(Main.get(), &enter);
@@ -166,7 +166,8 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         TModalDriver user({});
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl::fromLocalFile(Path("drawing.ilf"))}));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return LayerList->Count() == 2; }, 60000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return Main->Document.Stack().Count() == 2; }, 60000));
         }));
     }
     EXPECT_TRUE(HasLayersOf(saved));
@@ -175,7 +176,7 @@ TEST_F(DropTest, DroppedFileIsOpenedAsTheFileMenuWould) {
         EXPECT_TRUE(user.Run([&] {
             EXPECT_TRUE(Drop({QUrl(QStringLiteral("https://example.org/a.png")),
                               QUrl::fromLocalFile(TEST_DATA_DIR "/formats/rgb_pillow.tiff")}));
-            ASSERT_TRUE(QTest::qWaitFor([] { return LayerList->Count() == 1; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return Main->Document.Stack().Count() == 1; }, 60000));
         }));
     }
     TBitmap picture;
@@ -187,7 +188,7 @@ TEST_F(DropTest, DroppedFileThatCannotBeReadGetsTheMessage) {
     TModalDriver user({TModalAnswer::Close()});
     EXPECT_TRUE(user.Run([&] { EXPECT_TRUE(Drop({QUrl::fromLocalFile(Path("gone.webp"))})); }));
     EXPECT_EQ(user.Messages(), QStringList{"gone.webp" + CannotLoad});
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
 }
 
 TEST_F(DropTest, DragWithoutALocalFileIsRefused) {
@@ -195,7 +196,7 @@ TEST_F(DropTest, DragWithoutALocalFileIsRefused) {
     EXPECT_FALSE(Drop({}));
     EXPECT_FALSE(Drop({QUrl(QStringLiteral("https://example.org/a.png"))}));
     QApplication::processEvents();
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(EditorState(*Main) == before);
 }
 

@@ -21,11 +21,11 @@ protected:
     // Layer 0 holds a picture that tells every pixel apart, written into its bitmap and
     // shown with one repaint.
     static void PaintLayer() {
-        TBitmap& bitmap = LayerList->GetLayer(0)->Bitmap();
+        TBitmap& bitmap = Main->Document.Stack().GetLayer(0)->Bitmap();
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, RGB(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
-        LayerList->Repaint();
+        Main->Document.Stack().Repaint();
     }
 };
 
@@ -52,23 +52,23 @@ TEST_F(CutMoveUndoTest, LiftAndDropAreOneStep) {
         QTest::mouseClick(Main.get()->*c.Tool, Qt::LeftButton);
         const TEditorState before = EditorState(*Main);
         WinDrag(c.Selection);
-        ASSERT_NE(FloatPart, nullptr);
+        ASSERT_NE(Main->FloatPart, nullptr);
         // Grabbed inside the piece and moved down and to the right.
         WinDrag({{40, 40}, {100, 90}, {150, 140}});
-        ASSERT_EQ(FloatPart, nullptr);
+        ASSERT_EQ(Main->FloatPart, nullptr);
         const TEditorState after = EditorState(*Main);
         ASSERT_FALSE(after == before);
 
         for (int round = 0; round < 2; ++round) {
-            int paints = LayerList->PaintCount();
+            int paints = Main->Document.Stack().Composite().PaintCount();
             ListKey(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == before) << "one undo goes back to before the lift";
-            EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Undo->isEnabled()) << "nothing older was done";
-            paints = LayerList->PaintCount();
+            paints = Main->Document.Stack().Composite().PaintCount();
             ListKey(Qt::Key_Y, Qt::ControlModifier);
             EXPECT_TRUE(EditorState(*Main) == after) << "one redo moves the piece again";
-            EXPECT_EQ(LayerList->PaintCount(), paints + 1);
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
             EXPECT_FALSE(Main->M_Redo->isEnabled());
         }
     }
@@ -80,12 +80,12 @@ TEST_F(CutMoveUndoTest, AStepBetweenCutAndDropKeepsThemApart) {
     PaintLayer();
     QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
     WinDrag({{20, 30}, {90, 80}});
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_NE(Main->FloatPart, nullptr);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    ASSERT_EQ(LayerList->Count(), 2);
+    ASSERT_EQ(Main->Document.Stack().Count(), 2);
     const TEditorState added = EditorState(*Main);
     WinDrag({{40, 40}, {150, 140}});
-    ASSERT_EQ(FloatPart, nullptr);
+    ASSERT_EQ(Main->FloatPart, nullptr);
     ASSERT_FALSE(EditorState(*Main) == added);
     ListKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(EditorState(*Main) == added);

@@ -60,17 +60,17 @@ TEST_F(DamagedCountTest, AfterALoadTheTopLayerIsCurrentWhenNoneIs) {
     QApplication::processEvents();
     const QRect top = Main->LayerListBox->visualItemRect(Main->LayerListBox->item(0));
     QTest::mouseClick(Main->LayerListBox->viewport(), Qt::LeftButton, {}, top.center());
-    ASSERT_EQ(LayerList->ItemIndex(), 2);
+    ASSERT_EQ(Main->Document.Stack().ItemIndex(), 2);
     {
         TModalDriver user(
             {TModalAnswer::Press(DiscardAnswer), TModalAnswer::Type(Path("one.ilf"))});
         ASSERT_TRUE(user.Run([&] { F3(); }));
     }
-    ASSERT_EQ(LayerList->Count(), 1);
-    EXPECT_EQ(LayerList->ItemIndex(), 0);
+    ASSERT_EQ(Main->Document.Stack().Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
     EXPECT_EQ(Main->LayerListBox->ItemIndex(), 0);
     DrawRectangle({5, 5}, {40, 30}, Teal);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
 }
 
 // A file of zero layers loads as zero layers; "Add" then adds one as it always did.
@@ -81,13 +81,13 @@ TEST_F(DamagedCountTest, ZeroLayersLoadAsZeroAndAddWorks) {
         ASSERT_TRUE(user.Run([&] { F3(); }));
         EXPECT_TRUE(user.Messages().isEmpty());
     }
-    EXPECT_EQ(LayerList->Count(), 0);
+    EXPECT_EQ(Main->Document.Stack().Count(), 0);
     EXPECT_EQ(Main->LayerListBox->Count(), 0);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    EXPECT_EQ(LayerList->Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(Main->LayerListBox->Count(), 1);
     DrawRectangle({5, 5}, {40, 30}, Teal);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
 }
 
 } // namespace

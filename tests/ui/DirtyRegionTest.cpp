@@ -20,15 +20,15 @@ class DirtyRegionTest : public MainWindowTest {
 protected:
     // A picture worth composing: stripes on layer 0, a block on layer 1 (current).
     void Prepare() {
-        TCanvas& bottom = LayerList->GetLayer(0)->GetCanvas();
-        for (int x = 0; x < LayerList->width(); x += 20) {
+        TCanvas& bottom = Main->Document.Stack().GetLayer(0)->GetCanvas();
+        for (int x = 0; x < Main->LayerList->width(); x += 20) {
             bottom.Brush.SetColor(RGB(std::uint8_t(x), 90, 200));
-            bottom.FillRect({x, 0, x + 10, LayerList->height()});
+            bottom.FillRect({x, 0, x + 10, Main->LayerList->height()});
         }
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        LayerList->SetItemIndex(1);
+        Main->Document.Stack().SetItemIndex(1);
         Main->UpdateLayerList();
-        TCanvas& top = LayerList->GetLayer(1)->GetCanvas();
+        TCanvas& top = Main->Document.Stack().GetLayer(1)->GetCanvas();
         top.Brush.SetColor(RGB(30, 160, 40));
         top.FillRect({60, 40, 160, 120});
     }
@@ -39,14 +39,14 @@ protected:
     // covers part of the screen, which is then not compared.
     void ExpectLikeFullComposition(const char* when) {
         SCOPED_TRACE(when);
-        const auto full = ComposedFromScratch(LayerList->Document());
-        EXPECT_TRUE(PixelsAre(LayerList->Document().Composite().Picture(), *full));
-        if (FloatPart && FloatPart->isVisible())
+        const auto full = ComposedFromScratch(Main->Document.Stack());
+        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Composite().Picture(), *full));
+        if (Main->FloatPart && Main->FloatPart->isVisible())
             return;
         // What Qt repaints by itself (the area a dropped piece leaves) it does from the
         // event loop.
         QApplication::processEvents();
-        EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *ViewedPart(LayerList, *full)))
+        EXPECT_TRUE(PixelsAre(*ViewedScreen(Main->LayerList), *ViewedPart(Main->LayerList, *full)))
             << "on the screen";
     }
 };
@@ -78,13 +78,13 @@ TEST_F(DirtyRegionTest, GesturesShowWhatAFullCompositionShows) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Prepare();
         Tool(Main.get()->*g.tool);
-        Mouse.Press(LayerList, g.path.front());
+        Mouse.Press(Main->LayerList, g.path.front());
         ExpectLikeFullComposition("after the press");
         for (std::size_t i = 1; i < g.path.size(); ++i) {
-            Mouse.Move(LayerList, g.path[i]);
+            Mouse.Move(Main->LayerList, g.path[i]);
             ExpectLikeFullComposition("after a move");
         }
-        Mouse.Release(LayerList, g.path.back());
+        Mouse.Release(Main->LayerList, g.path.back());
         ExpectLikeFullComposition("after the release");
     }
 }
@@ -92,10 +92,10 @@ TEST_F(DirtyRegionTest, GesturesShowWhatAFullCompositionShows) {
 TEST_F(DirtyRegionTest, CutSelectionDraggedAndDroppedShowsWhatAFullCompositionShows) {
     Prepare();
     Main->AutoCutCheckBox->setChecked(true);
-    Mouse.Gesture(LayerList, {{50, 30}, {140, 100}});
+    Mouse.Gesture(Main->LayerList, {{50, 30}, {140, 100}});
     ExpectLikeFullComposition("after the lift");
-    ASSERT_NE(FloatPart, nullptr);
-    Mouse.Gesture(FloatPart, {{5, 5}, {80, 60}});
+    ASSERT_NE(Main->FloatPart, nullptr);
+    Mouse.Gesture(Main->FloatPart, {{5, 5}, {80, 60}});
     ExpectLikeFullComposition("after the drop");
 }
 

@@ -81,8 +81,8 @@ TEST_F(ExportByNameTest, EachExtensionWritesItsFormat) {
 
     TBitmap screen;
     screen.LoadFromFile(Dir.Path("screen.bmp"));
-    ASSERT_EQ(screen.Width(), LayerList->width());
-    ASSERT_EQ(screen.Height(), LayerList->height());
+    ASSERT_EQ(screen.Width(), Main->LayerList->width());
+    ASSERT_EQ(screen.Height(), Main->LayerList->height());
     EXPECT_EQ(Bytes("upper.BMP"), Bytes("screen.bmp"));
     EXPECT_EQ(Head("named.png", 8), (TBytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
     EXPECT_TRUE(PixelsAre(*ReadBack("named.png", "png"), screen));
@@ -123,7 +123,7 @@ TEST_F(ExportByNameTest, EachExtensionWritesItsFormat) {
 // a full disk leaves the file there as it was, with nothing half-written beside it.
 TEST_F(ExportByNameTest, TheBmpExportWritesTheFlatScreenAndFailsCleanly) {
     Draw();
-    const std::unique_ptr<TBitmap> flat = FlatPicture(LayerList->Document());
+    const std::unique_ptr<TBitmap> flat = FlatPicture(Main->Document.Stack());
     TMemoryStream expected;
     flat->SaveToStream(expected);
     WriteAll("screen.bmp", {1});

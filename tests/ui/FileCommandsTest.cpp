@@ -56,7 +56,7 @@ protected:
 
     void DrawRectangle(QPoint from, QPoint to) {
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {from, to});
+        Mouse.Gesture(Main->LayerList, {from, to});
     }
 
     // The stack and the layer panel, which a failed command must leave alone.
@@ -113,7 +113,7 @@ TEST_F(FileCommandsTest, EachCommandStoresItsSettingsAndCancelChangesNothing) {
         EXPECT_EQ(seen.Title, c.title);
         EXPECT_EQ(seen.Filters, c.filters);
         EXPECT_EQ(seen.Suffix, c.suffix);
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_TRUE(State() == before);
     }
     EXPECT_TRUE(Files().isEmpty());
@@ -126,8 +126,8 @@ TEST_F(FileCommandsTest, NameTypedWithoutExtensionGetsTheDefaultOne) {
         WindowKey(Qt::Key_S, Qt::ControlModifier);
         Main->M_SaveImage->trigger();
     }));
-    const int w = LayerList->width();
-    const int h = LayerList->height();
+    const int w = Main->LayerList->width();
+    const int h = Main->LayerList->height();
     EXPECT_EQ(QFileInfo(Path("drawing.ilf")).size(), 4 + 1 + 54 + (w * 3 + 3) / 4 * 4 * h);
     EXPECT_EQ(QFileInfo(Path("screen.bmp")).size(), 54 + 4 * w * h);
     EXPECT_EQ(Files(), (QStringList{"drawing.ilf", "screen.bmp"}));
@@ -166,7 +166,7 @@ TEST_F(FileCommandsTest, LastConfirmedNameIsOfferedByEitherCommandOfTheDialog) {
 TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({5, 5}, {20, 20});
-    LayerList->GetLayer(0)->SetVisible(0);
+    Main->Document.Stack().GetLayer(0)->SetVisible(0);
     Main->UpdateLayerList();
     const TEditorState saved = State();
     {
@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
     }
     DrawRectangle({10, 10}, {40, 30});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    LayerList->GetLayer(0)->SetVisible(1);
+    Main->Document.Stack().GetLayer(0)->SetVisible(1);
     Main->UpdateLayerList();
     ASSERT_FALSE(State() == saved);
     {
@@ -183,7 +183,7 @@ TEST_F(FileCommandsTest, LoadingReplacesTheLayersAndRebuildsTheList) {
         EXPECT_TRUE(user.Run([&] { WindowKey(Qt::Key_F3); }));
         EXPECT_EQ(user.Messages(), QStringList{SaveQuestion});
     }
-    EXPECT_EQ(LayerList->Count(), 2);
+    EXPECT_EQ(Main->Document.Stack().Count(), 2);
     EXPECT_TRUE(State() == saved);
 }
 
@@ -254,19 +254,19 @@ TEST_F(FileCommandsTest, ImportedPictureFloatsAtTheTopLeftWithoutKeyColour) {
         TModalDriver user(Typed({Path("first.bmp")}));
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-    EXPECT_EQ(FloatPart->size(), QSize(3, 2));
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#rp", //
-                                                                 "ppp"},
-                                                                legend)));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->pos(), QPoint(0, 0));
+    EXPECT_EQ(Main->FloatPart->size(), QSize(3, 2));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *PictureFromText({"#rp", //
+                                                                       "ppp"},
+                                                                      legend)));
     {
         TModalDriver user(Typed({Path("second.bmp")}));
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->size(), QSize(4, 1));
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#123"}, legend)));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->size(), QSize(4, 1));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *PictureFromText({"#123"}, legend)));
     EXPECT_TRUE(State() == before);
 }
 
@@ -283,14 +283,14 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
         TModalDriver user({TModalAnswer::Type(Path("gone.bmp")), TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
         EXPECT_EQ(user.Messages(), QStringList{"gone.bmp" + CannotLoad});
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
     }
     {
         TModalDriver user(Typed({Path("piece.bmp")}));
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
-    ASSERT_NE(FloatPart, nullptr);
-    TImagePart* const piece = FloatPart;
+    ASSERT_NE(Main->FloatPart, nullptr);
+    TImagePart* const piece = Main->FloatPart;
     ASSERT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
 
     ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo.bmp")).constData(), 0600), 0);
@@ -324,14 +324,14 @@ TEST_F(FileCommandsTest, FailedImportKeepsTheFloatingPiece) {
         }));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(user.Messages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        EXPECT_EQ(FloatPart, piece);
+        EXPECT_EQ(Main->FloatPart, piece);
         EXPECT_TRUE(PixelsAre(piece->Bitmap(), *MakeProbe(2, 2)));
     }
 
     TModalDriver user(Typed({Path("empty.bmp")}));
     ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     EXPECT_EQ(user.Messages(), QStringList{});
-    ASSERT_EQ(FloatPart, piece);
+    ASSERT_EQ(Main->FloatPart, piece);
     EXPECT_EQ(piece->size(), QSize(0, 0));
     EXPECT_EQ(piece->Bitmap().Width(), 0);
 }

@@ -58,13 +58,13 @@ protected:
     void F3() { Key(Qt::Key_F3); }
 
     // Where picture pixel at lies on the view (a small picture is centred in it).
-    static QPoint At(QPoint at) { return LayerList->ToScreen({at.x(), at.y()}); }
+    static QPoint At(QPoint at) { return Main->LayerList->ToScreen({at.x(), at.y()}); }
 
     // A filled rectangle in colour, drawn with the mouse from and to picture pixels.
     void DrawRectangle(QPoint from, QPoint to, TColor colour = RGB(200, 30, 60)) {
         Main->SetColor(colour);
         QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-        Mouse.Gesture(LayerList, {At(from), At(to)});
+        Mouse.Gesture(Main->LayerList, {At(from), At(to)});
     }
 
     // A picture of width x height imported through "그림 불러오기": it floats at the top-left.
@@ -72,13 +72,13 @@ protected:
         WriteAll("piece.bmp", PictureBytes(*MakePicture(width, height, Solid(colour))));
         TModalDriver user({TModalAnswer::Type(Path("piece.bmp"))});
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
-        ASSERT_NE(FloatPart, nullptr);
+        ASSERT_NE(Main->FloatPart, nullptr);
     }
 
     // The bytes a layer file of the stack as it is now holds.
     static TBytes LayerFileOfNow() {
         TMemoryStream stream;
-        LayerList->Document().SaveToStream(stream);
+        Main->Document.Stack().SaveToStream(stream);
         return stream.Bytes();
     }
 

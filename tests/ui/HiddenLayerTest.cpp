@@ -26,10 +26,11 @@ protected:
     // Two layers, the bottom one full of Under; the top one, current, unticked in the list.
     void HideTopLayer() {
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), LayerList->ClientRect(), Under);
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), Main->LayerList->ClientRect(),
+                 Under);
         ClickBox(0);
-        ASSERT_EQ(LayerList->ItemIndex(), 1) << "unticking a row selects it";
-        ASSERT_FALSE(LayerList->GetLayer(1)->Visible());
+        ASSERT_EQ(Main->Document.Stack().ItemIndex(), 1) << "unticking a row selects it";
+        ASSERT_FALSE(Main->Document.Stack().GetLayer(1)->Visible());
         Main->SetColor(Ink);
     }
 };
@@ -44,7 +45,7 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         SCOPED_TRACE((Main.get()->*tool)->text().toStdString());
         ASSERT_NO_FATAL_FAILURE(HideTopLayer());
-        FillArea(LayerList->GetLayer(1)->GetCanvas(), {100, 100, 140, 140}, Under);
+        FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {100, 100, 140, 140}, Under);
         QTest::mouseClick(Main.get()->*tool, Qt::LeftButton);
         const TEditorState before = EditorState(*Main);
         const bool couldUndo = Main->M_Undo->isEnabled();
@@ -52,14 +53,14 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
         WinDrag({{110, 110}, {150, 130}, {200, 180}});
         EXPECT_TRUE(EditorState(*Main) == before);
         EXPECT_EQ(Main->M_Undo->isEnabled(), couldUndo) << "no step was added";
-        EXPECT_FALSE(Drawing);
-        EXPECT_FALSE(LayerList->WorkLayer().Visible());
+        EXPECT_FALSE(Main->Drawing);
+        EXPECT_FALSE(Main->Document.Stack().WorkLayer().Visible());
         EXPECT_TRUE(Main->NoteLabel->isVisible());
         EXPECT_EQ(Main->NoteLabel->text(), Refusal);
 
         // Shown again, the same press draws and the note goes.
         ClickBox(0);
-        ASSERT_TRUE(LayerList->GetLayer(1)->Visible());
+        ASSERT_TRUE(Main->Document.Stack().GetLayer(1)->Visible());
         WinDrag({{110, 110}, {150, 130}, {200, 180}});
         EXPECT_FALSE(EditorState(*Main) == before);
         EXPECT_FALSE(Main->NoteLabel->isVisible());
@@ -68,29 +69,29 @@ TEST_F(HiddenLayerTest, DrawingToolsChangeNothingAndSayWhy) {
 
 TEST_F(HiddenLayerTest, AFloatingPieceStaysWhenThePressIsRefused) {
     ASSERT_NO_FATAL_FAILURE(HideTopLayer());
-    LayerList->SetItemIndex(0);
+    Main->Document.Stack().SetItemIndex(0);
     Main->UpdateLayerList();
     WinDrag({{20, 30}, {90, 80}});
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_NE(Main->FloatPart, nullptr);
     ClickBox(1);
-    ASSERT_EQ(LayerList->ItemIndex(), 0);
-    ASSERT_FALSE(LayerList->GetLayer(0)->Visible());
+    ASSERT_EQ(Main->Document.Stack().ItemIndex(), 0);
+    ASSERT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
     WinDrag({{200, 200}, {250, 250}});
-    EXPECT_NE(FloatPart, nullptr) << "the refused press kept the piece";
+    EXPECT_NE(Main->FloatPart, nullptr) << "the refused press kept the piece";
     EXPECT_EQ(Main->NoteLabel->text(), Refusal);
 }
 
 TEST_F(HiddenLayerTest, SelectionAndEyedropperStillWork) {
     ASSERT_NO_FATAL_FAILURE(HideTopLayer());
-    LayerList->GetLayer(1)->GetCanvas().SetPixels(10, 10, Ink);
+    Main->Document.Stack().GetLayer(1)->GetCanvas().SetPixels(10, 10, Ink);
     QTest::mouseClick(Main->SpeedButton1, Qt::LeftButton);
     Main->SetColor(clWhite);
     WinDrag({{50, 50}});
-    EXPECT_EQ(CurrentColor, Under) << "the eyedropper reads what the canvas shows";
+    EXPECT_EQ(Main->CurrentColor, Under) << "the eyedropper reads what the canvas shows";
     QTest::mouseClick(Main->RectSelectBtn, Qt::LeftButton);
     WinDrag({{5, 5}, {20, 20}});
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->Bitmap().GetPixel(5, 5), Ink);
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->Bitmap().GetPixel(5, 5), Ink);
     EXPECT_FALSE(Main->NoteLabel->isVisible());
 }

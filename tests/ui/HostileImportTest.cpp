@@ -98,7 +98,7 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
         if (!c.Message.isEmpty())
             answers.push_back(TModalAnswer::Close());
         TModalDriver user(answers);
-        const QSize size = c.Size.isEmpty() ? LayerList->size() : c.Size;
+        const QSize size = c.Size.isEmpty() ? Main->LayerList->size() : c.Size;
         const TPeakMemory peak;
         QElapsedTimer clock;
         clock.start();
@@ -111,14 +111,14 @@ TEST_F(HostileImportTest, EndsInItsMessageOrPieceWithinItsMemory) {
         // The figures for the record (--gtest_output=xml).
         testing::Test::RecordProperty(c.Name, std::to_string(peak.Growth() / MiB) + " MiB, " +
                                                   std::to_string(ms) + " ms");
-        ASSERT_NE(FloatPart, nullptr);
+        ASSERT_NE(Main->FloatPart, nullptr);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(user.Messages().isEmpty());
-            EXPECT_EQ(FloatPart->size(), size);
-            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), clBlack));
+            EXPECT_EQ(Main->FloatPart->size(), size);
+            EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), clBlack));
         } else {
             EXPECT_EQ(user.Messages(), QStringList{c.Message});
-            EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *MakeProbe(3, 2)));
+            EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *MakeProbe(3, 2)));
         }
     }
 }

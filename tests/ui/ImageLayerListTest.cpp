@@ -17,15 +17,16 @@ namespace {
 class ImageLayerListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        View = std::make_unique<TImageLayerList>();
+        View = std::make_unique<TImageLayerList>(Document);
         View->resize(40, 30);
         View->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get(), 60000));
     }
 
-    TLayerStack& Stack() { return View->Document(); }
+    TLayerStack& Stack() { return Document.Stack(); }
     TImageLayer& Layer(int index) { return *Stack().GetLayer(index); }
 
+    TDocument Document;
     std::unique_ptr<TImageLayerList> View;
 };
 

@@ -42,7 +42,7 @@ public:
         Parent->setPalette(palette);
         Parent->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Parent.get(), 60000));
-        Part = new TImagePart(Parent.get());
+        Part = new TImagePart(Piece, Parent.get());
         Part->show();
         // Every source pixel its own colour, never clKeyColor and never white.
         Source = MakeProbe(40, 30);
@@ -51,6 +51,16 @@ public:
     void TearDown() override {
         Source->OnChange = nullptr;
         Parent.reset();
+    }
+
+    // The piece's grabs, shown by the control.
+    void GrabRect(TCanvas& source, TRect rect, bool cut) {
+        Piece.GrabRect(source, rect, cut);
+        Part->ShowPiece(Piece);
+    }
+    void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut) {
+        Piece.GrabPolygon(source, std::move(points), cut);
+        Part->ShowPiece(Piece);
     }
 
     // The piece's pixels that are not clKeyColor.
@@ -66,6 +76,7 @@ public:
     }
 
     std::unique_ptr<QWidget> Parent;
+    TFloatingPiece Piece;       // what the control shows
     TImagePart* Part = nullptr; // owned by Parent
     std::unique_ptr<TBitmap> Source;
     int SourceChanges = 0;
@@ -95,8 +106,8 @@ TEST_F(ImagePartTest, NewPieceIsAnEmptyWindowlessChildWithTheHandCursor) {
 // ---- GrabRect -------------------------------------------------------------------------
 
 TEST_F(ImagePartTest, GrabRectCopiesTheRectangleAndKeepsThePosition) {
-    Part->move(7, 9);
-    Part->GrabRect(Source->Canvas(), {3, 4, 8, 10}, false);
+    Part->MoveToPlace({7, 9});
+    GrabRect(Source->Canvas(), {3, 4, 8, 10}, false);
     EXPECT_EQ(Part->pos(), QPoint(7, 9));
     EXPECT_EQ(Part->size(), QSize(5, 6));
     ASSERT_EQ(Part->Bitmap().Width(), 5);
@@ -108,7 +119,7 @@ TEST_F(ImagePartTest, GrabRectCopiesTheRectangleAndKeepsThePosition) {
 }
 
 TEST_F(ImagePartTest, GrabRectWithCutClearsExactlyTheRectangleInOneChange) {
-    Part->GrabRect(Source->Canvas(), {3, 4, 8, 10}, true);
+    GrabRect(Source->Canvas(), {3, 4, 8, 10}, true);
     EXPECT_EQ(SourceChanges, 1);
     EXPECT_TRUE(PixelsAre(*Source, [](int x, int y) {
         return TRect{3, 4, 8, 10}.Contains(x, y) ? clKeyColor : Probe(x, y);
@@ -119,8 +130,8 @@ TEST_F(ImagePartTest, GrabRectWithCutClearsExactlyTheRectangleInOneChange) {
 }
 
 TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesNothing) {
-    Part->move(10, 10);
-    Part->GrabRect(Source->Canvas(), {2, 2, 2, 5}, true);
+    Part->MoveToPlace({10, 10});
+    GrabRect(Source->Canvas(), {2, 2, 2, 5}, true);
     EXPECT_EQ(Part->size(), QSize(0, 3));
     EXPECT_EQ(Part->Bitmap().Width(), 0);
     EXPECT_EQ(Part->Bitmap().Height(), 3);
@@ -135,15 +146,15 @@ TEST_F(ImagePartTest, ZeroWidthRectangleGivesAPieceThatCannotBeGrabbedAndPastesN
     EXPECT_EQ(drops, 0);
 
     auto dest = MakeDest(20, 20);
-    Part->PasteTo(dest->Canvas(), {1, 1, 1, 4});
+    Piece.PasteTo(dest->Canvas(), {1, 1, 1, 4});
     EXPECT_TRUE(PixelsAre(*dest, DestColor));
 }
 
 // ---- GrabPolygon ----------------------------------------------------------------------
 
 TEST_F(ImagePartTest, WorkedExample) {
-    Part->move(2, 2);
-    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, true);
+    Part->MoveToPlace({2, 2});
+    GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, true);
     EXPECT_EQ(Part->pos(), QPoint(2, 2));
     EXPECT_EQ(Part->size(), QSize(5, 4));
     ASSERT_EQ(Part->Bitmap().Width(), 5);
@@ -162,7 +173,7 @@ TEST_F(ImagePartTest, WorkedExample) {
 }
 
 TEST_F(ImagePartTest, GrabPolygonWithoutCutLeavesTheSource) {
-    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
     EXPECT_EQ(SourceChanges, 0);
     EXPECT_TRUE(PixelsAre(*Source, Probe));
 }
@@ -172,7 +183,7 @@ TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
     // outline; their overlap, columns/rows 4..6, is enclosed twice.
     const std::vector<TPoint> outline{{1, 1},   {7, 1},  {7, 7}, {4, 7}, {4, 4}, {10, 4},
                                       {10, 10}, {4, 10}, {4, 7}, {1, 7}, {1, 1}};
-    Part->GrabPolygon(Source->Canvas(), outline, true);
+    GrabPolygon(Source->Canvas(), outline, true);
     ASSERT_EQ(Part->size(), QSize(10, 10));
     // In source coordinates; the twice-enclosed part is untouched on the source.
     const auto inShape = [](int sx, int sy) {
@@ -190,7 +201,7 @@ TEST_F(ImagePartTest, SelfCrossingOutlineLeavesTheTwiceEnclosedPartOut) {
 TEST_F(ImagePartTest, SlantedOutlineKeepsTheLastColumnAndRowOut) {
     // A triangle; whatever the rounding of its slanted edge, the extra column and row of the
     // box are clKeyColor and never cut, and the left and top edges are in.
-    Part->GrabPolygon(Source->Canvas(), {{3, 3}, {9, 3}, {3, 8}, {3, 3}}, true);
+    GrabPolygon(Source->Canvas(), {{3, 3}, {9, 3}, {3, 8}, {3, 3}}, true);
     ASSERT_EQ(Part->size(), QSize(7, 6));
     for (int y = 0; y < 6; ++y)
         EXPECT_EQ(Part->Bitmap().GetPixel(6, y), clKeyColor) << y;
@@ -213,21 +224,21 @@ TEST_F(ImagePartTest, SlantedOutlineKeepsTheLastColumnAndRowOut) {
 }
 
 TEST_F(ImagePartTest, TwoEqualPointsGiveAOnePixelKeyPieceThatPastesAndShowsNothing) {
-    Part->move(20, 20);
-    Part->GrabPolygon(Source->Canvas(), {{5, 5}, {5, 5}}, true);
+    Part->MoveToPlace({20, 20});
+    GrabPolygon(Source->Canvas(), {{5, 5}, {5, 5}}, true);
     EXPECT_EQ(Part->size(), QSize(1, 1));
     EXPECT_EQ(Part->Bitmap().GetPixel(0, 0), clKeyColor);
     EXPECT_EQ(Source->GetPixel(5, 5), Probe(5, 5));
     EXPECT_EQ(SourceChanges, 0);
     auto dest = MakeDest(10, 10);
-    Part->PasteTo(dest->Canvas(), {5, 5, 6, 6});
+    Piece.PasteTo(dest->Canvas(), {5, 5, 6, 6});
     EXPECT_TRUE(PixelsAre(*dest, DestColor));
     EXPECT_EQ(ScreenAt(20, 20), Paper);
 }
 
 TEST_F(ImagePartTest, OutlineOutsideTheSourceLiftsNothingFromThereAndCutsNothingThere) {
     // Points reaching past the right and bottom edges and before the left one.
-    Part->GrabPolygon(Source->Canvas(), {{-2, 25}, {45, 25}, {45, 35}, {-2, 35}, {-2, 25}}, true);
+    GrabPolygon(Source->Canvas(), {{-2, 25}, {45, 25}, {45, 35}, {-2, 35}, {-2, 25}}, true);
     ASSERT_EQ(Part->size(), QSize(48, 11));
     EXPECT_TRUE(PixelsAre(Part->Bitmap(), [](int x, int y) {
         const int sx = x - 2, sy = y + 25;
@@ -240,10 +251,10 @@ TEST_F(ImagePartTest, OutlineOutsideTheSourceLiftsNothingFromThereAndCutsNothing
 }
 
 TEST_F(ImagePartTest, GrabsReplaceContentAndOutlineAndKeepThePosition) {
-    Part->move(4, 5);
-    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    Part->MoveToPlace({4, 5});
+    GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
     EXPECT_FALSE(Part->Points().empty());
-    Part->GrabRect(Source->Canvas(), {10, 10, 13, 12}, false);
+    GrabRect(Source->Canvas(), {10, 10, 13, 12}, false);
     EXPECT_TRUE(Part->Points().empty());
     EXPECT_EQ(Part->size(), QSize(3, 2));
     EXPECT_EQ(Part->pos(), QPoint(4, 5));
@@ -253,13 +264,13 @@ TEST_F(ImagePartTest, GrabsReplaceContentAndOutlineAndKeepThePosition) {
 // ---- PasteTo --------------------------------------------------------------------------
 
 TEST_F(ImagePartTest, PasteSkipsKeyPixelsClipsAndRestoresTheBrushStyle) {
-    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
     auto dest = MakeDest(10, 10);
     int changes = 0;
     dest->OnChange = [&](TObject*) { ++changes; };
     dest->Canvas().Brush.SetColor(clBlack);
     dest->Canvas().Brush.SetStyle(bsSolid);
-    Part->PasteTo(dest->Canvas(), {7, 8, 12, 12});
+    Piece.PasteTo(dest->Canvas(), {7, 8, 12, 12});
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(dest->Canvas().Brush.Style(), bsSolid);
     EXPECT_TRUE(PixelsAre(*dest, [](int x, int y) {
@@ -268,10 +279,10 @@ TEST_F(ImagePartTest, PasteSkipsKeyPixelsClipsAndRestoresTheBrushStyle) {
 
     auto other = MakeDest(10, 10);
     other->Canvas().Brush.SetStyle(bsClear);
-    Part->PasteTo(other->Canvas(), {20, 20, 25, 24}); // wholly outside
+    Piece.PasteTo(other->Canvas(), {20, 20, 25, 24}); // wholly outside
     EXPECT_EQ(other->Canvas().Brush.Style(), bsClear);
     EXPECT_TRUE(PixelsAre(*other, DestColor));
-    Part->PasteTo(other->Canvas(), {-3, -2, 2, 2}); // partly outside: the top-left corner
+    Piece.PasteTo(other->Canvas(), {-3, -2, 2, 2}); // partly outside: the top-left corner
     EXPECT_TRUE(PixelsAre(
         *other, [](int x, int y) { return x <= 0 && y <= 0 ? Probe(5 + x, 4 + y) : DestColor; }));
 }
@@ -279,9 +290,9 @@ TEST_F(ImagePartTest, PasteSkipsKeyPixelsClipsAndRestoresTheBrushStyle) {
 // ---- Paint ----------------------------------------------------------------------------
 
 TEST_F(ImagePartTest, RectangularPieceShowsItsPixelsAndADottedBorder) {
-    Part->move(10, 20);
+    Part->MoveToPlace({10, 20});
     Source->PutPixel(6, 6, clKeyColor);
-    Part->GrabRect(Source->Canvas(), {4, 4, 12, 10}, false); // 8 x 6
+    GrabRect(Source->Canvas(), {4, 4, 12, 10}, false); // 8 x 6
     const QImage screen = Parent->grab().toImage();
     auto at = [&](int x, int y) { return FromQRgb(screen.pixel(10 + x, 20 + y)); };
     // Inside: the pixels, and the parent through the key pixel.
@@ -304,8 +315,8 @@ TEST_F(ImagePartTest, RectangularPieceShowsItsPixelsAndADottedBorder) {
 }
 
 TEST_F(ImagePartTest, FreeFormPieceShowsItsShapeAndTheDottedOutline) {
-    Part->move(30, 30);
-    Part->GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
+    Part->MoveToPlace({30, 30});
+    GrabPolygon(Source->Canvas(), {{2, 2}, {6, 2}, {6, 5}, {2, 5}, {2, 2}}, false);
     const QImage screen = Parent->grab().toImage();
     auto at = [&](int x, int y) { return FromQRgb(screen.pixel(30 + x, 30 + y)); };
     // The outline starts with a dot at its first point and alternates along its 14 pixels:
@@ -331,9 +342,9 @@ TEST_F(ImagePartTest, APaintOfAPartShowsWhatTheWholePaintShowsThere) {
     for (const auto& outline : outlines) {
         SCOPED_TRACE(outline.empty() ? "rectangular" : "free-form");
         if (outline.empty())
-            Part->GrabRect(Source->Canvas(), {0, 0, 19, 15}, false);
+            GrabRect(Source->Canvas(), {0, 0, 19, 15}, false);
         else
-            Part->GrabPolygon(Source->Canvas(), outline, false);
+            GrabPolygon(Source->Canvas(), outline, false);
         const QImage whole = Part->grab().toImage();
         // Parts at odd and even offsets, the last reaching the piece's corner.
         for (const QRect part : {QRect(0, 0, 7, 5), QRect(3, 2, 9, 7), QRect(5, 8, 12, 6)}) {
@@ -349,8 +360,8 @@ class ImagePartDragTest : public ImagePartTest {
 public:
     void SetUp() override {
         ImagePartTest::SetUp();
-        Part->move(20, 10);
-        Part->GrabRect(Source->Canvas(), {0, 0, 10, 8}, false);
+        Part->MoveToPlace({20, 10});
+        GrabRect(Source->Canvas(), {0, 0, 10, 8}, false);
         Part->OnDrop = [this](TObject* sender) {
             ++Drops;
             DropSender = sender;
@@ -442,105 +453,104 @@ TEST_P(ImagePartDragTable, ThePieceFollowsALeftDragAndDropsOnRelease) {
 }
 
 std::vector<TDrag> Drags() {
-    return {
-        TDrag{"LeftDragThroughTheWindow",
-              nullptr,
-              false,
-              Qt::LeftButton,
-              {23, 14},
-              {{{30, 20}, {27, 16}}, {{28, 25}, {25, 21}}},
-              {28, 25},
-              true,
-              true,
-              {25, 21}},
-        TDrag{"ThePieceMayLeaveItsParent",
-              nullptr,
-              false,
-              Qt::LeftButton,
-              {21, 11},
-              {{{-30, -40}, {-31, -41}}, {{150, 100}, {149, 99}}},
-              {150, 100},
-              true,
-              true,
-              {149, 99}},
-        TDrag{"PressAndReleaseWithoutMovingDropsInPlace",
-              nullptr,
-              false,
-              Qt::LeftButton,
-              {25, 15},
-              {},
-              {25, 15},
-              true,
-              true,
-              {20, 10}},
-        TDrag{"AKeyPixelStillGrabsThePiece",
-              [](ImagePartDragTest& t) {
-                  t.Source->PutPixel(4, 4, clKeyColor);
-                  t.Part->GrabRect(t.Source->Canvas(), {0, 0, 10, 8}, false);
-                  EXPECT_EQ(t.Parent->childAt(24, 14), t.Part);
-              },
-              false,
-              Qt::LeftButton,
-              {24, 14},
-              {},
-              {24, 14},
-              true,
-              true,
-              {20, 10}},
-        // (7, 5) of the piece is outside the triangle but inside the rectangle.
-        TDrag{"OutsideTheShapeOfAFreeFormPieceStillGrabsIt",
-              [](ImagePartDragTest& t) {
-                  t.Part->GrabPolygon(t.Source->Canvas(), {{0, 0}, {8, 0}, {0, 6}, {0, 0}}, false);
-                  EXPECT_EQ(t.Part->Bitmap().GetPixel(7, 5), clKeyColor);
-              },
-              false,
-              Qt::LeftButton,
-              {27, 15},
-              {},
-              {27, 15},
-              true,
-              true,
-              {20, 10}},
-        TDrag{"TheRightButtonNeitherDragsNorDrops",
-              nullptr,
-              false,
-              Qt::RightButton,
-              {25, 15},
-              {{{35, 25}, {20, 10}}},
-              {35, 25},
-              false,
-              false,
-              {20, 10}},
-        TDrag{"TheMiddleButtonNeitherDragsNorDrops",
-              nullptr,
-              false,
-              Qt::MiddleButton,
-              {25, 15},
-              {},
-              {25, 15},
-              false,
-              false,
-              {20, 10}},
-        TDrag{"MovesWithoutTheButtonDoNotMoveThePiece",
-              nullptr,
-              true,
-              Qt::NoButton,
-              {},
-              {{{3, 3}, {20, 10}}, {{8, 6}, {20, 10}}},
-              {},
-              false,
-              false,
-              {20, 10}},
-        TDrag{"EventsSentStraightToThePieceDragItToo",
-              nullptr,
-              true,
-              Qt::LeftButton,
-              {2, 3},
-              {{{12, 3}, {30, 10}}, {{2, -7}, {30, 0}}},
-              {2, 3},
-              true,
-              true,
-              {30, 0}}};
+    return {TDrag{"LeftDragThroughTheWindow",
+                  nullptr,
+                  false,
+                  Qt::LeftButton,
+                  {23, 14},
+                  {{{30, 20}, {27, 16}}, {{28, 25}, {25, 21}}},
+                  {28, 25},
+                  true,
+                  true,
+                  {25, 21}},
+            TDrag{"ThePieceMayLeaveItsParent",
+                  nullptr,
+                  false,
+                  Qt::LeftButton,
+                  {21, 11},
+                  {{{-30, -40}, {-31, -41}}, {{150, 100}, {149, 99}}},
+                  {150, 100},
+                  true,
+                  true,
+                  {149, 99}},
+            TDrag{"PressAndReleaseWithoutMovingDropsInPlace",
+                  nullptr,
+                  false,
+                  Qt::LeftButton,
+                  {25, 15},
+                  {},
+                  {25, 15},
+                  true,
+                  true,
+                  {20, 10}},
+            TDrag{"AKeyPixelStillGrabsThePiece",
+                  [](ImagePartDragTest& t) {
+                      t.Source->PutPixel(4, 4, clKeyColor);
+                      t.GrabRect(t.Source->Canvas(), {0, 0, 10, 8}, false);
+                      EXPECT_EQ(t.Parent->childAt(24, 14), t.Part);
+                  },
+                  false,
+                  Qt::LeftButton,
+                  {24, 14},
+                  {},
+                  {24, 14},
+                  true,
+                  true,
+                  {20, 10}},
+            // (7, 5) of the piece is outside the triangle but inside the rectangle.
+            TDrag{"OutsideTheShapeOfAFreeFormPieceStillGrabsIt",
+                  [](ImagePartDragTest& t) {
+                      t.GrabPolygon(t.Source->Canvas(), {{0, 0}, {8, 0}, {0, 6}, {0, 0}}, false);
+                      EXPECT_EQ(t.Part->Bitmap().GetPixel(7, 5), clKeyColor);
+                  },
+                  false,
+                  Qt::LeftButton,
+                  {27, 15},
+                  {},
+                  {27, 15},
+                  true,
+                  true,
+                  {20, 10}},
+            TDrag{"TheRightButtonNeitherDragsNorDrops",
+                  nullptr,
+                  false,
+                  Qt::RightButton,
+                  {25, 15},
+                  {{{35, 25}, {20, 10}}},
+                  {35, 25},
+                  false,
+                  false,
+                  {20, 10}},
+            TDrag{"TheMiddleButtonNeitherDragsNorDrops",
+                  nullptr,
+                  false,
+                  Qt::MiddleButton,
+                  {25, 15},
+                  {},
+                  {25, 15},
+                  false,
+                  false,
+                  {20, 10}},
+            TDrag{"MovesWithoutTheButtonDoNotMoveThePiece",
+                  nullptr,
+                  true,
+                  Qt::NoButton,
+                  {},
+                  {{{3, 3}, {20, 10}}, {{8, 6}, {20, 10}}},
+                  {},
+                  false,
+                  false,
+                  {20, 10}},
+            TDrag{"EventsSentStraightToThePieceDragItToo",
+                  nullptr,
+                  true,
+                  Qt::LeftButton,
+                  {2, 3},
+                  {{{12, 3}, {30, 10}}, {{2, -7}, {30, 0}}},
+                  {2, 3},
+                  true,
+                  true,
+                  {30, 0}}};
 }
 
 std::string DragName(const testing::TestParamInfo<TDrag>& drag) {
@@ -558,12 +568,14 @@ TEST_F(ImagePartDragTest, WithoutOnDropAReleaseOnlyEndsTheDrag) {
     EXPECT_EQ(Part->pos(), QPoint(21, 12));
 }
 
-// The piece's place in the picture is the control's position less the canvas's, at every
-// step of the drag, so the drop finds it where the control was let go.
+// The control stands at the piece's place in the picture plus the canvas's position, and the
+// piece's place follows the control at every step of the drag, so the drop finds it where the
+// control was let go.
 TEST_F(ImagePartDragTest, ThePiecesPlaceInThePictureFollowsTheControl) {
-    Part->SetCanvasOrigin({3, 4});
-    EXPECT_EQ(Part->Piece().Position(), (TPoint{17, 6}));
-    Part->MoveTo(30, 20);
+    Part->SetView({3, 4}, 1);
+    EXPECT_EQ(Part->pos(), QPoint(23, 14));
+    EXPECT_EQ(Part->Piece().Position(), (TPoint{20, 10}));
+    Part->MoveToPlace({27, 16});
     EXPECT_EQ(Part->pos(), QPoint(30, 20));
     EXPECT_EQ(Part->Piece().Position(), (TPoint{27, 16}));
     QTest::mousePress(Parent->windowHandle(), Qt::LeftButton, {}, QPoint(32, 21));

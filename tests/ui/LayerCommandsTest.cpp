@@ -36,19 +36,19 @@ public:
     void Arrange(int selectedRow) {
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 30, 20}, Red);
-        FillArea(LayerList->GetLayer(1)->GetCanvas(), {10, 5, 40, 25}, Green);
-        FillArea(LayerList->GetLayer(2)->GetCanvas(), {20, 10, 50, 30}, Blue);
-        LayerList->Document().RenameLayer(1, "초록");
-        LayerList->Document().RenameLayer(2, "파랑");
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {0, 0, 30, 20}, Red);
+        FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {10, 5, 40, 25}, Green);
+        FillArea(Main->Document.Stack().GetLayer(2)->GetCanvas(), {20, 10, 50, 30}, Blue);
+        Main->Document.Stack().RenameLayer(1, "초록");
+        Main->Document.Stack().RenameLayer(2, "파랑");
         ClickRow(selectedRow);
     }
 
     // The colour of each layer at a point only its own rectangle covers, bottom first.
     std::vector<TColor> Order() {
         std::vector<TColor> order;
-        for (int i = 0; i < LayerList->Count(); ++i) {
-            const TBitmap& bitmap = LayerList->GetLayer(i)->Bitmap();
+        for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
+            const TBitmap& bitmap = Main->Document.Stack().GetLayer(i)->Bitmap();
             const TColor red = bitmap.GetPixel(2, 2);
             const TColor green = bitmap.GetPixel(38, 6);
             const TColor blue = bitmap.GetPixel(48, 28);
@@ -113,10 +113,10 @@ TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
 TEST_F(LayerCommandsTest, NewAndDeleteLayerInTheMenuAreAddAndDel) {
     Arrange(1);
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_NewLayer));
-    EXPECT_EQ(LayerList->Count(), 4);
+    EXPECT_EQ(Main->Document.Stack().Count(), 4);
     EXPECT_EQ(Rows(), (QStringList{"Layer3", "파랑", "초록", "Layer0"}));
-    EXPECT_EQ(LayerList->GetLayer(3)->Bitmap().GetPixel(25, 15), clKeyColor);
-    EXPECT_EQ(LayerList->ItemIndex(), 1) << "the current layer stays, as after Add";
+    EXPECT_EQ(Main->Document.Stack().GetLayer(3)->Bitmap().GetPixel(25, 15), clKeyColor);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1) << "the current layer stays, as after Add";
 
     ClickRow(1);
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_DeleteLayer));
@@ -200,7 +200,8 @@ TEST_F(LayerCommandsTest, ButtonMenuItemAndKeyRunEachCommandAsOneUndoStep) {
             EXPECT_EQ(Order(), c.order);
             EXPECT_EQ(Rows(), c.rows);
             EXPECT_EQ(List()->ItemIndex(), c.selection);
-            EXPECT_EQ(LayerList->ItemIndex(), LayerList->Count() - 1 - c.selection);
+            EXPECT_EQ(Main->Document.Stack().ItemIndex(),
+                      Main->Document.Stack().Count() - 1 - c.selection);
             const TEditorState after = EditorState(*Main);
 
             ASSERT_NO_FATAL_FAILURE(Undo());
@@ -215,15 +216,15 @@ TEST_F(LayerCommandsTest, ButtonMenuItemAndKeyRunEachCommandAsOneUndoStep) {
 // Merging and flattening show the same picture: only layers changed, not what they show.
 TEST_F(LayerCommandsTest, MergeAndFlattenKeepThePictureTheCanvasShows) {
     Arrange(0);
-    const std::vector<TColor> shown = PixelsOf(LayerList->Document().Composite().Picture());
+    const std::vector<TColor> shown = PixelsOf(Main->Document.Stack().Composite().Picture());
     QTest::mouseClick(Main->MergeDownBtn, Qt::LeftButton);
-    EXPECT_EQ(PixelsOf(LayerList->Document().Composite().Picture()), shown);
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().Composite().Picture()), shown);
     QTest::mouseClick(Main->FlattenLayersBtn, Qt::LeftButton);
-    ASSERT_EQ(LayerList->Count(), 1);
-    EXPECT_EQ(PixelsOf(LayerList->Document().Composite().Picture()), shown);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(25, 15), Blue);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(15, 7), Green);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(60, 40), clKeyColor);
+    ASSERT_EQ(Main->Document.Stack().Count(), 1);
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().Composite().Picture()), shown);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(25, 15), Blue);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(15, 7), Green);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(60, 40), clKeyColor);
 }
 
 // Where a command makes no sense its button and item are disabled, and its key does nothing.
@@ -269,7 +270,7 @@ TEST_F(LayerCommandsTest, DraggingARowMovesItsLayerThere) {
     EXPECT_EQ(Order(), (std::vector<TColor>{Green, Blue, Red}));
     EXPECT_EQ(Rows(), (QStringList{"Layer2", "파랑", "초록"}));
     EXPECT_EQ(List()->ItemIndex(), 0) << "the dragged layer stays selected and current";
-    EXPECT_EQ(LayerList->ItemIndex(), 2);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 2);
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(List()->Checked(r)) << "no box toggled on the way";
 
@@ -279,7 +280,7 @@ TEST_F(LayerCommandsTest, DraggingARowMovesItsLayerThere) {
 
 TEST_F(LayerCommandsTest, AShortPressMovesNothingAndADragOntoItselfNeither) {
     Arrange(0);
-    const std::size_t steps = LayerList->Document().History().Count();
+    const std::size_t steps = Main->Document.Stack().History().Count();
     QWidget* rows = List()->viewport();
     const QPoint at = RowRect(1).center();
     Mouse.Press(rows, at);
@@ -291,8 +292,8 @@ TEST_F(LayerCommandsTest, AShortPressMovesNothingAndADragOntoItselfNeither) {
     Mouse.Release(rows, at + QPoint(0, 2));
     EXPECT_EQ(Order(), (std::vector<TColor>{Red, Green, Blue}));
     EXPECT_EQ(List()->ItemIndex(), 1);
-    EXPECT_EQ(LayerList->ItemIndex(), 1);
-    EXPECT_EQ(LayerList->Document().History().Count(), steps);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
+    EXPECT_EQ(Main->Document.Stack().History().Count(), steps);
 }
 
 struct TRenameCase {
@@ -345,18 +346,18 @@ TEST_F(LayerCommandsTest, RenamingInTheListIsOneStepAndEscapeCancels) {
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), List());
         EXPECT_EQ(Rows(), c.rows);
-        EXPECT_EQ(LayerList->GetLayer(1)->Name(), c.layerName);
+        EXPECT_EQ(Main->Document.Stack().GetLayer(1)->Name(), c.layerName);
         EXPECT_EQ(List()->ItemIndex(), 1);
 
         ASSERT_NO_FATAL_FAILURE(Undo());
         EXPECT_EQ(EditorState(*Main), before);
-        EXPECT_EQ(LayerList->GetLayer(1)->Name(), "초록");
+        EXPECT_EQ(Main->Document.Stack().GetLayer(1)->Name(), "초록");
     }
 }
 
 TEST_F(LayerCommandsTest, EscapeAndAnUnchangedTextLeaveTheLayerAsItWas) {
     Arrange(2);
-    const std::size_t steps = LayerList->Document().History().Count();
+    const std::size_t steps = Main->Document.Stack().History().Count();
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F2));
     QLineEdit* editor = List()->Editor();
     ASSERT_TRUE(editor && editor->isVisible());
@@ -370,8 +371,8 @@ TEST_F(LayerCommandsTest, EscapeAndAnUnchangedTextLeaveTheLayerAsItWas) {
 
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F2));
     QTest::keyClick(List()->Editor(), Qt::Key_Return);
-    EXPECT_EQ(LayerList->GetLayer(0)->Name(), "") << "Layer0 confirmed as it opened";
-    EXPECT_EQ(LayerList->Document().History().Count(), steps);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Name(), "") << "Layer0 confirmed as it opened";
+    EXPECT_EQ(Main->Document.Stack().History().Count(), steps);
 }
 
 // A floating piece goes down onto the current layer before a command, as one step of its own.
@@ -380,39 +381,40 @@ TEST_F(LayerCommandsTest, AFloatingPieceIsDroppedBeforeACommand) {
     ClickRow(1);
     ASSERT_NO_FATAL_FAILURE(ImportPiece(6, 4, Green));
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_J, Qt::ControlModifier));
-    EXPECT_EQ(FloatPart, nullptr);
-    ASSERT_EQ(LayerList->Count(), 3);
-    EXPECT_EQ(LayerList->ItemIndex(), 1);
+    EXPECT_EQ(Main->FloatPart, nullptr);
+    ASSERT_EQ(Main->Document.Stack().Count(), 3);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
     for (int i : {0, 1})
-        EXPECT_EQ(LayerList->GetLayer(i)->Bitmap().GetPixel(3, 2), Green) << i;
+        EXPECT_EQ(Main->Document.Stack().GetLayer(i)->Bitmap().GetPixel(3, 2), Green) << i;
     ASSERT_NO_FATAL_FAILURE(Undo());
-    EXPECT_EQ(LayerList->Count(), 2);
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(3, 2), Green) << "the drop stays";
+    EXPECT_EQ(Main->Document.Stack().Count(), 2);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(3, 2), Green)
+        << "the drop stays";
     ASSERT_NO_FATAL_FAILURE(Undo());
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(3, 2), clKeyColor);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(3, 2), clKeyColor);
 }
 
 TEST_F(LayerCommandsTest, NothingHappensWhileAGestureIsUnderWay) {
     Arrange(0);
     const TEditorState before = EditorState(*Main);
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
-    Mouse.Press(LayerList, {60, 60});
-    ASSERT_TRUE(Drawing);
+    Mouse.Press(Main->LayerList, {60, 60});
+    ASSERT_TRUE(Main->Drawing);
     for (TSpeedButton* button :
          {Main->LayerDownBtn, Main->DuplicateLayerBtn, Main->MergeDownBtn, Main->FlattenLayersBtn})
         QTest::mouseClick(button, Qt::LeftButton);
     Main->M_RenameLayer->trigger();
     EXPECT_EQ(List()->EditedRow(), -1);
-    Mouse.Release(LayerList, {60, 60});
-    EXPECT_EQ(LayerList->Count(), 3);
+    Mouse.Release(Main->LayerList, {60, 60});
+    EXPECT_EQ(Main->Document.Stack().Count(), 3);
     EXPECT_EQ(Rows(), before.Rows);
 }
 
 // Names are not part of the layer file: a renamed stack writes the bytes it wrote before.
 TEST_F(LayerCommandsTest, ALayerFileSavedAfterRenamingHasTheSameBytes) {
     Arrange(1);
-    LayerList->Document().RenameLayer(1, "");
-    LayerList->Document().RenameLayer(2, "");
+    Main->Document.Stack().RenameLayer(1, "");
+    Main->Document.Stack().RenameLayer(2, "");
     TModalDriver first({TModalAnswer::Type(Path("plain.ilf"))});
     ASSERT_TRUE(first.Run([this] { CtrlShiftS(); }));
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F2));

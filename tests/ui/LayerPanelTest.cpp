@@ -31,14 +31,14 @@ protected:
     // that no row is selected.
     void Arrange(int layers, int selectedRow) {
         const int wanted = selectedRow < 0 ? layers + 1 : layers;
-        while (LayerList->Count() < wanted)
+        while (Main->Document.Stack().Count() < wanted)
             QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         if (selectedRow >= 0) {
             ClickRow(selectedRow);
             return;
         }
-        LayerList->SetItemIndex(layers);
-        LayerList->DeleteLayer(layers);
+        Main->Document.Stack().SetItemIndex(layers);
+        Main->Document.Stack().DeleteLayer(layers);
         Main->UpdateLayerList();
     }
 };
@@ -108,23 +108,25 @@ TEST_F(LayerPanelTest, ButtonsKeepTheListInStepWithTheStack) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         Arrange(c.layers, c.selectedRow);
-        TImageLayer* selectedLayer = LayerList->GetLayer(LayerList->ItemIndex());
+        TImageLayer* selectedLayer =
+            Main->Document.Stack().GetLayer(Main->Document.Stack().ItemIndex());
         QTest::mouseClick(c.button(*Main), Qt::LeftButton);
         EXPECT_EQ(Rows(), c.rows);
         EXPECT_EQ(List()->ItemIndex(), c.selection);
-        EXPECT_EQ(LayerList->ItemIndex(), c.itemIndex);
+        EXPECT_EQ(Main->Document.Stack().ItemIndex(), c.itemIndex);
         EXPECT_EQ(Main->DelLayerBtn->isEnabled(), c.delEnabled);
         for (int r = 0; r < List()->Count(); ++r)
             EXPECT_TRUE(List()->Checked(r));
         if (c.button == Ins && selectedLayer) {
-            EXPECT_EQ(LayerList->GetLayer(LayerList->ItemIndex()), selectedLayer)
+            EXPECT_EQ(Main->Document.Stack().GetLayer(Main->Document.Stack().ItemIndex()),
+                      selectedLayer)
                 << "the current layer stays the same layer";
         }
     }
 }
 
 TEST_F(LayerPanelTest, AddStillAddsToAnEmptyStack) {
-    LayerList->Clear();
+    Main->Document.Stack().Clear();
     Main->UpdateLayerList();
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_EQ(List()->ItemIndex(), -1);
@@ -135,41 +137,41 @@ TEST_F(LayerPanelTest, AddStillAddsToAnEmptyStack) {
 }
 
 TEST_F(LayerPanelTest, UntickingARowHidesItsLayerOnTheCanvasAtOnce) {
-    TCanvas& canvas = LayerList->GetLayer(0)->GetCanvas();
+    TCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
     canvas.Brush.SetColor(RGB(0, 200, 0));
     canvas.FillRect({0, 0, 10, 10});
-    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), RGB(0, 200, 0));
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), RGB(0, 200, 0));
     ClickBox(0);
     EXPECT_FALSE(List()->Checked(0));
-    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
-    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), clSilver);
+    EXPECT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), clSilver);
     ClickBox(0);
-    EXPECT_TRUE(LayerList->GetLayer(0)->Visible());
-    EXPECT_EQ(LayerList->Canvas().Pixels(5, 5), RGB(0, 200, 0));
+    EXPECT_TRUE(Main->Document.Stack().GetLayer(0)->Visible());
+    EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), RGB(0, 200, 0));
 }
 
 TEST_F(LayerPanelTest, ArrowsMoveTheCurrentLayerAndSpaceTogglesTheSelectedRow) {
     Arrange(3, 2);
     List()->setFocus();
-    EXPECT_EQ(LayerList->ItemIndex(), 0);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
     QTest::keyClick(List(), Qt::Key_Up);
     EXPECT_EQ(List()->ItemIndex(), 1);
-    EXPECT_EQ(LayerList->ItemIndex(), 1);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
     QTest::keyClick(List(), Qt::Key_Up);
-    EXPECT_EQ(LayerList->ItemIndex(), 2);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 2);
     QTest::keyClick(List(), Qt::Key_Space);
     EXPECT_FALSE(List()->Checked(0));
-    EXPECT_FALSE(LayerList->GetLayer(2)->Visible());
-    EXPECT_TRUE(LayerList->GetLayer(1)->Visible());
+    EXPECT_FALSE(Main->Document.Stack().GetLayer(2)->Visible());
+    EXPECT_TRUE(Main->Document.Stack().GetLayer(1)->Visible());
 }
 
 TEST_F(LayerPanelTest, ClickOnTheBoxOfAnUnselectedRowSelectsAndTogglesIt) {
     Arrange(3, 0);
     ClickBox(2);
     EXPECT_EQ(List()->ItemIndex(), 2);
-    EXPECT_EQ(LayerList->ItemIndex(), 0);
-    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
-    EXPECT_TRUE(LayerList->GetLayer(2)->Visible());
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
+    EXPECT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
+    EXPECT_TRUE(Main->Document.Stack().GetLayer(2)->Visible());
 }
 
 TEST_F(LayerPanelTest, OnlyALeftClickOnARowChangesTheSelection) {
@@ -195,7 +197,7 @@ TEST_F(LayerPanelTest, OnlyALeftClickOnARowChangesTheSelection) {
         SCOPED_TRACE(c.name);
         c.click();
         EXPECT_EQ(List()->ItemIndex(), 1);
-        EXPECT_EQ(LayerList->ItemIndex(), 1);
+        EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
     }
 }
 
@@ -204,16 +206,17 @@ TEST_F(LayerPanelTest, TheListHasTheFocusAtStartSoSpaceTogglesLayer0) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get(), 60000));
     EXPECT_EQ(QApplication::focusWidget(), List());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+    EXPECT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
 }
 
 TEST_F(LayerPanelTest, ARowWithoutALayerIsSkipped) {
     Arrange(2, 0);
-    LayerList->DeleteLayer(1); // the list still shows two rows for one layer
+    Main->Document.Stack().DeleteLayer(1); // the list still shows two rows for one layer
     ClickBox(1);
-    EXPECT_TRUE(LayerList->GetLayer(0)->Visible()) << "layer 0 follows row 0, still ticked";
+    EXPECT_TRUE(Main->Document.Stack().GetLayer(0)->Visible())
+        << "layer 0 follows row 0, still ticked";
     ClickBox(0);
-    EXPECT_FALSE(LayerList->GetLayer(0)->Visible());
+    EXPECT_FALSE(Main->Document.Stack().GetLayer(0)->Visible());
 }
 
 // A load rebuilds the list in one pass that costs each row the same: every new row is made
@@ -251,7 +254,7 @@ TEST_F(LayerPanelTest, ALoadMakesOrRemovesEachRowOnceWithoutPerRowNotifications)
         TMemoryStream stream;
         WriteLayerFile(stream, sources);
         stream.SetPosition(0);
-        LayerList->Document().LoadFromStream(stream);
+        Main->Document.Stack().LoadFromStream(stream);
     };
     constexpr int Layers = 64;
     struct TStep {
@@ -275,7 +278,7 @@ TEST_F(LayerPanelTest, ALoadMakesOrRemovesEachRowOnceWithoutPerRowNotifications)
             EXPECT_EQ(List()->Text(r), QStringLiteral("Layer%1").arg(layer));
             EXPECT_EQ(List()->Checked(r), layer % 2 == 0) << r;
         }
-        EXPECT_EQ(List()->ItemIndex(), step.layers - 1 - LayerList->ItemIndex());
+        EXPECT_EQ(List()->ItemIndex(), step.layers - 1 - Main->Document.Stack().ItemIndex());
     }
 }
 

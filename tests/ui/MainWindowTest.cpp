@@ -28,20 +28,20 @@ namespace {
 TEST_F(MainWindowTest, StartState) {
     EXPECT_EQ(Main->windowTitle(), "Tessaro");
     EXPECT_EQ(Main->centralWidget()->size(), QSize(607, 380));
-    ASSERT_NE(LayerList, nullptr);
-    EXPECT_EQ(LayerList->Count(), 1);
-    EXPECT_EQ(LayerList->ItemIndex(), 0);
-    EXPECT_EQ(LayerList->size(), QSize(406, 363)) << "fills the canvas panel";
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().Width(), 406);
-    EXPECT_EQ(ToolType, tkRectSelect);
+    ASSERT_NE(Main->LayerList, nullptr);
+    EXPECT_EQ(Main->Document.Stack().Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
+    EXPECT_EQ(Main->LayerList->size(), QSize(406, 363)) << "fills the canvas panel";
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().Width(), 406);
+    EXPECT_EQ(Main->ToolType, tkRectSelect);
     EXPECT_TRUE(Main->RectSelectBtn->isChecked());
-    EXPECT_EQ(CurrentColor, clBlack);
+    EXPECT_EQ(Main->CurrentColor, clBlack);
     EXPECT_EQ(Main->ColorPanel->Color(), clBlack);
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_FALSE(Drawing);
+    EXPECT_EQ(Main->FloatPart, nullptr);
+    EXPECT_FALSE(Main->Drawing);
     EXPECT_FALSE(Main->AutoCutCheckBox->isChecked());
-    EXPECT_TRUE(RscDir.endsWith("/Rsc/"));
-    EXPECT_TRUE(RscDir.startsWith(AppDir));
+    EXPECT_TRUE(Main->RscDir.endsWith("/Rsc/"));
+    EXPECT_TRUE(Main->RscDir.startsWith(Main->AppDir));
 }
 
 TEST_F(MainWindowTest, ToolButtonsFormOneRadioGroupWithTheirTags) {
@@ -93,9 +93,9 @@ TEST_F(MainWindowTest, GrowingTheWindowFollowsTheAnchors) {
     EXPECT_EQ(geometry(Main->Label3), label.translated(100, 0));
     EXPECT_EQ(geometry(Main->DelLayerBtn), del.translated(100, 100));
     EXPECT_EQ(geometry(Main->Bevel1), bevel1.adjusted(0, 0, 0, 100));
-    EXPECT_EQ(LayerList->size(), QSize(506, 463));
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().Width(), 506);
-    EXPECT_EQ(LayerList->WorkLayer().Bitmap().Height(), 463);
+    EXPECT_EQ(Main->LayerList->size(), QSize(506, 463));
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().Width(), 506);
+    EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Height(), 463);
 }
 
 TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {
@@ -135,14 +135,16 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerShowsTheErrorBoxAndTheWindowLivesOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LayerList->OnMouseDown = [&c](QObject*, TMouseButton, TShiftState, int, int) { c.raise(); };
+        Main->LayerList->OnMouseDown = [&c](QObject*, TMouseButton, TShiftState, int, int) {
+            c.raise();
+        };
         TModalDriver user({TModalAnswer::Close()});
-        EXPECT_TRUE(user.Run([&] { Mouse.Press(LayerList, {5, 5}); }));
+        EXPECT_TRUE(user.Run([&] { Mouse.Press(Main->LayerList, {5, 5}); }));
         EXPECT_EQ(user.Messages(), QStringList{c.message});
         ASSERT_EQ(user.Seen().size(), 1u);
         EXPECT_EQ(user.Seen()[0].Title, "Tessaro");
         EXPECT_TRUE(Main->isVisible());
-        Mouse.Release(LayerList, {5, 5});
+        Mouse.Release(Main->LayerList, {5, 5});
     }
 }
 

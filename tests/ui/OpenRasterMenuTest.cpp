@@ -40,11 +40,11 @@ TEST_F(OpenRasterMenuTest, AFileOfAnotherProgramOpensWithItsLayersNamesAndSize) 
     // Named as a layer file: the content decides.
     CopyIn(Krita(QStringLiteral("names_hidden.ora")), QStringLiteral("krita.ilf"));
     Load(QStringLiteral("krita.ilf"));
-    TLayerStack& document = LayerList->Document();
+    TLayerStack& document = Main->Document.Stack();
     EXPECT_TRUE(document.Frame().FixedSize());
     EXPECT_EQ(document.PictureWidth(), 168);
     EXPECT_EQ(document.PictureHeight(), 138);
-    ASSERT_EQ(LayerList->Count(), 4);
+    ASSERT_EQ(Main->Document.Stack().Count(), 4);
     EXPECT_EQ(RowTexts(),
               (std::vector<std::string>{"윗 레이어", "hidden one", "Layer & <3>", "배경"}));
     EXPECT_FALSE(Main->LayerListBox->Checked(1));
@@ -57,9 +57,9 @@ TEST_F(OpenRasterMenuTest, SavedByNameOrByTypeAndLoadedBackTheSame) {
     DrawRectangle({10, 10}, {40, 30}, Teal);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     DrawRectangle({20, 20}, {60, 50});
-    LayerList->Document().RenameLayer(0, "바닥");
+    Main->Document.Stack().RenameLayer(0, "바닥");
     const TBytes before = LayerFileOfNow();
-    const int width = LayerList->Document().PictureWidth();
+    const int width = Main->Document.Stack().PictureWidth();
 
     const struct {
         const char* what;
@@ -77,7 +77,7 @@ TEST_F(OpenRasterMenuTest, SavedByNameOrByTypeAndLoadedBackTheSame) {
         TModalDriver user({c.answer});
         ASSERT_TRUE(user.Run([&] { CtrlShiftS(); }));
         ASSERT_TRUE(IsOpenRasterFile(Path(c.written)));
-        EXPECT_FALSE(LayerList->Document().Modified());
+        EXPECT_FALSE(Main->Document.Stack().Modified());
         EXPECT_EQ(Main->FileName(), Path(c.written));
     }
 
@@ -87,9 +87,9 @@ TEST_F(OpenRasterMenuTest, SavedByNameOrByTypeAndLoadedBackTheSame) {
         {TModalAnswer::Press(DiscardAnswer), TModalAnswer::Type(Path(QStringLiteral("b.ora")))});
     ASSERT_TRUE(user.Run([&] { F3(); }));
     EXPECT_EQ(LayerFileOfNow(), before);
-    EXPECT_EQ(LayerList->GetLayer(0)->Name(), "바닥");
-    EXPECT_EQ(LayerList->Document().PictureWidth(), width);
-    EXPECT_TRUE(LayerList->Document().Frame().FixedSize());
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Name(), "바닥");
+    EXPECT_EQ(Main->Document.Stack().PictureWidth(), width);
+    EXPECT_TRUE(Main->Document.Stack().Frame().FixedSize());
 }
 
 TEST_F(OpenRasterMenuTest, CtrlSWritesTheCurrentOpenRasterFileAgain) {
@@ -101,7 +101,7 @@ TEST_F(OpenRasterMenuTest, CtrlSWritesTheCurrentOpenRasterFileAgain) {
     const TLoadedLayers saved = ReadOpenRaster(Path(QStringLiteral("s.ora")));
     ASSERT_EQ(saved.Layers.size(), 1u);
     EXPECT_EQ(saved.Layers[0]->Bitmap().GetPixel(10, 10), Teal);
-    EXPECT_FALSE(LayerList->Document().Modified());
+    EXPECT_FALSE(Main->Document.Stack().Modified());
 }
 
 TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
@@ -124,7 +124,7 @@ TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
     // The reader's own words, below.
     EXPECT_TRUE(lines[1].contains(QStringLiteral("OpenRaster")));
     EXPECT_EQ(LayerFileOfNow(), before);
-    EXPECT_FALSE(LayerList->Document().Frame().FixedSize());
+    EXPECT_FALSE(Main->Document.Stack().Frame().FixedSize());
 }
 
 } // namespace

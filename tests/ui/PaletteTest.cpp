@@ -61,9 +61,9 @@ protected:
 
     // A drag on the canvas between picture pixels, with one button.
     void Drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-        Mouse.Press(LayerList, LayerList->ToScreen({from.x(), from.y()}), button);
-        Mouse.Move(LayerList, LayerList->ToScreen({to.x(), to.y()}));
-        Mouse.Release(LayerList, LayerList->ToScreen({to.x(), to.y()}), button);
+        Mouse.Press(Main->LayerList, Main->LayerList->ToScreen({from.x(), from.y()}), button);
+        Mouse.Move(Main->LayerList, Main->LayerList->ToScreen({to.x(), to.y()}));
+        Mouse.Release(Main->LayerList, Main->LayerList->ToScreen({to.x(), to.y()}), button);
     }
 
     // A key on the window with nothing focused, as after a click on the canvas.
@@ -89,17 +89,17 @@ TEST_F(PaletteTest, ClickedSwatchesSetTheTwoColoursThatDrawOnTheLayer) {
 
     EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), 0) << "black at start";
     ClickSwatch(16);
-    EXPECT_EQ(CurrentColor, Red);
+    EXPECT_EQ(Main->CurrentColor, Red);
     EXPECT_EQ(Main->ColorPanel->Color(), Red);
     EXPECT_EQ(Main->PaletteStrip->MarkedIndex(), 16);
     ClickSwatch(20, Qt::RightButton);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Blue);
-    EXPECT_EQ(CurrentColor, Red) << "the right button leaves the drawing colour";
+    EXPECT_EQ(Main->CurrentColor, Red) << "the right button leaves the drawing colour";
 
     Choose(&TMain::PenBtn);
     Drag({20, 20}, {60, 20});
     Drag({20, 30}, {60, 30}, Qt::RightButton);
-    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
         if (x >= 20 && x < 60 && (y == 20 || y == 30))
             return y == 20 ? Red : Blue;
         return clKeyColor;
@@ -110,13 +110,13 @@ TEST_F(PaletteTest, ClickedSwatchesSetTheTwoColoursThatDrawOnTheLayer) {
     // A recent colour is picked as a palette one; an empty place, the middle button and the
     // gaps between swatches pick nothing.
     ClickSwatch(0, Qt::LeftButton, true);
-    EXPECT_EQ(CurrentColor, Blue);
+    EXPECT_EQ(Main->CurrentColor, Blue);
     ClickSwatch(5, Qt::LeftButton, true);
     ClickSwatch(3, Qt::MiddleButton);
     const QRect first = Main->PaletteStrip->SwatchRect({false, 0});
     QTest::mouseClick(Main->PaletteStrip, Qt::LeftButton, Qt::NoModifier,
                       QPoint(first.right() + 1, first.center().y()));
-    EXPECT_EQ(CurrentColor, Blue);
+    EXPECT_EQ(Main->CurrentColor, Blue);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Blue);
 }
 
@@ -151,7 +151,7 @@ TEST_F(PaletteTest, WhatIsDrawnOrPickedBecomesRecentAndSurvivesARestart) {
          {Ink, Outline, Inside, Paint}},
     };
     Main->SetSecondColor(Inside);
-    ToolEngine.Options().FigureStyle = fgOutlinedFilled;
+    Main->ToolEngine.Options().FigureStyle = fgOutlinedFilled;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         Main->SetColor(step.colour);
@@ -159,7 +159,7 @@ TEST_F(PaletteTest, WhatIsDrawnOrPickedBecomesRecentAndSurvivesARestart) {
         Drag(step.from, step.to);
         EXPECT_EQ(Main->Palette().Recent(), step.recent);
     }
-    EXPECT_EQ(CurrentColor, Ink) << "picked";
+    EXPECT_EQ(Main->CurrentColor, Ink) << "picked";
     EXPECT_EQ(Stored("RecentColors"), (QStringList{"#c06030", "#1020f0", "#f0e010", "#20a040"}));
 
     ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
@@ -167,7 +167,7 @@ TEST_F(PaletteTest, WhatIsDrawnOrPickedBecomesRecentAndSurvivesARestart) {
     EXPECT_EQ(Main->Palette().Recent(), kept);
     EXPECT_EQ(Main->PaletteStrip->Recent(), kept);
     ClickSwatch(2, Qt::LeftButton, true);
-    EXPECT_EQ(CurrentColor, Inside);
+    EXPECT_EQ(Main->CurrentColor, Inside);
 }
 
 TEST_F(PaletteTest, DoubleClickEditsAPaletteSwatchInTheColourDialog) {
@@ -180,7 +180,7 @@ TEST_F(PaletteTest, DoubleClickEditsAPaletteSwatchInTheColourDialog) {
     EXPECT_EQ(user.Seen()[0].Colour, before) << "opens on the swatch";
     EXPECT_EQ(Main->Palette().Colors()[3], Ink);
     EXPECT_EQ(Main->PaletteStrip->Colors()[3], Ink);
-    EXPECT_EQ(CurrentColor, Ink);
+    EXPECT_EQ(Main->CurrentColor, Ink);
     EXPECT_EQ(Stored("Palette")[3], QStringLiteral("#c06030"));
 
     // Cancelled, the swatch stays; the click before the double-click chose its colour.
@@ -189,7 +189,7 @@ TEST_F(PaletteTest, DoubleClickEditsAPaletteSwatchInTheColourDialog) {
         QTest::mouseDClick(Main->PaletteStrip, Qt::LeftButton, Qt::NoModifier, Swatch(0));
     }));
     EXPECT_EQ(Main->Palette().Colors()[0], clBlack);
-    EXPECT_EQ(CurrentColor, clBlack);
+    EXPECT_EQ(Main->CurrentColor, clBlack);
 
     // A recent colour is a record, not a swatch to edit: no dialog comes up.
     Main->UseColor(Paint);
@@ -197,7 +197,7 @@ TEST_F(PaletteTest, DoubleClickEditsAPaletteSwatchInTheColourDialog) {
     EXPECT_TRUE(none.Run([&] {
         QTest::mouseDClick(Main->PaletteStrip, Qt::LeftButton, Qt::NoModifier, Swatch(0, true));
     }));
-    EXPECT_EQ(CurrentColor, Paint);
+    EXPECT_EQ(Main->CurrentColor, Paint);
 
     ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
     EXPECT_EQ(Main->Palette().Colors()[3], Ink) << "kept in the settings";
@@ -211,7 +211,7 @@ TEST_F(PaletteTest, TheColourDialogCopiesAndTakesHexText) {
     ASSERT_TRUE(user.Run([&] { QTest::mouseClick(Main->ColorPanel, Qt::LeftButton); }));
     EXPECT_EQ(user.Seen()[0].Title, QStringLiteral("색 선택"));
     EXPECT_EQ(user.Seen()[0].Copied, QStringLiteral("#12ab34"));
-    EXPECT_EQ(CurrentColor, RGB(0xC0, 0xFF, 0xEE));
+    EXPECT_EQ(Main->CurrentColor, RGB(0xC0, 0xFF, 0xEE));
     int fields = 0;
     for (const QSpinBox* box : Main->ColorDialog->findChildren<QSpinBox*>())
         fields += box->isVisibleTo(Main->ColorDialog) ? 1 : 0;
@@ -246,7 +246,7 @@ TEST_F(PaletteTest, AHandWrittenGimpPaletteLoadsAndASavedOneReadsBackEqual) {
     // shown, wrapping round.
     ClickSwatch(2);
     EXPECT_EQ(Main->ColorPanel->Color(), clKeyColor);
-    EXPECT_EQ(CurrentColor, clBlack);
+    EXPECT_EQ(Main->CurrentColor, clBlack);
     const struct {
         Qt::Key key;
         int swatch;

@@ -58,8 +58,8 @@ protected:
     // The document is the picture name alone: one layer named after it holding picture, at
     // its size for good, the file current and unchanged.
     testing::AssertionResult IsDocumentOf(const QString& name, const TBitmap& picture) const {
-        const TLayerStack& document = LayerList->Document();
-        if (FloatPart != nullptr || document.Count() != 1 || !document.Frame().FixedSize() ||
+        const TLayerStack& document = Main->Document.Stack();
+        if (Main->FloatPart != nullptr || document.Count() != 1 || !document.Frame().FixedSize() ||
             document.PictureRect() != picture.BoundsRect())
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (document.GetLayer(0)->Name() != QFileInfo(name).completeBaseName().toStdString())
@@ -74,7 +74,7 @@ protected:
     // The visible layers merged, transparent where none covers a pixel, or white for a
     // format without transparency.
     static QImage Merged(bool alpha) {
-        const TLayerStack& document = LayerList->Document();
+        const TLayerStack& document = Main->Document.Stack();
         QImage merged(document.PictureWidth(), document.PictureHeight(), QImage::Format_ARGB32);
         for (int y = 0; y < merged.height(); ++y)
             for (int x = 0; x < merged.width(); ++x) {
@@ -148,12 +148,12 @@ TEST_F(PictureDocumentTest, APictureOpensAsItselfAndSavesBackToItself) {
             EXPECT_FALSE(Main->NoteLabel->isVisible());
 
             DrawRectangle({2, 1}, {9, 6}, Ink);
-            ASSERT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(4, 3), Ink);
+            ASSERT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(4, 3), Ink);
             EXPECT_EQ(Main->windowTitle(), file.name + QStringLiteral("* - Tessaro"));
             TModalDriver user({});
             ASSERT_TRUE(user.Run([&] { CtrlS(); }));
             EXPECT_TRUE(HoldsTheLayers(file.name, file.format, file.quality));
-            EXPECT_FALSE(LayerList->Document().Modified());
+            EXPECT_FALSE(Main->Document.Stack().Modified());
             EXPECT_EQ(Main->windowTitle(), file.name + QStringLiteral(" - Tessaro"));
             // Written in place, with no backup beside it.
             EXPECT_FALSE(QFile::exists(Path(file.name) + QLatin1Char('~')));
@@ -198,7 +198,7 @@ TEST_F(PictureDocumentTest, AGifIsSavedUnderANameOfAFormatThatCanBeWritten) {
         EXPECT_TRUE(HoldsTheLayers("drawn.png", "png"));
         EXPECT_EQ(Bytes("pal_transparent_pillow.gif"), gif);
         EXPECT_EQ(Main->FileName(), Path("drawn.png"));
-        EXPECT_FALSE(LayerList->Document().Modified());
+        EXPECT_FALSE(Main->Document.Stack().Modified());
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(PictureDocumentTest, AFlatteningSaveAsksFirst) {
     CopyIn("pal_trns_pillow.png");
     Open("pal_trns_pillow.png", true);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    ASSERT_EQ(LayerList->Count(), 2);
+    ASSERT_EQ(Main->Document.Stack().Count(), 2);
     DrawRectangle({2, 1}, {9, 6}, Ink);
     const TBytes before = Bytes("pal_trns_pillow.png");
     {
@@ -219,15 +219,15 @@ TEST_F(PictureDocumentTest, AFlatteningSaveAsksFirst) {
         EXPECT_EQ(user.Seen()[0].Buttons, (QStringList{Continue, CancelAnswer}));
     }
     EXPECT_EQ(Bytes("pal_trns_pillow.png"), before);
-    EXPECT_TRUE(LayerList->Document().Modified());
+    EXPECT_TRUE(Main->Document.Stack().Modified());
     {
         TModalDriver user({TModalAnswer::Press(Continue)});
         ASSERT_TRUE(user.Run([&] { CtrlS(); }));
         EXPECT_EQ(user.Messages(), QStringList{FlattenQuestion});
     }
     EXPECT_TRUE(HoldsTheLayers("pal_trns_pillow.png", "png"));
-    EXPECT_EQ(LayerList->Count(), 2);
-    EXPECT_FALSE(LayerList->Document().Modified());
+    EXPECT_EQ(Main->Document.Stack().Count(), 2);
+    EXPECT_FALSE(Main->Document.Stack().Modified());
     // The question before closing saves through the same question.
     DrawRectangle({5, 5}, {7, 7}, RGB(1, 2, 3));
     TModalDriver user({TModalAnswer::Press(SaveAnswer), TModalAnswer::Press(CancelAnswer)});
@@ -334,14 +334,14 @@ TEST_F(PictureDocumentTest, WhatCannotBeReadChangesNothing) {
         EXPECT_EQ(user.Messages(), QStringList{"text.png 파일을 불러올 수 없습니다."});
     }
     EXPECT_EQ(LayerFileOfNow(), layers);
-    EXPECT_TRUE(LayerList->Document().Modified());
+    EXPECT_TRUE(Main->Document.Stack().Modified());
     {
         TModalDriver user({TModalAnswer::Press(DiscardAnswer)});
         ASSERT_TRUE(user.Run([&] { Main->OpenFile(Path("layers.dat")); }));
     }
     EXPECT_EQ(Main->FileName(), Path("layers.dat"));
     EXPECT_EQ(LayerFileOfNow(), layers);
-    EXPECT_FALSE(LayerList->Document().Frame().FixedSize());
+    EXPECT_FALSE(Main->Document.Stack().Frame().FixedSize());
 }
 
 } // namespace

@@ -99,9 +99,9 @@ TEST_F(PictureFormatsTest, EveryFormatImportsToItsExpectedPixels) {
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(Import(FormatFile(file)), QStringList{});
-        ASSERT_NE(FloatPart, nullptr);
-        EXPECT_EQ(FloatPart->pos(), QPoint(0, 0));
-        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected(file)));
+        ASSERT_NE(Main->FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart->pos(), QPoint(0, 0));
+        EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected(file)));
     }
 }
 
@@ -184,19 +184,19 @@ TEST_F(PictureFormatsTest, ContentDecidesTheReader) {
     ASSERT_TRUE(WriteFileBytes(Dir.Path("cut.png"), cut));
 
     EXPECT_EQ(Import(Path("bmp.png")), QStringList{});
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *PictureFromText({"#r"}, legend)));
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *PictureFromText({"#r"}, legend)));
     EXPECT_EQ(Import(Path("png.bmp")), QStringList{});
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgba_pillow.png")));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected("rgba_pillow.png")));
     EXPECT_EQ(Import(Path("tiff.dat")), QStringList{});
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
 
-    TImagePart* const piece = FloatPart;
+    TImagePart* const piece = Main->FloatPart;
     for (const char* name : {"text.png", "cut.png"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Import(Path(name), true), QStringList{name + CannotLoad});
-        EXPECT_EQ(FloatPart, piece);
-        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+        EXPECT_EQ(Main->FloatPart, piece);
+        EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(PictureFormatsTest, PicturesOfOtherFormatsAreRefused) {
     for (const char* name : {"drawing.svg", "drawing.png", "drawing.bmp"})
         ASSERT_TRUE(WriteFileBytes(Dir.Path(name), TBytes(svg.begin(), svg.end())));
     EXPECT_EQ(Import(FormatFile("rgb_pillow.tiff")), QStringList{});
-    TImagePart* const piece = FloatPart;
+    TImagePart* const piece = Main->FloatPart;
     ASSERT_NE(piece, nullptr);
     const struct {
         const char* Name;
@@ -227,8 +227,8 @@ TEST_F(PictureFormatsTest, PicturesOfOtherFormatsAreRefused) {
         TModalDriver user({TModalAnswer::Close()});
         EXPECT_TRUE(user.Run([&] { Main->OpenFile(Path(c.Name)); }));
         EXPECT_EQ(user.Messages(), QStringList{c.Message});
-        EXPECT_EQ(FloatPart, piece);
-        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
+        EXPECT_EQ(Main->FloatPart, piece);
+        EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *Expected("rgb_pillow.tiff")));
     }
     for (const QString& suffix : ReadablePictureSuffixes())
         EXPECT_TRUE(IsReadablePictureFormat(suffix.toLatin1())) << suffix.toStdString();
@@ -261,16 +261,16 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
                                std::function<std::unique_ptr<TBitmap>()> expected) {
         return TCase{name, need,
                      [this, file](bool refusal) {
-                         ReleaseFloatPart();
+                         Main->Document.DiscardSelection();
                          const QStringList messages = Import(file, refusal);
                          EXPECT_EQ(messages,
                                    refusal ? QStringList{QFileInfo(file).fileName() + NoMemory}
                                            : QStringList{});
-                         return FloatPart == nullptr;
+                         return Main->FloatPart == nullptr;
                      },
                      [expected] {
-                         ASSERT_NE(FloatPart, nullptr);
-                         EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), *expected()));
+                         ASSERT_NE(Main->FloatPart, nullptr);
+                         EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), *expected()));
                      }};
     };
     const auto format = [&](const char* name, const char* file, std::uint64_t need) {
@@ -280,14 +280,14 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
     ASSERT_TRUE(WriteFileBytes(Dir.Path("probe.bmp"), PictureBytes(*MakeProbe(20, 10))));
     // Two records larger than the canvas, so they give the layers their size; a row of 700
     // pixels takes 2100 bytes, a multiple of 4.
-    ASSERT_LT(LayerList->width(), 700);
-    ASSERT_LT(LayerList->height(), 500);
+    ASSERT_LT(Main->LayerList->width(), 700);
+    ASSERT_LT(Main->LayerList->height(), 500);
     const TBytes record = PictureBytes(*MakePicture(700, 500, Solid(RGB(30, 60, 90))));
     ASSERT_TRUE(WriteFileBytes(Dir.Path("large.ilf"), LayerFileBytes(2, {LayerRecord(1, record),
                                                                          LayerRecord(0, record)})));
     const auto loadLayers = [this](bool refusal) {
         TMemoryStream before;
-        LayerList->Document().SaveToStream(before);
+        Main->Document.Stack().SaveToStream(before);
         // A piece left floating by an earlier row is unsaved work: the load asks first.
         const bool unsaved = Main->HasUnsavedWork();
         std::vector<TModalAnswer> answers;
@@ -307,7 +307,7 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
         }));
         EXPECT_EQ(user.Messages(), messages);
         TMemoryStream after;
-        LayerList->Document().SaveToStream(after);
+        Main->Document.Stack().SaveToStream(after);
         return after.Bytes() == before.Bytes();
     };
     // One layer 40 x 30, its canvas growing to 60 x 40: rows of 120 bytes become rows of 180.
@@ -330,9 +330,9 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
                [] { return MakeProbe(20, 10); }),
         {"layer file of two 700 x 500 records", 2 * 2100 * 500, loadLayers,
          [] {
-             ASSERT_EQ(LayerList->Count(), 2);
-             EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, 700, 500}));
-             EXPECT_EQ(LayerList->GetLayer(1)->VisibleByte(), 0);
+             ASSERT_EQ(Main->Document.Stack().Count(), 2);
+             EXPECT_EQ(Main->Document.Stack().PictureRect(), (TRect{0, 0, 700, 500}));
+             EXPECT_EQ(Main->Document.Stack().GetLayer(1)->VisibleByte(), 0);
          }},
         {"canvas of one layer grown from 40 x 30 to 60 x 40", 2 * (180 * 40 - 120 * 30), grow,
          [&] {
@@ -359,10 +359,10 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
 TEST_F(PictureFormatsTest, ScreenSavedAsPngHoldsTheSamePictureAsTheBmp) {
     Main->SetColor(RGB(30, 60, 90));
     QTest::mouseClick(Main->SpeedButton3, Qt::LeftButton);
-    Mouse.Gesture(LayerList, {{5, 5}, {40, 30}});
+    Mouse.Gesture(Main->LayerList, {{5, 5}, {40, 30}});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     Main->SetColor(RGB(200, 10, 20));
-    Mouse.Gesture(LayerList, {{20, 20}, {60, 50}});
+    Mouse.Gesture(Main->LayerList, {{20, 20}, {60, 50}});
     SaveScreen(TModalAnswer::Type(Path("screen.bmp")));
     SaveScreen(TModalAnswer::Type(Path("named.png")));
     SaveScreen(TModalAnswer::TypeAs(PngFilter, Path("chosen")));
@@ -372,7 +372,7 @@ TEST_F(PictureFormatsTest, ScreenSavedAsPngHoldsTheSamePictureAsTheBmp) {
 
     TBitmap screen;
     screen.LoadFromFile(Dir.Path("screen.bmp"));
-    ASSERT_EQ(screen.Width(), LayerList->width());
+    ASSERT_EQ(screen.Width(), Main->LayerList->width());
     for (const char* name : {"named.png", "chosen.png", "upper.PNG"}) {
         SCOPED_TRACE(name);
         const TBytes bytes = ReadFileBytes(Dir.Path(name));

@@ -35,7 +35,7 @@ struct TMark {
 
 class PictureMenuTest : public FileSessionTest {
 protected:
-    TLayerStack& Document() { return LayerList->Document(); }
+    TLayerStack& Document() { return Main->Document.Stack(); }
     QSize PictureSize() { return {Document().PictureWidth(), Document().PictureHeight()}; }
 
     // A fixed picture of 40 x 30 with two layers: layer 0 red at (0, 0) and blue at (1, 0),
@@ -43,10 +43,10 @@ protected:
     void Arrange() {
         ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        ASSERT_EQ(LayerList->Count(), 2);
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 1, 1}, Red);
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), {1, 0, 2, 1}, Blue);
-        FillArea(LayerList->GetLayer(1)->GetCanvas(), {39, 29, 40, 30}, Green);
+        ASSERT_EQ(Main->Document.Stack().Count(), 2);
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {0, 0, 1, 1}, Red);
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {1, 0, 2, 1}, Blue);
+        FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {39, 29, 40, 30}, Green);
     }
 
     // Clicks action's item in the "그림" menu, opened as a popup.
@@ -71,7 +71,8 @@ protected:
 
     static void ExpectMarks(const std::vector<TMark>& marks) {
         for (const TMark& m : marks)
-            EXPECT_EQ(LayerList->GetLayer(m.Layer)->Bitmap().GetPixel(m.X, m.Y), m.Colour)
+            EXPECT_EQ(Main->Document.Stack().GetLayer(m.Layer)->Bitmap().GetPixel(m.X, m.Y),
+                      m.Colour)
                 << "layer " << m.Layer << " at " << m.X << ", " << m.Y;
     }
 
@@ -133,12 +134,12 @@ TEST_F(PictureMenuTest, CtrlNMakesAnEmptyPictureOfTheTypedSize) {
     TModalDriver typed({TModalAnswer::Fill({"300", "200"})});
     ASSERT_TRUE(typed.Run([&] { Key(Qt::Key_N, Qt::ControlModifier); }));
     EXPECT_EQ(PictureSize(), QSize(300, 200));
-    ASSERT_EQ(LayerList->Count(), 1);
+    ASSERT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(Main->LayerListBox->Count(), 1);
     EXPECT_TRUE(Document().Frame().FixedSize());
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     EXPECT_FALSE(Main->M_Undo->isEnabled());
-    EXPECT_EQ(PixelsOf(LayerList->GetLayer(0)->Bitmap()),
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap()),
               std::vector<TColor>(300 * 200, clKeyColor));
     EXPECT_EQ(Main->windowTitle(), "Tessaro");
 
@@ -160,12 +161,12 @@ TEST_F(PictureMenuTest, CtrlNAsksAboutUnsavedWorkFirst) {
     ASSERT_TRUE(cancel.Run([&] { Key(Qt::Key_N, Qt::ControlModifier); }));
     EXPECT_EQ(cancel.Messages(), QStringList{SaveQuestion});
     EXPECT_EQ(EditorState(*Main), drawn);
-    EXPECT_NE(FloatPart, nullptr);
+    EXPECT_NE(Main->FloatPart, nullptr);
 
     TModalDriver discard({TModalAnswer::Press(DiscardAnswer), TModalAnswer::Fill({"20", "10"})});
     ASSERT_TRUE(discard.Run([&] { Key(Qt::Key_N, Qt::ControlModifier); }));
     EXPECT_EQ(PictureSize(), QSize(20, 10));
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_FALSE(Main->HasUnsavedWork());
 
     // The dialog cancelled after the question: nothing changes.
@@ -246,8 +247,8 @@ TEST_F(PictureMenuTest, EachOperationIsOneUndoStep) {
         TModalDriver user(c.Answers);
         ASSERT_TRUE(user.Run([&] { ClickMenuItem(Main.get()->*c.Item); }));
         EXPECT_EQ(PictureSize(), c.Size);
-        ASSERT_EQ(LayerList->Count(), 2);
-        EXPECT_EQ(LayerList->GetLayer(1)->Bitmap().Width(), c.Size.width());
+        ASSERT_EQ(Main->Document.Stack().Count(), 2);
+        EXPECT_EQ(Main->Document.Stack().GetLayer(1)->Bitmap().Width(), c.Size.width());
         ExpectMarks(c.Marks);
         const TEditorState after = EditorState(*Main);
 
@@ -280,8 +281,8 @@ void AnswerSizeDialog(const std::function<void(TPictureSizeDialog&)>& act) {
 // two opaque colours meet, never with the transparent pixels; one step of the history.
 TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
     ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
-    FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 20, 10}, Red);
-    FillArea(LayerList->GetLayer(0)->GetCanvas(), {20, 0, 40, 10}, Blue);
+    FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {0, 0, 20, 10}, Red);
+    FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {20, 0, 40, 10}, Blue);
     AnswerSizeDialog([](TPictureSizeDialog& dialog) {
         QTest::keyClick(dialog.UnitBox(), Qt::Key_Down);
         QTest::keyClick(dialog.ResampleBox(), Qt::Key_Down);
@@ -292,7 +293,7 @@ TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
     });
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_PictureSize));
     ASSERT_EQ(PictureSize(), QSize(120, 90));
-    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
         if (y >= 30)
             return clKeyColor;
         if (x == 59)
@@ -303,7 +304,7 @@ TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
     }));
     Undo();
     EXPECT_EQ(PictureSize(), QSize(40, 30));
-    EXPECT_EQ(LayerList->GetLayer(0)->Bitmap().GetPixel(19, 9), Red);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(19, 9), Red);
 }
 
 // "창 크기에 맞춤" is checked while the picture follows the window. An operation fixes the
@@ -327,9 +328,10 @@ TEST_F(PictureMenuTest, FitToWindowFollowsTheSizeModeAlsoAfterUndo) {
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_FitToWindow));
     EXPECT_TRUE(Document().Frame().FixedSize());
     const QSize fixed = PictureSize();
-    const int canvasWidth = LayerList->width();
+    const int canvasWidth = Main->LayerList->width();
     Main->resize(Main->size() + QSize(60, 40));
-    ASSERT_TRUE(QTest::qWaitFor([canvasWidth] { return LayerList->width() > canvasWidth; }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([canvasWidth] { return Main->LayerList->width() > canvasWidth; }, 60000));
     EXPECT_EQ(PictureSize(), fixed);
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
 }
@@ -338,21 +340,21 @@ TEST_F(PictureMenuTest, FitToWindowFollowsTheSizeModeAlsoAfterUndo) {
 // so the cropped picture shows what the canvas showed. Without a piece the item is disabled.
 TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
     ASSERT_TRUE(Document().Frame().NewPicture(40, 30));
-    LayerList->GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(40, 30));
+    Main->Document.Stack().GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(40, 30));
     EXPECT_FALSE(EnabledInMenu(Main->M_CropToSelection));
 
     // A cut selection: the hole is filled again by the drop.
     QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
     const TEditorState before = EditorState(*Main);
-    Mouse.Gesture(LayerList, {At({10, 5}), At({30, 20})});
-    ASSERT_NE(FloatPart, nullptr);
-    const TRect piece = FloatPart->Piece().BoundsRect();
+    Mouse.Gesture(Main->LayerList, {At({10, 5}), At({30, 20})});
+    ASSERT_NE(Main->FloatPart, nullptr);
+    const TRect piece = Main->FloatPart->Piece().BoundsRect();
     ASSERT_FALSE(piece.IsEmpty());
     EXPECT_TRUE(EnabledInMenu(Main->M_CropToSelection));
     ClickMenuItem(Main->M_CropToSelection);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_EQ(PictureSize(), QSize(piece.Width(), piece.Height()));
-    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(),
+    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(),
                           [&piece](int x, int y) { return Probe(piece.Left + x, piece.Top + y); }));
     ASSERT_NO_FATAL_FAILURE(Undo());
     EXPECT_EQ(PictureSize(), QSize(40, 30));
@@ -362,7 +364,8 @@ TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
     ImportPiece(12, 9, Green);
     ClickMenuItem(Main->M_CropToSelection);
     EXPECT_EQ(PictureSize(), QSize(12, 9));
-    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), [](int, int) { return Green; }));
+    EXPECT_TRUE(
+        PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int, int) { return Green; }));
 }
 
 // While a gesture is under way no command of the menu does anything, and none opens a
@@ -370,8 +373,8 @@ TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
 TEST_F(PictureMenuTest, NothingHappensDuringAGesture) {
     ASSERT_NO_FATAL_FAILURE(Arrange());
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
-    Mouse.Press(LayerList, {20, 20});
-    ASSERT_TRUE(Drawing);
+    Mouse.Press(Main->LayerList, {20, 20});
+    ASSERT_TRUE(Main->Drawing);
     const TEditorState during = EditorState(*Main);
     for (QAction* action : {Main->M_NewPicture, Main->M_ExportPicture, Main->M_FitToWindow,
                             Main->M_CanvasSize, Main->M_PictureSize, Main->M_CropToSelection,
@@ -385,7 +388,7 @@ TEST_F(PictureMenuTest, NothingHappensDuringAGesture) {
         EXPECT_TRUE(Document().Frame().FixedSize());
         EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     }
-    Mouse.Release(LayerList, {20, 20});
+    Mouse.Release(Main->LayerList, {20, 20});
 }
 
 // Larger canvases tried one after another, each undone before the next, as a user looking
@@ -412,7 +415,7 @@ TEST_F(PictureMenuTest, CanvasSizesTriedAndUndoneInTurnKeepUndoAndRedo) {
     EXPECT_EQ(PictureSize(), QSize(120, 50));
     Undo();
     Undo();
-    EXPECT_EQ(LayerList->Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_FALSE(Main->M_Undo->isEnabled());
     EXPECT_TRUE(Main->M_Redo->isEnabled());
 }
@@ -456,11 +459,11 @@ TEST_F(PictureMenuTest, ExportWritesTheWholePicture) {
         ASSERT_TRUE(Document().Frame().NewPicture(w, h));
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-        FillArea(LayerList->GetLayer(0)->GetCanvas(), {0, 0, 2, 2}, Red);
-        FillArea(LayerList->GetLayer(1)->GetCanvas(), {w - 2, h - 2, w, h}, Green);
-        FillArea(LayerList->GetLayer(1)->GetCanvas(), {1, 1, 2, 2}, Blue);
-        FillArea(LayerList->GetLayer(2)->GetCanvas(), {0, 0, w, h}, Blue);
-        LayerList->GetLayer(2)->SetVisible(false);
+        FillArea(Main->Document.Stack().GetLayer(0)->GetCanvas(), {0, 0, 2, 2}, Red);
+        FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {w - 2, h - 2, w, h}, Green);
+        FillArea(Main->Document.Stack().GetLayer(1)->GetCanvas(), {1, 1, 2, 2}, Blue);
+        FillArea(Main->Document.Stack().GetLayer(2)->GetCanvas(), {0, 0, w, h}, Blue);
+        Main->Document.Stack().GetLayer(2)->SetVisible(false);
         ImportPiece(3, 3, Blue);
 
         TModalDriver user({TModalAnswer::Type(Path(c.File))});
@@ -478,7 +481,7 @@ TEST_F(PictureMenuTest, ExportWritesTheWholePicture) {
         EXPECT_EQ(at(2, 0), clWhite);
         EXPECT_EQ(at(w - 1, h - 1), Green);
         EXPECT_EQ(at(w - 3, h - 1), clWhite);
-        EXPECT_NE(FloatPart, nullptr);
+        EXPECT_NE(Main->FloatPart, nullptr);
     }
 
     // A name no writer knows is told so and writes nothing.

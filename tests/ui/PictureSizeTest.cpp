@@ -58,41 +58,41 @@ public:
     using MainWindowTest::Main;
     using MainWindowTest::Mouse;
 
-    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
+    static TImageLayer& Layer(int index) { return *Main->Document.Stack().GetLayer(index); }
 
     static void PaintLayer(int index, const TPixelRule& rule) {
         TBitmap& bitmap = Layer(index).Bitmap();
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, rule(x, y));
-        LayerList->Repaint();
+        Main->Document.Stack().Repaint();
     }
 
     // Gives the canvas width x height by resizing the window.
     void CanvasTo(int width, int height) {
-        Main->resize(Main->size() + QSize(width, height) - LayerList->size());
+        Main->resize(Main->size() + QSize(width, height) - Main->LayerList->size());
         QApplication::processEvents();
-        ASSERT_EQ(LayerList->size(), QSize(width, height));
+        ASSERT_EQ(Main->LayerList->size(), QSize(width, height));
     }
 
     // Where the view shows the picture, the composite is the stack composed from scratch,
     // and so is the screen.
     void ExpectShown() {
         QApplication::processEvents();
-        const auto composed = ComposedFromScratch(LayerList->Document());
-        const auto expected = ViewedPart(LayerList, *composed);
-        EXPECT_TRUE(PixelsAre(*ViewedPart(LayerList, LayerList->Document().Composite().Picture()),
-                              *expected))
+        const auto composed = ComposedFromScratch(Main->Document.Stack());
+        const auto expected = ViewedPart(Main->LayerList, *composed);
+        EXPECT_TRUE(PixelsAre(
+            *ViewedPart(Main->LayerList, Main->Document.Stack().Composite().Picture()), *expected))
             << "the composite";
-        EXPECT_TRUE(PixelsAre(*ViewedScreen(LayerList), *expected)) << "the screen";
+        EXPECT_TRUE(PixelsAre(*ViewedScreen(Main->LayerList), *expected)) << "the screen";
     }
 
     // Every layer and the work layer have the picture's size.
     static void ExpectPictureSize(int width, int height) {
-        EXPECT_EQ(LayerList->Document().PictureRect(), (TRect{0, 0, width, height}));
-        EXPECT_EQ(LayerList->WorkLayer().Bitmap().Width(), width);
-        EXPECT_EQ(LayerList->WorkLayer().Bitmap().Height(), height);
-        for (int i = 0; i < LayerList->Count(); ++i) {
+        EXPECT_EQ(Main->Document.Stack().PictureRect(), (TRect{0, 0, width, height}));
+        EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Width(), width);
+        EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Height(), height);
+        for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
             EXPECT_EQ(Layer(i).Bitmap().Width(), width) << "layer " << i;
             EXPECT_EQ(Layer(i).Bitmap().Height(), height) << "layer " << i;
         }
@@ -137,7 +137,7 @@ TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         PaintThree(*this);
-        const std::size_t steps = LayerList->Document().History().Count();
+        const std::size_t steps = Main->Document.Stack().History().Count();
         int pictureW = StartW;
         int pictureH = StartH;
         for (QSize canvas : c.canvases) {
@@ -150,7 +150,7 @@ TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
                 EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
             ExpectShown();
         }
-        EXPECT_EQ(LayerList->Document().History().Count(), steps) << "resizing makes no step";
+        EXPECT_EQ(Main->Document.Stack().History().Count(), steps) << "resizing makes no step";
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(PictureSizeTest, ToolsReachTheWholePicture) {
         const TPixelRule expected = c.shown(w, h);
         Main->SetColor(Ink);
         Choose(c.tool);
-        Mouse.Gesture(LayerList, c.gesture(w, h));
+        Mouse.Gesture(Main->LayerList, c.gesture(w, h));
         EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "in the small window";
         ExpectShown();
         ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW, StartH));
@@ -275,11 +275,11 @@ TEST_F(PictureSizeTest, APieceDroppedPartlyPastTheViewPastesAllOfIt) {
     ASSERT_NO_FATAL_FAILURE(CanvasTo(w, h));
     PaintLayer(0, Painted(0));
     Choose(&TMain::RectSelectBtn);
-    Mouse.Gesture(LayerList, {{10, 20}, {30, 35}});
-    ASSERT_NE(FloatPart, nullptr);
+    Mouse.Gesture(Main->LayerList, {{10, 20}, {30, 35}});
+    ASSERT_NE(Main->FloatPart, nullptr);
     // The grabbed pixel (10, 20) goes to (w - 5, h - 4).
     WinDrag({{10, 20}, {w - 5, h - 4}});
-    ASSERT_EQ(FloatPart, nullptr);
+    ASSERT_EQ(Main->FloatPart, nullptr);
     // The piece's transparent pixels leave the layer's own.
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
         const TColor piece = LayerColour(0, 10 + x - (w - 5), 20 + y - (h - 4));
@@ -356,7 +356,7 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
             }
         }
         ExpectPictureSize(c.picture.width(), c.picture.height());
-        for (int i = 0; i < LayerList->Count(); ++i) {
+        for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
             const auto it = painted.find(&Layer(i));
             EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), it == painted.end()
                                                          ? TPixelRule(Solid(clKeyColor))
@@ -366,10 +366,10 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
         ExpectShown();
         // Every record of a save has the picture's size.
         TMemoryStream stream;
-        LayerList->Document().SaveToStream(stream);
+        Main->Document.Stack().SaveToStream(stream);
         const std::size_t record =
             1 + 54 + std::size_t((c.picture.width() * 3 + 3) / 4 * 4 * c.picture.height());
-        EXPECT_EQ(stream.Bytes().size(), 4 + record * std::size_t(LayerList->Count()));
+        EXPECT_EQ(stream.Bytes().size(), 4 + record * std::size_t(Main->Document.Stack().Count()));
     }
 }
 
@@ -436,10 +436,10 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
         ASSERT_TRUE(WriteFileBytes(Dir.Path("in.ilf"), original));
 
         ASSERT_NO_FATAL_FAILURE(Run({TModalAnswer::Type(Path("in.ilf"))}, &TMain::M_Load));
-        ASSERT_EQ(LayerList->Count(), int(c.records.size()));
-        EXPECT_EQ(LayerList->size(), QSize(StartW, StartH)) << "the window keeps its size";
+        ASSERT_EQ(Main->Document.Stack().Count(), int(c.records.size()));
+        EXPECT_EQ(Main->LayerList->size(), QSize(StartW, StartH)) << "the window keeps its size";
         ExpectPictureSize(c.picture.width(), c.picture.height());
-        for (int i = 0; i < LayerList->Count(); ++i) {
+        for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
             EXPECT_EQ(Layer(i).VisibleByte(), c.records[std::size_t(i)].visible);
             EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), layers[std::size_t(i)].second))
                 << "layer " << i;
@@ -488,11 +488,11 @@ TEST_F(PictureSizeTest, AWindowGrownPastTheMemoryBudgetKeepsTheLayersAndSaysSoOn
         EXPECT_TRUE(user.Messages()[0].startsWith("메모리가 부족하여"))
             << user.Messages()[0].toStdString();
         ExpectPictureSize(StartW, StartH);
-        EXPECT_EQ(LayerList->Document().Frame().ClientRect(), (TRect{0, 0, StartW, StartH}));
+        EXPECT_EQ(Main->Document.Stack().Frame().ClientRect(), (TRect{0, 0, StartW, StartH}));
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
-        const auto composed = ComposedFromScratch(LayerList->Document());
-        const auto screen = ScreenPicture(LayerList);
+        const auto composed = ComposedFromScratch(Main->Document.Stack());
+        const auto screen = ScreenPicture(Main->LayerList);
         EXPECT_TRUE(PixelsAre(*screen, [&composed](int x, int y) {
             return x < StartW && y < StartH ? composed->GetPixel(x, y) : clBlack;
         }));

@@ -50,20 +50,20 @@ protected:
 
     // A fresh picture of PictureW x PictureH at zoom, painted, with no history.
     void Arrange(double zoom) {
-        ASSERT_TRUE(LayerList->Document().Frame().NewPicture(PictureW, PictureH));
-        LayerList->SetZoom(zoom);
-        LayerList->SetScroll({0, 0});
+        ASSERT_TRUE(Main->Document.Stack().Frame().NewPicture(PictureW, PictureH));
+        Main->LayerList->SetZoom(zoom);
+        Main->LayerList->SetScroll({0, 0});
         TCanvas& canvas = Layer().GetCanvas();
         FillArea(canvas, {5, 5, 30, 25}, Ink);
         FillArea(canvas, {12, 8, 18, 14}, Leaf);
         ASSERT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
     }
 
-    static TImageLayer& Layer(int index = 0) { return *LayerList->GetLayer(index); }
+    static TImageLayer& Layer(int index = 0) { return *Main->Document.Stack().GetLayer(index); }
 
     static QPoint Centre(int x, int y) {
-        const double zoom = LayerList->Zoom();
-        return LayerList->PictureOrigin() +
+        const double zoom = Main->LayerList->Zoom();
+        return Main->LayerList->PictureOrigin() +
                QPoint(int(std::floor((x + 0.5) * zoom)), int(std::floor((y + 0.5) * zoom)));
     }
 
@@ -76,14 +76,14 @@ protected:
     void Lift(bool cut) {
         SetCut(cut);
         Choose(&TMain::RectSelectBtn);
-        Mouse.Gesture(LayerList,
+        Mouse.Gesture(Main->LayerList,
                       {Centre(Lifted.Left, Lifted.Top), Centre(Lifted.Right, Lifted.Bottom)});
-        ASSERT_NE(FloatPart, nullptr);
-        ASSERT_EQ(FloatPart->Piece().Position(), (TPoint{Lifted.Left, Lifted.Top}));
+        ASSERT_NE(Main->FloatPart, nullptr);
+        ASSERT_EQ(Main->FloatPart->Piece().Position(), (TPoint{Lifted.Left, Lifted.Top}));
     }
 
-    static bool CanUndo() { return LayerList->Document().CanUndo(); }
-    static bool CanRedo() { return LayerList->Document().CanRedo(); }
+    static bool CanUndo() { return Main->Document.Stack().CanUndo(); }
+    static bool CanRedo() { return Main->Document.Stack().CanRedo(); }
 
     // The layer as painted with the piece pasted at (px, py) and, when cut, Lifted emptied.
     static TPixelRule Moved(int px, int py, bool cut) {
@@ -123,16 +123,16 @@ TEST_F(PieceKeysTest, ArrowsMoveThePieceByPicturePixelsAndEnterDropsIt) {
         for (const TCase& k : keys) {
             ListKey(k.Key, k.Modifiers);
             at = {at.X + k.Dx, at.Y + k.Dy};
-            ASSERT_NE(FloatPart, nullptr);
-            EXPECT_EQ(FloatPart->Piece().Position(), at);
-            EXPECT_EQ(FloatPart->pos(), LayerList->ToScreen(at));
+            ASSERT_NE(Main->FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart->Piece().Position(), at);
+            EXPECT_EQ(Main->FloatPart->pos(), Main->LayerList->ToScreen(at));
         }
         EXPECT_EQ(Main->LayerListBox->currentRow(), 0) << "the list kept its row";
         ASSERT_EQ(at, (TPoint{11, 11}));
         EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
 
         ListKey(Qt::Key_Return);
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(at.X, at.Y, true)));
         ListKey(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted)) << "cut and drop were one step";
@@ -148,19 +148,19 @@ TEST_F(PieceKeysTest, EscapePutsALiftedPieceBackWithoutAStep) {
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         ASSERT_NO_FATAL_FAILURE(Arrange(1));
         // An earlier step, which must stay.
-        ASSERT_TRUE(LayerList->Document().RenameLayer(0, "바탕"));
+        ASSERT_TRUE(Main->Document.Stack().RenameLayer(0, "바탕"));
         const TEditorState before = EditorState(*Main);
-        const std::uint64_t state = LayerList->Document().History().StateId();
+        const std::uint64_t state = Main->Document.Stack().History().StateId();
         ASSERT_NO_FATAL_FAILURE(Lift(cut));
         EXPECT_EQ(CanUndo(), true);
         ListKey(Qt::Key_Right, Qt::ShiftModifier);
         ListKey(Qt::Key_Down);
 
         ListKey(Qt::Key_Escape);
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_TRUE(EditorState(*Main) == before);
         EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
-        EXPECT_EQ(LayerList->Document().History().StateId(), state);
+        EXPECT_EQ(Main->Document.Stack().History().StateId(), state);
         EXPECT_FALSE(CanRedo()) << "no cut left to redo";
         EXPECT_FALSE(Main->M_Redo->isEnabled());
         ListKey(Qt::Key_Z, Qt::ControlModifier);
@@ -175,11 +175,11 @@ TEST_F(PieceKeysTest, EscapePutsALiftedPieceBackWithoutAStep) {
 TEST_F(PieceKeysTest, EscapeAfterALaterStepPastesThePixelsBackWhereTheyCameFrom) {
     ASSERT_NO_FATAL_FAILURE(Lift(true));
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
-    ASSERT_EQ(LayerList->Count(), 2);
-    LayerList->SetItemIndex(1);
+    ASSERT_EQ(Main->Document.Stack().Count(), 2);
+    Main->Document.Stack().SetItemIndex(1);
     ListKey(Qt::Key_Left, Qt::ShiftModifier);
     ListKey(Qt::Key_Escape);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Painted));
     EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
     ListKey(Qt::Key_Z, Qt::ControlModifier);
@@ -190,12 +190,12 @@ TEST_F(PieceKeysTest, EscapeAfterALaterStepPastesThePixelsBackWhereTheyCameFrom)
 // A cut larger than the whole history budget is not kept as a step: undoing the lift must
 // not let the pixels go with the piece, but put them back where they came from.
 TEST_F(PieceKeysTest, UndoOfACutTheHistoryCouldNotKeepPutsThePixelsBack) {
-    LayerList->Document().History().SetBudget(16);
+    Main->Document.Stack().History().SetBudget(16);
     ASSERT_NO_FATAL_FAILURE(Lift(true));
     ASSERT_FALSE(CanUndo()) << "the cut was too large to keep";
     ListKey(Qt::Key_Right);
     ListKey(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
 }
 
@@ -203,9 +203,9 @@ TEST_F(PieceKeysTest, EscapeDiscardsAPastedPiece) {
     QGuiApplication::clipboard()->setImage(OpaqueImage(*MakeProbe(8, 6)));
     const TEditorState before = EditorState(*Main);
     ListKey(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_NE(Main->FloatPart, nullptr);
     ListKey(Qt::Key_Escape);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(EditorState(*Main) == before);
     EXPECT_FALSE(CanUndo());
     EXPECT_FALSE(Main->M_Undo->isEnabled());
@@ -216,7 +216,7 @@ TEST_F(PieceKeysTest, DeleteDiscardsThePieceAndKeepsTheCut) {
     ASSERT_NO_FATAL_FAILURE(Lift(true));
     ListKey(Qt::Key_Down, Qt::ShiftModifier);
     ListKey(Qt::Key_Delete);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
     EXPECT_TRUE(Main->M_Undo->isEnabled());
     ListKey(Qt::Key_Z, Qt::ControlModifier);
@@ -232,12 +232,12 @@ TEST_F(PieceKeysTest, SelectAllLiftsTheWholeCurrentLayer) {
         ASSERT_NO_FATAL_FAILURE(Arrange(3));
         SetCut(cut);
         ListKey(Qt::Key_A, Qt::ControlModifier);
-        ASSERT_NE(FloatPart, nullptr);
-        EXPECT_EQ(FloatPart->Piece().Position(), (TPoint{0, 0}));
-        EXPECT_EQ(FloatPart->pos(), LayerList->ToScreen({0, 0}));
-        EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), Painted));
-        EXPECT_EQ(FloatPart->Bitmap().Width(), PictureW);
-        EXPECT_EQ(FloatPart->Bitmap().Height(), PictureH);
+        ASSERT_NE(Main->FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart->Piece().Position(), (TPoint{0, 0}));
+        EXPECT_EQ(Main->FloatPart->pos(), Main->LayerList->ToScreen({0, 0}));
+        EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), Painted));
+        EXPECT_EQ(Main->FloatPart->Bitmap().Width(), PictureW);
+        EXPECT_EQ(Main->FloatPart->Bitmap().Height(), PictureH);
         EXPECT_TRUE(
             PixelsAre(Layer().Bitmap(),
                       cut ? TPixelRule([](int, int) { return clKeyColor; }) : TPixelRule(Painted)));
@@ -260,7 +260,7 @@ TEST_F(PieceKeysTest, SelectAllLiftsTheWholeCurrentLayer) {
 TEST_F(PieceKeysTest, CutPutsThePixelsOnTheClipboard) {
     SetCut(false);
     ListKey(Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), clKeyColor));
     EXPECT_TRUE(CanUndo());
     const QImage image = QGuiApplication::clipboard()->image();
@@ -269,15 +269,15 @@ TEST_F(PieceKeysTest, CutPutsThePixelsOnTheClipboard) {
     EXPECT_EQ(qAlpha(image.pixel(6, 6)), 255);
 
     ListKey(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(FloatPart->Bitmap(), Painted));
-    FloatPart->MoveToPlace({0, 0});
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), Painted));
+    Main->FloatPart->MoveToPlace({0, 0});
     ListKey(Qt::Key_Return);
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
 
     ASSERT_NO_FATAL_FAILURE(Lift(false));
     ListKey(Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted)) << "a copied piece leaves the layer";
     const QImage piece = QGuiApplication::clipboard()->image();
     EXPECT_EQ(piece.size(), QSize(Lifted.Width(), Lifted.Height()));
@@ -292,8 +292,8 @@ TEST_F(PieceKeysTest, KeysInTheRenameEditorLeaveThePiece) {
     ASSERT_EQ(QApplication::focusWidget(), editor);
     for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Delete, Qt::Key_Escape}) {
         QTest::keyClick(editor, key, key == Qt::Key_Down ? Qt::ShiftModifier : Qt::NoModifier);
-        ASSERT_NE(FloatPart, nullptr);
-        EXPECT_EQ(FloatPart->Piece().Position(), (TPoint{Lifted.Left, Lifted.Top}));
+        ASSERT_NE(Main->FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart->Piece().Position(), (TPoint{Lifted.Left, Lifted.Top}));
     }
     EXPECT_FALSE(editor->isVisible()) << "Escape closed the editor";
     EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
@@ -309,7 +309,7 @@ TEST_F(PieceKeysTest, WithoutAPieceTheArrowsMoveInTheList) {
     EXPECT_EQ(Main->LayerListBox->currentRow(), 1);
     ListKey(Qt::Key_Escape);
     ListKey(Qt::Key_Delete);
-    EXPECT_EQ(LayerList->Count(), 3);
+    EXPECT_EQ(Main->Document.Stack().Count(), 3);
 }
 
 } // namespace

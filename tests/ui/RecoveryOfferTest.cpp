@@ -104,7 +104,8 @@ protected:
         ClickRow(1);
         ClickBox(1);
         ImportPiece(12, 9, RGB(40, 50, 200));
-        FloatPart->MoveTo(FloatPart->x() + 25, FloatPart->y() + 15);
+        const TPoint place = Main->Document.Selection()->Position();
+        Main->Document.MoveSelection({place.X + 25, place.Y + 15});
     }
 
     // The work written as the timer writes it, then left behind as a crash leaves it: a file
@@ -181,8 +182,8 @@ TChoose Press(int row, TRecoveryChoice choice) {
 TEST_F(RecoveryOfferTest, RestoresEveryLayerTheVisibilityAndThePieceAsUnsavedWork) {
     MakeWork();
     const TEditorState before = EditorState(*Main);
-    const QPoint piecePlace = FloatPart->pos();
-    const std::vector<TColor> piecePixels = PixelsOf(FloatPart->Bitmap());
+    const QPoint piecePlace = Main->FloatPart->pos();
+    const std::vector<TColor> piecePixels = PixelsOf(Main->FloatPart->Bitmap());
     const QString left = LeaveBehind();
     const QString written =
         QFileInfo(left).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -202,9 +203,9 @@ TEST_F(RecoveryOfferTest, RestoresEveryLayerTheVisibilityAndThePieceAsUnsavedWor
     EXPECT_TRUE(seen.Messages.isEmpty());
 
     EXPECT_EQ(EditorState(*Main), before);
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->pos(), piecePlace);
-    EXPECT_EQ(PixelsOf(FloatPart->Bitmap()), piecePixels);
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->pos(), piecePlace);
+    EXPECT_EQ(PixelsOf(Main->FloatPart->Bitmap()), piecePixels);
     EXPECT_TRUE(Main->HasUnsavedWork());
     EXPECT_EQ(Main->windowTitle(), QStringLiteral("제목 없음* - Tessaro"));
     // The file is now this editor's own: offered to no other.
@@ -219,7 +220,7 @@ TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
     for (const int current : {0, 1}) {
         SCOPED_TRACE(current);
         OpenFreshWindow();
-        ASSERT_TRUE(LayerList->Document().Frame().NewPicture(150, 100));
+        ASSERT_TRUE(Main->Document.Stack().Frame().NewPicture(150, 100));
         DrawRectangle({10, 10}, {60, 40});
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         ClickRow(0);
@@ -242,12 +243,12 @@ TEST_F(RecoveryOfferTest, RestoredPictureKeepsItsFixedSizeAndTheLayersNames) {
         const TStartSeen seen =
             StartFresh([](TRecoveryDialog& list) { QTest::keyClick(&list, Qt::Key_Return); });
         EXPECT_EQ(seen.Lists, 1);
-        TLayerStack& document = LayerList->Document();
+        TLayerStack& document = Main->Document.Stack();
         EXPECT_EQ(EditorState(*Main), before);
         EXPECT_EQ(document.GetLayer(1)->Name(), "하늘 구름");
         EXPECT_TRUE(document.Frame().FixedSize());
         EXPECT_EQ(document.PictureRect(), (TRect{0, 0, 150, 100}));
-        ASSERT_GT(LayerList->width(), 150);
+        ASSERT_GT(Main->LayerList->width(), 150);
         EXPECT_EQ(document.Composite().Picture().BoundsRect(), document.PictureRect());
         EXPECT_FALSE(document.CanUndo());
         EXPECT_TRUE(Main->HasUnsavedWork());
@@ -301,8 +302,8 @@ TEST_F(RecoveryOfferTest, DeclineRemovesTheFileAndLaterKeepsIt) {
 
         EXPECT_EQ(StartFresh(c.Choose).Lists, 1);
         EXPECT_EQ(QFile::exists(left), c.Kept);
-        EXPECT_EQ(LayerList->Count(), 1);
-        EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), clKeyColor));
+        EXPECT_EQ(Main->Document.Stack().Count(), 1);
+        EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
         EXPECT_FALSE(Main->HasUnsavedWork());
         QFile::remove(left);
     }
@@ -334,7 +335,7 @@ TEST_F(RecoveryOfferTest, DamagedFileIsToldOfAndPutAside) {
                                     damaged + QStringLiteral(".damaged"));
     EXPECT_FALSE(QFile::exists(damaged));
     EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".damaged")));
-    EXPECT_EQ(LayerList->Count(), 1);
+    EXPECT_EQ(Main->Document.Stack().Count(), 1);
 
     // Not offered again at the next start.
     seen = StartFresh(nullptr);
@@ -586,9 +587,9 @@ TEST_F(RecoveryOfferTest, TimerWritesOnlyWorkTheFileDoesNotHold) {
     QTest::qWait(100);
     EXPECT_FALSE(QFile::exists(own));
 
-    ASSERT_EQ(LayerList->ItemIndex(), 0);
+    ASSERT_EQ(Main->Document.Stack().ItemIndex(), 0);
     ClickRow(0);
-    ASSERT_EQ(LayerList->ItemIndex(), 1);
+    ASSERT_EQ(Main->Document.Stack().ItemIndex(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }, 60000));
 }
 

@@ -268,7 +268,7 @@ TEST_F(SaveAsTest, TitleShowsTheFileAndMarksUnsavedWork) {
     ASSERT_NO_FATAL_FAILURE(ImportPiece(10, 10, Teal));
     EXPECT_EQ(Main->windowTitle(), "이름.ilf* - Tessaro");
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_EQ(Main->windowTitle(), "이름.ilf - Tessaro");
     ASSERT_NO_FATAL_FAILURE(ImportPiece(10, 10, Teal));
     {

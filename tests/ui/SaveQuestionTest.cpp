@@ -37,14 +37,14 @@ protected:
                  LayerFileBytes(1, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20)))}));
     }
     static bool HoldsOther() {
-        return LayerList->Count() == 1 &&
-               LayerList->GetLayer(0)->Bitmap().GetPixel(5, 5) == Probe(5, 5);
+        return Main->Document.Stack().Count() == 1 &&
+               Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(5, 5) == Probe(5, 5);
     }
 
     // Layer 0 of the layer file name as a stack of the canvas's size reads it.
     TColor SavedPixel(const QString& name, int x, int y) const {
         TLayerStack stack;
-        stack.Frame().Resize(LayerList->width(), LayerList->height());
+        stack.Frame().Resize(Main->LayerList->width(), Main->LayerList->height());
         EXPECT_TRUE(stack.LoadFromFile(Dir.Path(name.toStdString())));
         if (stack.Count() < 1)
             return clInvalid;
@@ -55,7 +55,7 @@ protected:
     void Drop(const QString& name) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(Path(name))});
-        const QPointF at(LayerList->mapTo(Main.get(), QPoint(50, 50)));
+        const QPointF at(Main->LayerList->mapTo(Main.get(), QPoint(50, 50)));
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Main.get(), &enter);
         ASSERT_TRUE(enter.isAccepted());
@@ -85,7 +85,7 @@ TEST_F(SaveQuestionTest, ClosingWithAFloatingPieceAsksAndEachAnswerDoesWhatItSay
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         ASSERT_NO_FATAL_FAILURE(ImportPiece(20, 10, Teal));
-        ASSERT_FALSE(LayerList->Document().Modified()) << "only the piece is unsaved";
+        ASSERT_FALSE(Main->Document.Stack().Modified()) << "only the piece is unsaved";
         std::vector<TModalAnswer> answers = c.answers;
         for (TModalAnswer& answer : answers)
             if (answer.Kind == TModalAnswer::FileName)
@@ -100,14 +100,14 @@ TEST_F(SaveQuestionTest, ClosingWithAFloatingPieceAsksAndEachAnswerDoesWhatItSay
         EXPECT_EQ(QFileInfo::exists(Path("out.ilf")), c.written);
         if (c.written) {
             // The piece was dropped where it floated, then saved.
-            EXPECT_EQ(FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart, nullptr);
             EXPECT_EQ(SavedPixel("out.ilf", 0, 0), Teal);
             EXPECT_EQ(SavedPixel("out.ilf", 19, 9), Teal);
             EXPECT_EQ(SavedPixel("out.ilf", 20, 9), clKeyColor);
             EXPECT_EQ(Bytes("out.ilf"), LayerFileOfNow());
         } else if (!c.closes) {
-            EXPECT_NE(FloatPart, nullptr) << "the piece still floats";
-            EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), clKeyColor));
+            EXPECT_NE(Main->FloatPart, nullptr) << "the piece still floats";
+            EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
         }
         QFile::remove(Path("out.ilf"));
     }
@@ -166,17 +166,17 @@ TEST_F(SaveQuestionTest, LoadingOverAFloatingPieceAsksFirst) {
             EXPECT_EQ(Bytes("first.ilf"), first);
         }
         if (c.loaded) {
-            EXPECT_EQ(FloatPart, nullptr) << "the piece went with the picture";
+            EXPECT_EQ(Main->FloatPart, nullptr) << "the piece went with the picture";
             EXPECT_EQ(Main->FileName(), Path("other.ilf"));
             EXPECT_EQ(Main->windowTitle(), "other.ilf - Tessaro");
             EXPECT_FALSE(Main->HasUnsavedWork());
         } else if (!c.saved) {
-            EXPECT_NE(FloatPart, nullptr);
+            EXPECT_NE(Main->FloatPart, nullptr);
             EXPECT_TRUE(EditorState(*Main) == before);
             EXPECT_EQ(Main->FileName(), Path("first.ilf"));
         } else {
             // Saved and not loaded: the piece is on the layer and the file up to date.
-            EXPECT_EQ(FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart, nullptr);
             EXPECT_FALSE(Main->HasUnsavedWork());
             EXPECT_EQ(Main->FileName(), Path("first.ilf"));
         }
@@ -196,7 +196,7 @@ TEST_F(SaveQuestionTest, LoadIsNotDoneWhenTheSaveItAskedForIsCancelled) {
     ASSERT_EQ(user.Seen().size(), 2u);
     ExpectQuestion(user.Seen()[0]);
     EXPECT_EQ(user.Seen()[1].Window.data(), Main->SaveDlg);
-    EXPECT_NE(FloatPart, nullptr);
+    EXPECT_NE(Main->FloatPart, nullptr);
     EXPECT_TRUE(EditorState(*Main) == before);
     EXPECT_FALSE(HoldsOther());
     EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"other.ilf", "piece.bmp"}));
@@ -235,7 +235,7 @@ TEST_F(SaveQuestionTest, NoQuestionWithoutUnsavedWork) {
         TModalDriver user({TModalAnswer::Type(Path("saved.ilf"))});
         ASSERT_TRUE(user.Run([&] { CtrlS(); }));
     }
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     {
         TModalDriver user({TModalAnswer::Dismiss()});
         EXPECT_TRUE(user.Run([&] { F3(); }));
@@ -285,7 +285,7 @@ TEST_F(SaveQuestionTest, SavingDropsTheFloatingPieceAsOneStep) {
         TModalDriver user({TModalAnswer::Type(Path("a.ilf"))});
         ASSERT_TRUE(user.Run([&] { CtrlS(); }));
     }
-    const std::vector<TColor> drawn = PixelsOf(LayerList->GetLayer(0)->Bitmap());
+    const std::vector<TColor> drawn = PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap());
     ASSERT_NO_FATAL_FAILURE(ImportPiece(20, 10, Teal));
     EXPECT_TRUE(Main->HasUnsavedWork());
     {
@@ -293,20 +293,20 @@ TEST_F(SaveQuestionTest, SavingDropsTheFloatingPieceAsOneStep) {
         EXPECT_TRUE(user.Run([&] { CtrlS(); }));
         EXPECT_TRUE(user.Seen().empty()) << "the current file is written without a dialog";
     }
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_FALSE(Main->HasUnsavedWork());
-    const TBitmap& layer = LayerList->GetLayer(0)->Bitmap();
+    const TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
     EXPECT_EQ(layer.GetPixel(0, 0), Teal);
     EXPECT_EQ(layer.GetPixel(19, 9), Teal);
     EXPECT_EQ(layer.GetPixel(30, 20), Crimson);
     EXPECT_EQ(Bytes("a.ilf"), LayerFileOfNow());
 
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(FloatPart, nullptr);
-    EXPECT_EQ(PixelsOf(LayerList->GetLayer(0)->Bitmap()), drawn);
+    EXPECT_EQ(Main->FloatPart, nullptr);
+    EXPECT_EQ(PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap()), drawn);
     EXPECT_TRUE(Main->HasUnsavedWork());
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PixelsAre(LayerList->GetLayer(0)->Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
 }
 
 } // namespace

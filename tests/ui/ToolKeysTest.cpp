@@ -37,13 +37,13 @@ bool InBox(int x, int y, int left, int top, int right, int bottom) {
 
 class ToolKeysTest : public MainWindowTest {
 protected:
-    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
+    static TImageLayer& Layer(int index) { return *Main->Document.Stack().GetLayer(index); }
 
     // A mouse event on the canvas with the buttons held and the keyboard modifiers given.
     static void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers) {
-        QMouseEvent event(type, at, LayerList->mapToGlobal(at), button, held, modifiers);
-        QApplication::sendEvent(LayerList, &event);
+        QMouseEvent event(type, at, Main->LayerList->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(Main->LayerList, &event);
     }
     // A drag with one button from the first point through the others, released at the last.
     static void Drag(const std::vector<QPoint>& points, Qt::MouseButton button = Qt::LeftButton,
@@ -94,21 +94,21 @@ const TToolKey ToolKeys[] = {
 // Each letter presses its tool's button, from the window and from the focused layer list;
 // the tooltip names the key. The options bar changes with the tool, the canvas never.
 TEST_F(ToolKeysTest, EachToolHasItsLetter) {
-    const QSize canvas = LayerList->size();
+    const QSize canvas = Main->LayerList->size();
     for (bool fromList : {false, true}) {
         for (const TToolKey& tool : ToolKeys) {
             SCOPED_TRACE(tool.tip);
             TSpeedButton* button = Main.get()->*tool.button;
             EXPECT_EQ(button->toolTip(), QString::fromUtf8(tool.tip));
-            ToolType = tool.tool == tkPen ? tkBrush : tkPen;
+            Main->ToolType = tool.tool == tkPen ? tkBrush : tkPen;
             if (fromList)
                 ASSERT_NO_FATAL_FAILURE(ListKey(tool.key));
             else
                 ASSERT_NO_FATAL_FAILURE(Key(tool.key));
-            EXPECT_EQ(ToolType, tool.tool);
+            EXPECT_EQ(Main->ToolType, tool.tool);
             EXPECT_TRUE(button->isChecked());
             QApplication::processEvents();
-            EXPECT_EQ(LayerList->size(), canvas);
+            EXPECT_EQ(Main->LayerList->size(), canvas);
         }
     }
 }
@@ -121,21 +121,21 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
     EXPECT_TRUE(box->isVisibleTo(Main->ToolOptionsBar));
     EXPECT_EQ(box->value(), TToolEngine::BrushWidth);
     EXPECT_EQ(box->maximum(), 128);
-    EXPECT_EQ(LayerList->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(Main->LayerList->cursor().shape(), Qt::BitmapCursor);
     const std::vector<std::pair<Qt::Key, int>> steps = {
         {Qt::Key_BracketRight, 8}, {Qt::Key_BracketRight, 13}, {Qt::Key_BracketLeft, 8},
         {Qt::Key_BracketLeft, 5},  {Qt::Key_BracketLeft, 3},   {Qt::Key_BracketLeft, 2},
         {Qt::Key_BracketLeft, 1},  {Qt::Key_BracketLeft, 1},   {Qt::Key_BracketRight, 2}};
     for (const auto& [key, width] : steps) {
         ASSERT_NO_FATAL_FAILURE(Key(key));
-        EXPECT_EQ(ToolEngine.Options().Width(tkBrush), width);
+        EXPECT_EQ(Main->ToolEngine.Options().Width(tkBrush), width);
         EXPECT_EQ(box->value(), width);
     }
-    EXPECT_EQ(LayerList->cursor().shape(), Qt::CrossCursor) << "below 4 screen pixels";
+    EXPECT_EQ(Main->LayerList->cursor().shape(), Qt::CrossCursor) << "below 4 screen pixels";
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_BracketRight));
     ASSERT_EQ(box->value(), 8);
-    const QCursor outline = LayerList->cursor();
+    const QCursor outline = Main->LayerList->cursor();
     EXPECT_EQ(outline.shape(), Qt::BitmapCursor);
     EXPECT_GE(outline.pixmap().width(), 8);
     EXPECT_EQ(outline.hotSpot(),
@@ -144,7 +144,7 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
     Main->SetColor(Ink);
     Drag({{50, 40}});
     int across = 0;
-    for (int x = 0; x < LayerList->width(); ++x)
+    for (int x = 0; x < Main->LayerList->width(); ++x)
         across += Layer(0).Bitmap().GetPixel(x, 40) == Ink ? 1 : 0;
     EXPECT_EQ(across, 8) << "an 8-pixel dot";
 
@@ -152,14 +152,14 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_P));
     EXPECT_EQ(box->value(), 1);
     EXPECT_EQ(box->maximum(), 64);
-    EXPECT_EQ(LayerList->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Main->LayerList->cursor().shape(), Qt::ArrowCursor);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_E));
     EXPECT_EQ(box->value(), TToolEngine::EraserWidth);
     EXPECT_EQ(box->maximum(), 256);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F));
     EXPECT_FALSE(box->isVisibleTo(Main->ToolOptionsBar)) << "the fill has no width";
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_BracketRight));
-    EXPECT_EQ(ToolEngine.Options().Width(tkEraser), TToolEngine::EraserWidth);
+    EXPECT_EQ(Main->ToolEngine.Options().Width(tkEraser), TToolEngine::EraserWidth);
 }
 
 // X swaps the drawing colour with the second one; the right button draws with the second
@@ -175,11 +175,11 @@ TEST_F(ToolKeysTest, XSwapsTheColoursAndTheRightButtonDrawsWithTheSecond) {
     Main->SetColor(Ink);
     Main->SetSecondColor(Paint);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_X));
-    EXPECT_EQ(CurrentColor, Paint);
+    EXPECT_EQ(Main->CurrentColor, Paint);
     EXPECT_EQ(Main->ColorPanel->Color(), Paint);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Ink);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_X));
-    EXPECT_EQ(CurrentColor, Ink);
+    EXPECT_EQ(Main->CurrentColor, Ink);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Paint);
 
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_P));
@@ -190,20 +190,20 @@ TEST_F(ToolKeysTest, XSwapsTheColoursAndTheRightButtonDrawsWithTheSecond) {
             return y == 20 ? Paint : Ink;
         return clKeyColor;
     });
-    EXPECT_EQ(LayerList->Document().History().Count(), 2u) << "one undo step each";
-    EXPECT_EQ(CurrentColor, Ink);
+    EXPECT_EQ(Main->Document.Stack().History().Count(), 2u) << "one undo step each";
+    EXPECT_EQ(Main->CurrentColor, Ink);
 
     // The selections take no right button: a floating piece stays.
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_S));
     Drag({{10, 10}, {70, 40}}, Qt::RightButton);
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_I));
     Drag({{30, 30}}, Qt::RightButton);
     EXPECT_EQ(Main->SecondColorPanel->Color(), Ink);
-    EXPECT_EQ(CurrentColor, Ink);
+    EXPECT_EQ(Main->CurrentColor, Ink);
     Drag({{30, 20}});
-    EXPECT_EQ(CurrentColor, Paint);
+    EXPECT_EQ(Main->CurrentColor, Paint);
 }
 
 // The bar's style button switches the figures between filled, outlined, and outlined and filled;
@@ -216,13 +216,13 @@ TEST_F(ToolKeysTest, FigureStylesFromTheBarWithEitherButton) {
     ASSERT_TRUE(style->isVisibleTo(Main->ToolOptionsBar));
     EXPECT_EQ(style->toolTip(), TToolOptionsBar::StyleText(fgFilled));
     QTest::mouseClick(style, Qt::LeftButton);
-    EXPECT_EQ(ToolEngine.Options().FigureStyle, fgOutlined);
+    EXPECT_EQ(Main->ToolEngine.Options().FigureStyle, fgOutlined);
     QTest::mouseClick(style, Qt::LeftButton);
-    EXPECT_EQ(ToolEngine.Options().FigureStyle, fgOutlinedFilled);
+    EXPECT_EQ(Main->ToolEngine.Options().FigureStyle, fgOutlinedFilled);
     EXPECT_EQ(style->toolTip(), TToolOptionsBar::StyleText(fgOutlinedFilled));
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_BracketRight));
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_BracketRight));
-    EXPECT_EQ(ToolEngine.Options().Width(tkEllipse), 3);
+    EXPECT_EQ(Main->ToolEngine.Options().Width(tkEllipse), 3);
 
     Drag({{10, 10}, {40, 30}});
     Drag({{60, 10}, {90, 30}}, Qt::RightButton);
@@ -236,7 +236,7 @@ TEST_F(ToolKeysTest, FigureStylesFromTheBarWithEitherButton) {
         return clKeyColor;
     });
     QTest::mouseClick(style, Qt::LeftButton);
-    EXPECT_EQ(ToolEngine.Options().FigureStyle, fgFilled);
+    EXPECT_EQ(Main->ToolEngine.Options().FigureStyle, fgFilled);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_P));
     EXPECT_FALSE(style->isVisibleTo(Main->ToolOptionsBar));
 }
@@ -263,11 +263,11 @@ TEST_F(ToolKeysTest, EyedropperOverAHoleKeepsTheColourAndSaysSo) {
     Main->SetColor(Ink);
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_I));
     Drag({{100, 100}});
-    EXPECT_EQ(CurrentColor, Ink);
+    EXPECT_EQ(Main->CurrentColor, Ink);
     EXPECT_TRUE(Main->NoteLabel->isVisible());
     EXPECT_EQ(Main->NoteLabel->text(), QStringLiteral("이곳에는 색이 없습니다"));
     Drag({{15, 15}});
-    EXPECT_EQ(CurrentColor, Paint);
+    EXPECT_EQ(Main->CurrentColor, Paint);
     EXPECT_FALSE(Main->NoteLabel->isVisible());
 }
 
@@ -281,9 +281,9 @@ TEST_F(ToolKeysTest, KeysLeaveTextFieldsAndDialogsAlone) {
     ASSERT_NE(editor, nullptr);
     for (Qt::Key key : {Qt::Key_P, Qt::Key_X, Qt::Key_BracketRight})
         QTest::keyClick(editor, key);
-    EXPECT_EQ(ToolType, tkBrush);
-    EXPECT_EQ(ToolEngine.Options().Width(tkBrush), TToolEngine::BrushWidth);
-    EXPECT_EQ(CurrentColor, clBlack);
+    EXPECT_EQ(Main->ToolType, tkBrush);
+    EXPECT_EQ(Main->ToolEngine.Options().Width(tkBrush), TToolEngine::BrushWidth);
+    EXPECT_EQ(Main->CurrentColor, clBlack);
     QTest::keyClick(editor, Qt::Key_Escape);
 
     QSpinBox* box = Main->ToolOptionsBar->WidthBox;
@@ -292,12 +292,12 @@ TEST_F(ToolKeysTest, KeysLeaveTextFieldsAndDialogsAlone) {
     box->selectAll();
     for (Qt::Key key : {Qt::Key_E, Qt::Key_4, Qt::Key_0, Qt::Key_BracketLeft})
         QTest::keyClick(QApplication::focusWidget(), key);
-    EXPECT_EQ(ToolType, tkBrush);
-    EXPECT_EQ(ToolEngine.Options().Width(tkBrush), 40) << "the width typed in";
+    EXPECT_EQ(Main->ToolType, tkBrush);
+    EXPECT_EQ(Main->ToolEngine.Options().Width(tkBrush), 40) << "the width typed in";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(box->hasFocus()) << "Return hands the keys back";
     QTest::keyClick(Main.get(), Qt::Key_P);
-    EXPECT_EQ(ToolType, tkPen);
+    EXPECT_EQ(Main->ToolType, tkPen);
 
     bool answered = false;
     QTimer::singleShot(0, [&] {
@@ -311,6 +311,6 @@ TEST_F(ToolKeysTest, KeysLeaveTextFieldsAndDialogsAlone) {
     });
     QTest::mouseClick(Main->ColorPanel, Qt::LeftButton);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(ToolType, tkPen);
+    EXPECT_EQ(Main->ToolType, tkPen);
     EXPECT_EQ(Main->SecondColorPanel->Color(), clWhite);
 }

@@ -33,40 +33,40 @@ TColor Either(bool painted, TColor ink, TColor rest = clKeyColor) {
 
 class ToolsTest : public MainWindowTest {
 protected:
-    void Gesture(const std::vector<QPoint>& points) { Mouse.Gesture(LayerList, points); }
+    void Gesture(const std::vector<QPoint>& points) { Mouse.Gesture(Main->LayerList, points); }
 
-    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
-    static TImageLayer& WorkLayer() { return LayerList->WorkLayer(); }
-    static int W() { return LayerList->width(); }
-    static int H() { return LayerList->height(); }
+    static TImageLayer& Layer(int index) { return *Main->Document.Stack().GetLayer(index); }
+    static TImageLayer& WorkLayer() { return Main->Document.Stack().WorkLayer(); }
+    static int W() { return Main->LayerList->width(); }
+    static int H() { return Main->LayerList->height(); }
 
     static void ExpectLayer(int index, const TPixelRule& expected) {
         EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
     }
 
     static void ExpectIdle() {
-        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(Main->Drawing);
         EXPECT_FALSE(WorkLayer().Visible());
         EXPECT_TRUE(PixelsAre(WorkLayer().Bitmap(), clKeyColor)) << "the work layer";
     }
 
     // Layer 0 full of Paint, with a rectangle selection lifted (and cut out) at rect.
     void LiftPiece(QRect rect) {
-        FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
+        FillArea(Layer(0).GetCanvas(), Main->LayerList->ClientRect(), Paint);
         QTest::mouseClick(Main->AutoCutCheckBox, Qt::LeftButton);
         ASSERT_TRUE(Main->AutoCutCheckBox->isChecked());
         Choose(&TMain::RectSelectBtn);
         Gesture({rect.topLeft(), rect.bottomRight() + QPoint(1, 1)});
-        ASSERT_NE(FloatPart, nullptr);
-        ASSERT_EQ(FloatPart->geometry(), rect);
+        ASSERT_NE(Main->FloatPart, nullptr);
+        ASSERT_EQ(Main->FloatPart->geometry(), rect);
     }
 
     // Makes the current index name no layer, as a deleted top layer leaves it.
     static void LoseCurrentLayer() {
-        LayerList->AddLayer();
-        LayerList->SetItemIndex(1);
-        LayerList->DeleteLayer(1);
-        ASSERT_EQ(LayerList->GetLayer(LayerList->ItemIndex()), nullptr);
+        Main->Document.Stack().AddLayer();
+        Main->Document.Stack().SetItemIndex(1);
+        Main->Document.Stack().DeleteLayer(1);
+        ASSERT_EQ(Main->Document.Stack().GetLayer(Main->Document.Stack().ItemIndex()), nullptr);
     }
 };
 
@@ -87,11 +87,11 @@ TEST_F(ToolsTest, ToolButtonsSelectTheirTool) {
         {&TMain::SpeedButton1, tkPicker}};
     for (const auto& [button, tool] : buttons) {
         Choose(button);
-        EXPECT_EQ(ToolType, tool);
+        EXPECT_EQ(Main->ToolType, tool);
         // A click on the button that is down selects it again.
-        ToolType = 0;
+        Main->ToolType = 0;
         Choose(button);
-        EXPECT_EQ(ToolType, tool);
+        EXPECT_EQ(Main->ToolType, tool);
     }
 }
 
@@ -101,18 +101,18 @@ TEST_F(ToolsTest, EyedropperPicksTheLayersAndFollowsThePointer) {
     FillArea(Layer(0).GetCanvas(), {20, 0, 30, 10}, Paint);
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton1);
-    Mouse.Press(LayerList, {1, 1});
-    EXPECT_EQ(CurrentColor, Ink);
-    Mouse.Move(LayerList, {25, 5});
-    EXPECT_EQ(CurrentColor, Paint);
-    Mouse.Move(LayerList, {5, 1});
-    EXPECT_EQ(CurrentColor, Paint);
-    Mouse.Move(LayerList, {25, 5});
+    Mouse.Press(Main->LayerList, {1, 1});
+    EXPECT_EQ(Main->CurrentColor, Ink);
+    Mouse.Move(Main->LayerList, {25, 5});
+    EXPECT_EQ(Main->CurrentColor, Paint);
+    Mouse.Move(Main->LayerList, {5, 1});
+    EXPECT_EQ(Main->CurrentColor, Paint);
+    Mouse.Move(Main->LayerList, {25, 5});
     // One past the right edge there is no pixel: the colour stays.
-    Mouse.Move(LayerList, {Far, 5});
-    EXPECT_EQ(CurrentColor, Paint);
-    Mouse.Release(LayerList, {Far, 5});
-    EXPECT_EQ(CurrentColor, Paint);
+    Mouse.Move(Main->LayerList, {Far, 5});
+    EXPECT_EQ(Main->CurrentColor, Paint);
+    Mouse.Release(Main->LayerList, {Far, 5});
+    EXPECT_EQ(Main->CurrentColor, Paint);
     EXPECT_EQ(Main->ColorPanel->Color(), Paint);
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 20, 0, 30, 10), Paint); });
     ExpectIdle();
@@ -153,15 +153,15 @@ TEST_F(ToolsTest, SelectionsLiftTheSpannedArea) {
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
+        FillArea(Layer(0).GetCanvas(), Main->LayerList->ClientRect(), Paint);
         Choose(c.tool);
         Gesture(c.gesture());
         const QRect piece = c.piece();
         if (piece.isNull()) {
-            EXPECT_EQ(FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart, nullptr);
         } else {
-            ASSERT_NE(FloatPart, nullptr);
-            EXPECT_EQ(FloatPart->geometry(), piece);
+            ASSERT_NE(Main->FloatPart, nullptr);
+            EXPECT_EQ(Main->FloatPart->geometry(), piece);
         }
         // Without "오리기" the layer keeps its pixels.
         ExpectLayer(0, [](int, int) { return Paint; });
@@ -178,18 +178,18 @@ TEST_F(ToolsTest, CutSelectionLeavesAHoleThatALaterPressDoesNotFill) {
 
     // Right and middle presses start nothing and the piece stays.
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        Mouse.Press(LayerList, {100, 100}, button);
-        EXPECT_FALSE(Drawing);
-        Mouse.Move(LayerList, {120, 120});
-        Mouse.Release(LayerList, {120, 120}, button);
-        EXPECT_NE(FloatPart, nullptr);
+        Mouse.Press(Main->LayerList, {100, 100}, button);
+        EXPECT_FALSE(Main->Drawing);
+        Mouse.Move(Main->LayerList, {120, 120});
+        Mouse.Release(Main->LayerList, {120, 120}, button);
+        EXPECT_NE(Main->FloatPart, nullptr);
     }
 
     // A left press discards the piece without pasting it, though the line click paints
     // nothing.
     Choose(&TMain::SpeedButton5);
     Gesture({{100, 100}});
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     ExpectLayer(0, hole);
     ExpectIdle();
 }
@@ -197,14 +197,14 @@ TEST_F(ToolsTest, CutSelectionLeavesAHoleThatALaterPressDoesNotFill) {
 TEST_F(ToolsTest, AnyReleaseEndsTheGestureAndTheLaterLeftReleaseDoesNothing) {
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton3);
-    Mouse.Press(LayerList, {10, 10});
-    Mouse.Move(LayerList, {30, 30});
-    Mouse.Press(LayerList, {30, 30}, Qt::RightButton);
-    EXPECT_TRUE(Drawing);
-    Mouse.Release(LayerList, {30, 30}, Qt::RightButton);
+    Mouse.Press(Main->LayerList, {10, 10});
+    Mouse.Move(Main->LayerList, {30, 30});
+    Mouse.Press(Main->LayerList, {30, 30}, Qt::RightButton);
+    EXPECT_TRUE(Main->Drawing);
+    Mouse.Release(Main->LayerList, {30, 30}, Qt::RightButton);
     ExpectIdle();
-    Mouse.Move(LayerList, {60, 60});
-    Mouse.Release(LayerList, {60, 60});
+    Mouse.Move(Main->LayerList, {60, 60});
+    Mouse.Release(Main->LayerList, {60, 60});
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 10, 10, 30, 30), Ink); });
     ExpectIdle();
 }
@@ -212,19 +212,19 @@ TEST_F(ToolsTest, AnyReleaseEndsTheGestureAndTheLaterLeftReleaseDoesNothing) {
 TEST_F(ToolsTest, AGrabTakenAwayEndsTheGestureAtTheTopLeftCorner) {
     Main->SetColor(Ink);
     Choose(&TMain::PenBtn);
-    Mouse.Press(LayerList, {30, 40});
-    Mouse.Move(LayerList, {50, 40});
-    LayerList->CancelMouseMode();
+    Mouse.Press(Main->LayerList, {30, 40});
+    Mouse.Move(Main->LayerList, {50, 40});
+    Main->LayerList->CancelMouseMode();
     ExpectLayer(0, [](int x, int y) { return Either(y == 40 && x >= 30 && x <= 49, Ink); });
     ExpectIdle();
 
-    FillArea(Layer(0).GetCanvas(), LayerList->ClientRect(), Paint);
+    FillArea(Layer(0).GetCanvas(), Main->LayerList->ClientRect(), Paint);
     Choose(&TMain::RectSelectBtn);
-    Mouse.Press(LayerList, {30, 40});
-    Mouse.Move(LayerList, {50, 60});
-    LayerList->CancelMouseMode();
-    ASSERT_NE(FloatPart, nullptr);
-    EXPECT_EQ(FloatPart->geometry(), QRect(0, 0, 30, 40));
+    Mouse.Press(Main->LayerList, {30, 40});
+    Mouse.Move(Main->LayerList, {50, 60});
+    Main->LayerList->CancelMouseMode();
+    ASSERT_NE(Main->FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart->geometry(), QRect(0, 0, 30, 40));
     ExpectIdle();
 }
 
@@ -233,8 +233,8 @@ TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get(), 60000));
     Main->SetColor(Ink);
     Choose(&TMain::SpeedButton3);
-    Mouse.Press(LayerList, {30, 40});
-    Mouse.Move(LayerList, {50, 60});
+    Mouse.Press(Main->LayerList, {30, 40});
+    Mouse.Move(Main->LayerList, {50, 60});
 
     QWidget other;
     other.resize(50, 50);
@@ -243,13 +243,13 @@ TEST_F(ToolsTest, AnotherWindowTakingActivationEndsTheGesture) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
     ExpectIdle();
     ExpectLayer(0, [](int x, int y) { return Either(InBox(x, y, 30, 40, 50, 60), Ink); });
-    Mouse.Release(LayerList, {50, 60});
+    Mouse.Release(Main->LayerList, {50, 60});
     ExpectIdle();
 }
 
 TEST_F(ToolsTest, WithoutACurrentLayerNoGestureStarts) {
     ASSERT_NO_FATAL_FAILURE(LiftPiece({10, 20, 30, 30}));
-    const TImagePart* piece = FloatPart;
+    const TImagePart* piece = Main->FloatPart;
     ASSERT_NO_FATAL_FAILURE(LoseCurrentLayer());
     Main->SetColor(Ink);
     const auto hole = [](int x, int y) {
@@ -261,12 +261,12 @@ TEST_F(ToolsTest, WithoutACurrentLayerNoGestureStarts) {
           &TMain::SpeedButton7, &TMain::SpeedButton1}) {
         SCOPED_TRACE((Main.get()->*tool)->text().toStdString());
         Choose(tool);
-        Mouse.Press(LayerList, {100, 100});
-        EXPECT_FALSE(Drawing);
-        Mouse.Move(LayerList, {150, 120});
-        Mouse.Release(LayerList, {150, 120});
-        EXPECT_EQ(FloatPart, piece);
-        EXPECT_EQ(CurrentColor, Ink);
+        Mouse.Press(Main->LayerList, {100, 100});
+        EXPECT_FALSE(Main->Drawing);
+        Mouse.Move(Main->LayerList, {150, 120});
+        Mouse.Release(Main->LayerList, {150, 120});
+        EXPECT_EQ(Main->FloatPart, piece);
+        EXPECT_EQ(Main->CurrentColor, Ink);
         ExpectLayer(0, hole);
         ExpectIdle();
     }
@@ -294,7 +294,7 @@ TEST_F(ToolsTest, ColorPanelChoosesTheDrawingColourThroughTheDialog) {
         ASSERT_TRUE(user.Run([&] { QTest::mouseClick(Main->ColorPanel, Qt::LeftButton); }));
         EXPECT_EQ(user.Seen()[0].Colour, step.opensOn);
         EXPECT_EQ(Main->ColorPanel->Color(), step.panel);
-        EXPECT_EQ(CurrentColor, step.current);
+        EXPECT_EQ(Main->CurrentColor, step.current);
     }
 }
 

@@ -60,7 +60,7 @@ public:
     using MainWindowTest::Mouse;
     using MainWindowTest::WinDrag;
 
-    static TImageLayer& Layer(int index) { return *LayerList->GetLayer(index); }
+    static TImageLayer& Layer(int index) { return *Main->Document.Stack().GetLayer(index); }
 
     // Paints layer index with its own colours, outside the history.
     static void PaintLayer(int index) {
@@ -68,12 +68,12 @@ public:
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, LayerColour(index, x, y));
-        LayerList->Repaint();
+        Main->Document.Stack().Repaint();
     }
 
     // n painted layers with the given row selected, arranged through the panel.
     void Arrange(int layers, int selectedRow) {
-        while (LayerList->Count() < layers)
+        while (Main->Document.Stack().Count() < layers)
             QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         for (int i = 0; i < layers; ++i)
             PaintLayer(i);
@@ -93,13 +93,13 @@ public:
     void PenStroke(QPoint from, QPoint to) {
         Main->SetColor(Ink);
         Choose(&TMain::PenBtn);
-        Mouse.Gesture(LayerList, {from, to});
+        Mouse.Gesture(Main->LayerList, {from, to});
     }
     // A click of the line tool: a line that ends where it starts paints nothing.
     void LineClick(QPoint at) {
         Main->SetColor(Ink);
         Choose(&TMain::SpeedButton5);
-        Mouse.Gesture(LayerList, {at});
+        Mouse.Gesture(Main->LayerList, {at});
     }
 
     // The stack and the panel.
@@ -107,10 +107,10 @@ public:
 
     // What the canvas and the screen show is the stack composed from scratch.
     void ExpectShown() {
-        const auto composed = ComposedFromScratch(LayerList->Document());
-        EXPECT_TRUE(PixelsAre(LayerList->Document().Composite().Picture(), *composed))
+        const auto composed = ComposedFromScratch(Main->Document.Stack());
+        EXPECT_TRUE(PixelsAre(Main->Document.Stack().Composite().Picture(), *composed))
             << "the canvas";
-        EXPECT_TRUE(PixelsAre(*ScreenPicture(LayerList), *composed)) << "the screen";
+        EXPECT_TRUE(PixelsAre(*ScreenPicture(Main->LayerList), *composed)) << "the screen";
     }
 
     QString Path(const char* name) const { return QString::fromStdString(Dir.Path(name)); }
@@ -120,7 +120,7 @@ public:
     }
     static TBytes Layers() {
         TMemoryStream stream;
-        LayerList->Document().SaveToStream(stream);
+        Main->Document.Stack().SaveToStream(stream);
         return stream.Bytes();
     }
 
@@ -206,13 +206,13 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                   [](UndoTest& t) {
                       TModalDriver user({TModalAnswer::Type(t.Path("saved.ilf"))});
                       EXPECT_TRUE(user.Run([&] { t.Main->M_Save->trigger(); }));
-                      EXPECT_FALSE(LayerList->Document().Modified());
+                      EXPECT_FALSE(Main->Document.Stack().Modified());
                   },
                   true, false},
                  {"undone after the save",
                   [](UndoTest& t) {
                       t.CtrlZ();
-                      EXPECT_TRUE(LayerList->Document().Modified());
+                      EXPECT_TRUE(Main->Document.Stack().Modified());
                   },
                   false, true},
                  {"loaded",
@@ -220,7 +220,7 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                       TModalDriver user({TModalAnswer::Press("저장 안 함"),
                                          TModalAnswer::Type(t.Path("saved.ilf"))});
                       EXPECT_TRUE(user.Run([&] { t.Main->M_Load->trigger(); }));
-                      EXPECT_FALSE(LayerList->Document().Modified());
+                      EXPECT_FALSE(Main->Document.Stack().Modified());
                   },
                   false, false},
                  {"a layer added",
@@ -231,15 +231,15 @@ TEST_F(UndoTest, UndoAndRedoAreEnabledByWhatThereIsToUndoAndRedo) {
                   [](UndoTest& t) {
                       t.Cut(false);
                       t.Choose(&TMain::RectSelectBtn);
-                      t.Mouse.Gesture(LayerList, {{20, 20}, {60, 50}});
-                      EXPECT_NE(FloatPart, nullptr);
+                      t.Mouse.Gesture(Main->LayerList, {{20, 20}, {60, 50}});
+                      EXPECT_NE(Main->FloatPart, nullptr);
                   },
                   true, true},
                  {"its undo only takes the piece away",
                   [](UndoTest& t) {
                       t.CtrlZ();
-                      EXPECT_EQ(FloatPart, nullptr);
-                      EXPECT_EQ(LayerList->Count(), 1);
+                      EXPECT_EQ(Main->FloatPart, nullptr);
+                      EXPECT_EQ(Main->Document.Stack().Count(), 1);
                   },
                   false, true},
              });
@@ -259,20 +259,20 @@ TEST_F(UndoTest, UndoKeepsWorkingAfterAddAndInsAreRefusedForMemory) {
     const auto items = [this](bool undo, bool redo) {
         EXPECT_EQ(Main->M_Undo->isEnabled(), undo);
         EXPECT_EQ(Main->M_Redo->isEnabled(), redo);
-        EXPECT_EQ(LayerList->Document().CanUndo(), undo);
-        EXPECT_EQ(LayerList->Document().CanRedo(), redo);
+        EXPECT_EQ(Main->Document.Stack().CanUndo(), undo);
+        EXPECT_EQ(Main->Document.Stack().CanRedo(), redo);
     };
     PenStroke({10, 10}, {40, 10});
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
     refused(Main->AddLayerBtn);
-    EXPECT_EQ(LayerList->Count(), 3);
+    EXPECT_EQ(Main->Document.Stack().Count(), 3);
     items(true, false);
     CtrlZ();
-    EXPECT_EQ(LayerList->Count(), 2);
+    EXPECT_EQ(Main->Document.Stack().Count(), 2);
     items(true, true);
     refused(Main->InsLayerBtn);
-    EXPECT_EQ(LayerList->Count(), 2);
+    EXPECT_EQ(Main->Document.Stack().Count(), 2);
     items(true, true);
 
     const TEditorState before = State();
@@ -298,7 +298,7 @@ TEST_F(UndoTest, ALiftRefusedForMemoryLeavesUndoWorking) {
         {"a rectangle selected",
          [](UndoTest& t) {
              t.Choose(&TMain::RectSelectBtn);
-             t.Mouse.Gesture(LayerList, {{5, 5}, {50, 30}});
+             t.Mouse.Gesture(Main->LayerList, {{5, 5}, {50, 30}});
          }},
         {"select all", [](UndoTest& t) { t.ListKey(Qt::Key_A, Qt::ControlModifier); }},
     };
@@ -312,9 +312,9 @@ TEST_F(UndoTest, ALiftRefusedForMemoryLeavesUndoWorking) {
             EXPECT_TRUE(user.Run([&] { c.lift(*this); }));
             EXPECT_EQ(user.Messages().size(), 1);
         }
-        EXPECT_FALSE(Drawing);
-        EXPECT_EQ(FloatPart, nullptr);
-        EXPECT_TRUE(LayerList->Document().AutoRepaint());
+        EXPECT_FALSE(Main->Drawing);
+        EXPECT_EQ(Main->FloatPart, nullptr);
+        EXPECT_TRUE(Main->Document.Stack().AutoRepaint());
         const TEditorState before = State();
         PenStroke({10, 40}, {40, 40});
         EXPECT_NE(State().Pixels, before.Pixels) << "the pen draws again";
@@ -323,7 +323,7 @@ TEST_F(UndoTest, ALiftRefusedForMemoryLeavesUndoWorking) {
         CtrlZ();
         EXPECT_STATE(State(), before);
         EXPECT_TRUE(Main->M_Redo->isEnabled());
-        EXPECT_TRUE(LayerList->Document().CanUndo()) << "the first stroke is still there";
+        EXPECT_TRUE(Main->Document.Stack().CanUndo()) << "the first stroke is still there";
     }
 }
 
@@ -334,10 +334,10 @@ TEST_F(UndoTest, AnImportedPictureIsUndoneByTakingItAway) {
     const TEditorState drawn = State();
     TModalDriver user({TModalAnswer::Type(QString::fromStdString(dir.Path("p.bmp")))});
     ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_NE(Main->FloatPart, nullptr);
     EXPECT_TRUE(Main->M_Undo->isEnabled());
     CtrlZ();
-    EXPECT_EQ(FloatPart, nullptr);
+    EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_STATE(State(), drawn);
     EXPECT_TRUE(Main->M_Undo->isEnabled()) << "the stroke is still there to undo";
     EXPECT_FALSE(Main->M_Redo->isEnabled());
@@ -357,7 +357,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
         return [button, points](UndoTest& t) {
             t.Main->SetColor(Ink);
             t.Choose(button);
-            t.Mouse.Gesture(LayerList, points);
+            t.Mouse.Gesture(Main->LayerList, points);
         };
     };
     const auto layers = [](int n, int row) { return [n, row](UndoTest& t) { t.Arrange(n, row); }; };
@@ -375,30 +375,30 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
          [](UndoTest& t) {
              t.Cut(true);
              t.Choose(&TMain::RectSelectBtn);
-             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 80}});
-             ASSERT_NE(FloatPart, nullptr);
+             t.Mouse.Gesture(Main->LayerList, {{20, 30}, {90, 80}});
+             ASSERT_NE(Main->FloatPart, nullptr);
              t.LineClick({200, 200});
-             ASSERT_EQ(FloatPart, nullptr);
+             ASSERT_EQ(Main->FloatPart, nullptr);
          }},
         {"the hole of a cut free-form outline, its piece discarded", layers(1, 0),
          [](UndoTest& t) {
              t.Cut(true);
              t.Choose(&TMain::SpeedButton6);
-             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 30}, {60, 90}});
+             t.Mouse.Gesture(Main->LayerList, {{20, 30}, {90, 30}, {60, 90}});
              t.LineClick({200, 200});
-             ASSERT_EQ(FloatPart, nullptr);
+             ASSERT_EQ(Main->FloatPart, nullptr);
          }},
         {"the paste of a piece lifted without cut and dragged",
          [](UndoTest& t) {
              t.Arrange(1, 0);
              t.Cut(false);
              t.Choose(&TMain::RectSelectBtn);
-             t.Mouse.Gesture(LayerList, {{20, 30}, {90, 80}});
-             ASSERT_NE(FloatPart, nullptr);
+             t.Mouse.Gesture(Main->LayerList, {{20, 30}, {90, 80}});
+             ASSERT_NE(Main->FloatPart, nullptr);
          },
          [](UndoTest& t) {
              t.WinDrag({{30, 40}, {80, 70}, {130, 110}});
-             ASSERT_EQ(FloatPart, nullptr);
+             ASSERT_EQ(Main->FloatPart, nullptr);
          }},
         {"Add", layers(2, 1),
          [](UndoTest& t) { QTest::mouseClick(t.Main->AddLayerBtn, Qt::LeftButton); }},
@@ -427,7 +427,7 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
         ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
-        const bool earlier = LayerList->Document().CanUndo();
+        const bool earlier = Main->Document.Stack().CanUndo();
         const TEditorState before = State();
         ASSERT_NO_FATAL_FAILURE(c.act(*this));
         const TEditorState after = State();
@@ -437,23 +437,23 @@ TEST_F(UndoTest, EachUserActionIsOneStepUndoneAndRedoneWithTheShortcuts) {
         ExpectShown();
 
         for (auto redo : {&UndoTest::CtrlY, &UndoTest::CtrlShiftZ}) {
-            int paints = LayerList->PaintCount();
+            int paints = Main->Document.Stack().Composite().PaintCount();
             CtrlZ();
-            EXPECT_EQ(LayerList->PaintCount(), paints + 1) << "undo";
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1) << "undo";
             EXPECT_STATE(State(), before);
             EXPECT_EQ(Main->M_Undo->isEnabled(), earlier);
             EXPECT_TRUE(Main->M_Redo->isEnabled());
             ExpectShown();
 
-            paints = LayerList->PaintCount();
+            paints = Main->Document.Stack().Composite().PaintCount();
             (this->*redo)();
-            EXPECT_EQ(LayerList->PaintCount(), paints + 1) << "redo";
+            EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1) << "redo";
             EXPECT_STATE(State(), after);
             EXPECT_TRUE(Main->M_Undo->isEnabled());
             EXPECT_FALSE(Main->M_Redo->isEnabled());
             ExpectShown();
         }
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(UndoTest, UndoWhileAPieceFloats) {
         return [=](UndoTest& t) {
             t.Cut(cut);
             t.Choose(button);
-            t.Mouse.Gesture(LayerList, points);
+            t.Mouse.Gesture(Main->LayerList, points);
         };
     };
     const auto nothing = [](UndoTest&) {};
@@ -500,11 +500,11 @@ TEST_F(UndoTest, UndoWhileAPieceFloats) {
         ASSERT_NO_FATAL_FAILURE(c.earlier(*this));
         const TEditorState beforeLift = State();
         ASSERT_NO_FATAL_FAILURE(c.lift(*this));
-        ASSERT_NE(FloatPart, nullptr);
+        ASSERT_NE(Main->FloatPart, nullptr);
         const TEditorState lifted = State();
-        QPointer<TImagePart> piece(FloatPart);
+        QPointer<TImagePart> piece(Main->FloatPart);
         CtrlZ();
-        EXPECT_EQ(FloatPart, nullptr);
+        EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_TRUE(piece.isNull() || !piece->isVisible());
         const TEditorState& expected = c.holeFilled ? beforeLift : lifted;
         EXPECT_STATE(State(), expected);
@@ -555,15 +555,15 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         const TEditorState before = State();
         Main->SetColor(Ink);
         Choose(&TMain::SpeedButton3);
-        Mouse.Press(LayerList, {10, 20});
-        Mouse.Move(LayerList, {30, 40});
+        Mouse.Press(Main->LayerList, {10, 20});
+        Mouse.Move(Main->LayerList, {30, 40});
         c.meddle(*this);
-        Mouse.Move(LayerList, {60, 50});
-        Mouse.Release(LayerList, {60, 50});
-        EXPECT_EQ(FloatPart, nullptr);
+        Mouse.Move(Main->LayerList, {60, 50});
+        Mouse.Release(Main->LayerList, {60, 50});
+        EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_EQ(QGuiApplication::clipboard()->image(), clipped);
         EXPECT_EQ(Main->LayerListBox->ItemIndex(), 1);
-        EXPECT_EQ(LayerList->ItemIndex(), 1);
+        EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(Layer(i).VisibleByte(), 1) << "layer " << i;
             EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(),
@@ -610,32 +610,32 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
         }
         Main->SetColor(Ink);
         Choose(&TMain::PenBtn);
-        Mouse.Press(LayerList, {10, 20});
-        Mouse.Move(LayerList, {40, 20});
+        Mouse.Press(Main->LayerList, {10, 20});
+        Mouse.Move(Main->LayerList, {40, 20});
         // The stroke is unsaved work, so the question comes first.
         std::vector<TModalAnswer> answers{TModalAnswer::Press(QStringLiteral("저장 안 함"))};
         if (!c.message.isEmpty())
             answers.push_back(TModalAnswer::Close());
         TModalDriver user(answers);
         EXPECT_TRUE(user.Run([&] { Main->OpenFile(file); }));
-        EXPECT_FALSE(Drawing);
-        EXPECT_FALSE(LayerList->WorkLayer().Visible());
-        Mouse.Move(LayerList, {60, 40});
-        Mouse.Release(LayerList, {60, 40});
+        EXPECT_FALSE(Main->Drawing);
+        EXPECT_FALSE(Main->Document.Stack().WorkLayer().Visible());
+        Mouse.Move(Main->LayerList, {60, 40});
+        Mouse.Release(Main->LayerList, {60, 40});
         ASSERT_FALSE(user.Messages().isEmpty());
         EXPECT_EQ(user.Messages().front(), QStringLiteral("변경된 내용을 저장하시겠습니까?"));
         if (c.message.isEmpty()) {
             EXPECT_EQ(user.Messages().size(), 1);
-            EXPECT_EQ(LayerList->Count(), 1);
+            EXPECT_EQ(Main->Document.Stack().Count(), 1);
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
                 return x < 30 && y < 20 ? Probe(x, y) : clKeyColor;
             }));
-            EXPECT_FALSE(LayerList->Document().CanUndo());
-            EXPECT_FALSE(LayerList->Document().Modified());
+            EXPECT_FALSE(Main->Document.Stack().CanUndo());
+            EXPECT_FALSE(Main->Document.Stack().Modified());
         } else {
             EXPECT_EQ(user.Messages().mid(1), QStringList{file + c.message});
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
-            EXPECT_TRUE(LayerList->Document().Modified());
+            EXPECT_TRUE(Main->Document.Stack().Modified());
             EXPECT_TRUE(Main->M_Undo->isEnabled());
             CtrlZ();
             EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), clKeyColor)) << "the stroke is one step";
@@ -787,7 +787,7 @@ TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
         TTempFolder dir;
         // Names the dialogs' filters show, sharing the typed prefix.
         for (const char* name : {"shape1.ilf", "shape12.ilf", "shape1.bmp", "shape12.bmp"})
-            SaveLayered(QString::fromStdString(dir.Path(name)), LayerList->Document());
+            SaveLayered(QString::fromStdString(dir.Path(name)), Main->Document.Stack());
         Main->OpenDlg->setDirectory(QString::fromStdString(dir.Root()));
         Main->SaveDlg->setDirectory(QString::fromStdString(dir.Root()));
         TModalDriver user({TModalAnswer::Keys(c.typed)});
@@ -802,7 +802,7 @@ TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
         EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
             return y == 10 && x >= 10 && x < 30 ? Ink : clKeyColor;
         }));
-        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(Main->Drawing);
     }
 }
 

@@ -13,7 +13,6 @@ protected:
     // A new window as the next start opens it, with what the last one kept.
     void Restart() {
         Main.reset();
-        ResetMainUnitState();
         Main = std::make_unique<TMain>();
         Main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get(), 60000));
@@ -59,7 +58,7 @@ TEST_F(WindowPlacementTest, EachFileDialogStartsInItsLastFolder) {
         TModalDriver user({TModalAnswer::Type(Path("pictures/piece.bmp"))});
         ASSERT_TRUE(user.Run([&] { Main->M_LoadImage->trigger(); }));
     }
-    ASSERT_NE(FloatPart, nullptr);
+    ASSERT_NE(Main->FloatPart, nullptr);
     {
         TModalDriver user({TModalAnswer::Type(Path("layers/a.ilf"))});
         ASSERT_TRUE(user.Run([&] { CtrlShiftS(); }));

@@ -70,7 +70,7 @@ TEST_F(WindowSizeTest, TheSmallestWindowKeepsEveryControlWholeAndApart) {
                 EXPECT_FALSE(w->geometry().isEmpty());
         }
         EXPECT_EQ(Overlaps(), designOverlaps);
-        EXPECT_GE(LayerList->width(), 1);
-        EXPECT_GE(LayerList->height(), 1);
+        EXPECT_GE(Main->LayerList->width(), 1);
+        EXPECT_GE(Main->LayerList->height(), 1);
     }
 }
