@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +73,7 @@ TMain::TMain(QWidget* parent)
     CreatePictureCommands();
     CreateViewCommands();
     CreatePieceCommands();
+    CreatePalette();
     CreateQuitCommand();
     // The floating piece's keys and Space for panning are the window's before any control's;
     // they take different keys, so one filter asks both.
@@ -79,9 +81,9 @@ TMain::TMain(QWidget* parent)
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
-    // The status bar's fixed height comes on top of the client area's.
-    resize(ClientWidth,
-           ClientHeight + MainMenu->sizeHint().height() + statusBar()->minimumHeight());
+    // The palette strip's and the status bar's fixed heights come on top of the client area's.
+    resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height() +
+                            PaletteBar->sizeHint().height() + statusBar()->minimumHeight());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     RestoreWindowPlacement(*this);
@@ -250,6 +252,7 @@ void TMain::CreateControls() {
 
     ColorDialog = new QColorDialog(this);
     ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+    ColorDialog->setWindowTitle(QStringLiteral("색 선택"));
     OpenDlg = new QFileDialog(this);
     OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);

@@ -3,12 +3,13 @@
 // in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
 // the save question (_File), the Edit menu (_Edit), the floating piece's keys and drop (_Piece),
-// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery) and
-// the picture's size and whole-picture commands (_Picture).
+// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery), the
+// picture's size and whole-picture commands (_Picture) and the palette strip (_Palette).
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
 #include "platform/Bitmap.h"
+#include "platform/Palette.h"
 #include "platform/Types.h"
 #include "tools/ToolKind.h"
 
@@ -32,6 +33,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 class TAnchors;
 class TBevel;
 class TBitmap;
@@ -43,6 +45,7 @@ class TGestureInputFilter;
 class TImageLayerList;
 class TImagePart;
 class TNoteLabel;
+class TPaletteStrip;
 class TRecentFiles;
 class TRecoveryGuard;
 class TSpeedButton;
@@ -187,6 +190,19 @@ public:
     QAction* M_SwapColors = nullptr;
     QAction* M_NarrowerTool = nullptr;
     QAction* M_WiderTool = nullptr;
+    // Below the client area, above the status bar: the palette strip, whose menu button
+    // opens "팔레트" with the palette files and the default palette; "," and "." step the
+    // drawing colour through the palette.
+    QToolBar* PaletteBar = nullptr;
+    TPaletteStrip* PaletteStrip = nullptr;
+    QMenu* M_Palette = nullptr;
+    QAction* M_LoadPalette = nullptr;
+    QAction* M_SavePalette = nullptr;
+    QAction* M_DefaultPalette = nullptr;
+    QAction* M_PrevPaletteColor = nullptr;
+    QAction* M_NextPaletteColor = nullptr;
+    QFileDialog* PaletteOpenDlg = nullptr;
+    QFileDialog* PaletteSaveDlg = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -315,6 +331,25 @@ public:
     void M_WiderToolClick(QObject* Sender);
     // The tool options and the canvas's pointer follow the tool and its width.
     void UpdateToolOptions();
+    // The palette and the recent colours (Tessaro_Main_Palette.cpp), kept in the user's
+    // settings. A left press on a swatch sets the drawing colour, a right one the second
+    // colour; a double-click edits a palette swatch in the colour dialog, and the drawing
+    // colour becomes the edited colour.
+    const TPalette& Palette() const { return FPalette; }
+    void PaletteStripColorClick(QObject* Sender, TMouseButton Button, TColor Color);
+    void PaletteStripEdit(QObject* Sender, int Index);
+    // A GIMP palette file's colours become the palette, its first 28 when it has more; a file
+    // that cannot be read is reported and changes nothing.
+    void M_LoadPaletteClick(QObject* Sender);
+    void M_SavePaletteClick(QObject* Sender);
+    void M_DefaultPaletteClick(QObject* Sender);
+    void M_PrevPaletteColorClick(QObject* Sender);
+    void M_NextPaletteColorClick(QObject* Sender);
+    // Value becomes the newest recent colour (clKeyColor as black, the colour it draws).
+    void UseColor(TColor Value);
+    // After a gesture of tool that changed a layer: a stroke, fill or figure makes the colours
+    // it drew with recent ones, the inside of an outlined and filled figure before its outline.
+    void ColorsDrawn(std::uint8_t Tool, TColor Color, TColor Other);
     void ImageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ImageMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void ImageMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -351,6 +386,10 @@ private:
     bool PanKey(const QKeyEvent& Key);
     // "잘라내기", "모두 선택" and the keys of the floating piece (Tessaro_Main_Piece.cpp).
     void CreatePieceCommands();
+    // The palette strip, its menu, dialogs and keys, with the palette from the settings.
+    void CreatePalette();
+    // The strip shows the palette and the recent colours, and the settings keep them.
+    void PaletteChanged();
     // "끝내기", after every other File item.
     void CreateQuitCommand();
     // A key press on the window while a piece floats: the arrows move it one picture pixel
@@ -412,4 +451,5 @@ private:
     // The piece's view is being told of its own drop: it is let go once control is back in
     // the event loop, as Qt's dispatch may still read it after the handler.
     bool FDroppingFromPiece = false;
+    TPalette FPalette;
 };

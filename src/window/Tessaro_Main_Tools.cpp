@@ -3,6 +3,7 @@
 // its host.
 
 #include "controls/TColorPanel.h"
+#include "controls/TPaletteStrip.h"
 #include "controls/TSpeedButton.h"
 #include "tools/ToolEngine.h"
 #include "views/BrushCursor.h"
@@ -18,11 +19,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QString HiddenLayerNote = QStringLiteral("숨겨진 레이어에는 그릴 수 없습니다");
 const QString NothingToPickNote = QStringLiteral("이곳에는 색이 없습니다");
+
+// The eyedropper's last pick in the gesture under way, which becomes a recent colour at its end.
+std::optional<TColor> GesturePick;
 
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -62,6 +68,7 @@ public:
         FMain.Document.LiftPolygon(layer.GetCanvas(), points, {box.Left, box.Top}, cut);
     }
     void PickColor(TColor color) override {
+        GesturePick = color;
         if (FMain.GestureButton == mbRight)
             FMain.SetSecondColor(color);
         else
@@ -178,6 +185,7 @@ void TMain::PenBtnClick(QObject* Sender) {
 
 void TMain::SetColor(TColor Value) {
     ColorPanel->SetColor(Value);
+    PaletteStrip->SetMarked(Value);
     CurrentColor = Value == clKeyColor ? clBlack : Value;
 }
 
@@ -218,6 +226,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
         focused && ToolOptionsBar->isAncestorOf(focused))
         focused->clearFocus();
     GestureButton = Button;
+    GesturePick.reset();
     TWindowToolHost host(*this, Shift);
     if (ToolEngine.Press(Document.Stack(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
@@ -237,4 +246,8 @@ void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y
     // Undo while the piece floats also fills the hole its lift cut.
     if (end.NewStep && end.Lifted)
         Document.KeepHole();
+    if (end.NewStep)
+        ColorsDrawn(ToolType, host.Color(), host.OtherColor());
+    if (GesturePick)
+        UseColor(*std::exchange(GesturePick, std::nullopt));
 }

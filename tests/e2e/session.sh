@@ -177,11 +177,11 @@ start_editor() {
 place_main() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
     # No window manager: the window's geometry is its own, the menu bar sits above the 380
-    # pixels high client area, the 20 pixels high status bar below it, and the canvas starts
-    # at (88, 8) of the client area.
+    # pixels high client area, the 35 pixels high palette strip and the 20 pixels high status
+    # bar below it, and the canvas starts at (88, 8) of the client area.
     left=$X
-    top=$((Y + HEIGHT - 380 - 20))
-    menu_y=$((Y + (HEIGHT - 380 - 20) / 2))
+    top=$((Y + HEIGHT - 380 - 35 - 20))
+    menu_y=$((Y + (HEIGHT - 380 - 35 - 20) / 2))
 }
 
 # True once the main window is titled as the pattern $1 says.

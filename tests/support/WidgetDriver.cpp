@@ -8,11 +8,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -52,6 +54,8 @@ QString Described(const TModalAnswer& answer) {
         return "closing a message box";
     case TModalAnswer::PickColour:
         return "choosing a colour in a colour dialog";
+    case TModalAnswer::PasteColour:
+        return "pasting \"" + answer.Name + "\" into a colour dialog";
     case TModalAnswer::Cancel:
         return "cancelling a dialog";
     case TModalAnswer::PressButton:
@@ -75,6 +79,7 @@ bool Fits(QWidget* modal, const TModalAnswer& answer) {
     case TModalAnswer::PressButton:
         return qobject_cast<QMessageBox*>(modal);
     case TModalAnswer::PickColour:
+    case TModalAnswer::PasteColour:
         return qobject_cast<QColorDialog*>(modal);
     case TModalAnswer::Cancel:
     case TModalAnswer::FillIn:
@@ -346,6 +351,26 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
             QTest::keyClicks(field, texts[i]);
         }
         QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        return;
+    }
+    case TModalAnswer::PasteColour: {
+        QLineEdit* html = nullptr;
+        for (QLineEdit* edit : modal->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->text().startsWith(QLatin1Char('#')))
+                html = edit;
+        if (html == nullptr) {
+            FProblems << QStringLiteral("the colour dialog has no #rrggbb field");
+            Shut(modal);
+            return;
+        }
+        html->setFocus();
+        html->selectAll();
+        QTest::keyClick(html, Qt::Key_C, Qt::ControlModifier);
+        FSeen.back().Copied = QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->setText(answer.Name);
+        html->selectAll();
+        QTest::keyClick(html, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(html, Qt::Key_Return);
         return;
     }
     }

@@ -43,11 +43,21 @@ struct TSeenModal {
     QString Offered;           // the name in its file name box
     QString Folder;            // the folder it shows
     TColor Colour = clInvalid; // the colour a colour dialog opened on
+    QString Copied;            // what a paste answer copied from a colour dialog
 };
 
 // The answer to one modal window.
 struct TModalAnswer {
-    enum TKind { FileName, CloseMessage, PickColour, Cancel, PressButton, TypeKeys, FillIn };
+    enum TKind {
+        FileName,
+        CloseMessage,
+        PickColour,
+        Cancel,
+        PressButton,
+        TypeKeys,
+        FillIn,
+        PasteColour
+    };
     TKind Kind;
     QString Name;
     TColor Colour = clInvalid;
@@ -69,6 +79,9 @@ struct TModalAnswer {
     static TModalAnswer Choose(TColor colour, bool accept = true) {
         return {PickColour, {}, colour, accept};
     }
+    // A colour dialog: the text of its HTML field copied with Ctrl+C (Seen().Copied), then
+    // text put on the clipboard and pasted over the field with Ctrl+V, then Return for OK.
+    static TModalAnswer Paste(const QString& text) { return {PasteColour, text}; }
     // Any dialog: cancelled.
     static TModalAnswer Dismiss() { return {Cancel, {}}; }
     // A message box: the button whose text is text, clicked.
