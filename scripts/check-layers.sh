@@ -104,7 +104,8 @@ check_window_globals() {
 check_window_globals
 
 if [ "$failed" -ne 0 ]; then
-    echo "Layer check failed: the lines above include a header their layer may not use." >&2
+    echo "Layer check failed: the lines above include a header their layer may not use, or hold" \
+    "state at unit level in the window." >&2
     exit 1
 fi
 echo "Layer check: platform, document, tools, controls, views and pictures include only what they may, and the window holds no mutable global."

@@ -263,8 +263,8 @@ void TMain::CreateControls() {
     // Replacing an existing file is asked in the dialog, with Qt's own (Korean) question.
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     // Both dialogs list folders such as /proc and /dev without reading what they list. The
-    // provider outlives the dialogs (FormDestroy frees them first), whose file lister may ask
-    // it until it has stopped.
+    // provider outlives every file dialog of the window (FormDestroy frees them first), whose file
+    // lister may ask it until it has stopped.
     FFileIcons = std::make_unique<TFileIconProvider>();
     for (QFileDialog* dialog : {OpenDlg, SaveDlg})
         dialog->setIconProvider(FFileIcons.get());
@@ -400,8 +400,8 @@ void TMain::FormCreate(QObject*) {
 // The views go before the document they show, and the filter that asks the tool engine before
 // the engine: the controls it watches outlive the window's members.
 void TMain::FormDestroy(QObject*) {
-    FreeAndNil(OpenDlg);
-    FreeAndNil(SaveDlg);
+    for (QFileDialog** dialog : {&OpenDlg, &SaveDlg, &PaletteOpenDlg, &PaletteSaveDlg})
+        FreeAndNil(*dialog);
     FreeAndNil(FGestureFilter);
     Document.RemoveListener(*this);
     Document.Stack().Frame().OnGrowRefused = nullptr;

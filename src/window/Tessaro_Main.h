@@ -80,6 +80,9 @@ public:
     // The button that started the gesture under way: the right button draws with the second
     // colour and picks into it.
     TMouseButton GestureButton = mbLeft;
+    // The eyedropper's last pick in the gesture under way, which becomes a recent colour at its
+    // end.
+    std::optional<TColor> GesturePick;
 
     // The layout's components.
     QWidget* ScreenPanel = nullptr;

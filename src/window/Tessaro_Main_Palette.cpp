@@ -55,9 +55,9 @@ std::vector<TColor> ColorsNamed(const QStringList& names) {
     return colors;
 }
 
-QFileDialog* PaletteDialog(QWidget* parent, const QString& title, QFileDialog::AcceptMode mode) {
-    // The file dialogs list folders such as /proc without reading what they list.
-    static TFileIconProvider icons;
+// icons lists folders such as /proc without reading what they list; it outlives the dialog.
+QFileDialog* PaletteDialog(QWidget* parent, const QString& title, QFileDialog::AcceptMode mode,
+                           TFileIconProvider& icons) {
     auto* dialog = new QFileDialog(parent, title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
@@ -111,10 +111,10 @@ void TMain::CreatePalette() {
         addAction(key);
     }
 
-    PaletteOpenDlg =
-        PaletteDialog(this, QStringLiteral("팔레트 불러오기"), QFileDialog::AcceptOpen);
-    PaletteSaveDlg =
-        PaletteDialog(this, QStringLiteral("팔레트 저장하기"), QFileDialog::AcceptSave);
+    PaletteOpenDlg = PaletteDialog(this, QStringLiteral("팔레트 불러오기"), QFileDialog::AcceptOpen,
+                                   *FFileIcons);
+    PaletteSaveDlg = PaletteDialog(this, QStringLiteral("팔레트 저장하기"), QFileDialog::AcceptSave,
+                                   *FFileIcons);
     RememberDialogFolder(*PaletteOpenDlg, QStringLiteral("PaletteOpen"));
     RememberDialogFolder(*PaletteSaveDlg, QStringLiteral("PaletteSave"));
 

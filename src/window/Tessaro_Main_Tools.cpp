@@ -27,9 +27,6 @@ namespace {
 const QString HiddenLayerNote = QStringLiteral("숨겨진 레이어에는 그릴 수 없습니다");
 const QString NothingToPickNote = QStringLiteral("이곳에는 색이 없습니다");
 
-// The eyedropper's last pick in the gesture under way, which becomes a recent colour at its end.
-std::optional<TColor> GesturePick;
-
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
@@ -68,7 +65,7 @@ public:
         FMain.Document.LiftPolygon(layer.GetCanvas(), points, {box.Left, box.Top}, cut);
     }
     void PickColor(TColor color) override {
-        GesturePick = color;
+        FMain.GesturePick = color;
         if (FMain.GestureButton == mbRight)
             FMain.SetSecondColor(color);
         else
