@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "controls/TCheckListBox.h"
+#include "document/LayerStackFile.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
 
@@ -40,9 +41,9 @@ void BM_LoadManyLayers(benchmark::State& state) {
     std::vector<double> unloads;
     for (auto _ : state) {
         many.SetPosition(0);
-        loads.push_back(MicrosecondsOf([&] { document.LoadFromStream(many); }));
+        loads.push_back(MicrosecondsOf([&] { LoadFromStream(document, many); }));
         one.SetPosition(0);
-        unloads.push_back(MicrosecondsOf([&] { document.LoadFromStream(one); }));
+        unloads.push_back(MicrosecondsOf([&] { LoadFromStream(document, one); }));
     }
     if (window->LayerListBox->Count() != 1)
         state.SkipWithError("the layer list is out of step with the stack");

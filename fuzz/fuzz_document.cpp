@@ -14,6 +14,7 @@
 
 #include "FuzzBudget.h"
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 #include "document/StackCompositor.h"
 #include "platform/Errors.h"
 #include "platform/OutOfMemoryFault.h"
@@ -62,7 +63,7 @@ std::unique_ptr<TBitmap> ComposedFromScratch(const TLayerStack& stack) {
 
 std::vector<std::uint8_t> Saved(const TLayerStack& stack) {
     TMemoryStream stream;
-    stack.SaveToStream(stream);
+    SaveToStream(stack, stream);
     return stream.Bytes();
 }
 
@@ -147,7 +148,7 @@ void Stroke(TLayerStack& stack, TReader& in) {
 void Reload(TLayerStack& stack) {
     const std::vector<std::uint8_t> saved = Saved(stack);
     TMemoryStream stream(saved);
-    stack.LoadFromStream(stream);
+    LoadFromStream(stack, stream);
 }
 
 // The size the view last gave the canvas.
@@ -327,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> before = Saved(stack);
     TMemoryStream stream(std::vector<std::uint8_t>(data + 2, data + size));
     try {
-        stack.LoadFromStream(stream);
+        LoadFromStream(stack, stream);
     } catch (const EPlatformError&) {
         if (Saved(stack) != before)
             std::abort();
@@ -348,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLayerStack again;
     again.Frame().Resize(stack.Frame().Width(), stack.Frame().Height());
     TMemoryStream reread(saved);
-    again.LoadFromStream(reread);
+    LoadFromStream(again, reread);
     if (again.Count() != stack.Count() || Saved(again) != saved)
         std::abort();
     return 0;

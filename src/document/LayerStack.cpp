@@ -320,11 +320,6 @@ void TLayerStack::RepaintChanged() {
 
 // ---- Files -------------------------------------------------------------------------------
 
-void TLayerStack::SaveToFile(const std::string& fileName) {
-    SaveLayersToFile(fileName, FLayers);
-    FSavedState = FHistory.StateId();
-}
-
 void TLayerStack::SaveWith(
     const std::function<void(const std::vector<std::unique_ptr<TImageLayer>>& layers, int width,
                              int height)>& write) {
@@ -335,36 +330,14 @@ void TLayerStack::SaveWith(
 void TLayerStack::LoadPicture(TLoadedLayers loaded) {
     const bool fixed = std::exchange(FFrame.FFixed, true);
     try {
-        PutLoaded(std::move(loaded));
+        LoadLayers(std::move(loaded));
     } catch (...) {
         FFrame.FFixed = fixed;
         throw;
     }
 }
 
-void TLayerStack::SaveToStream(TStream& stream) const {
-    SaveLayersToStream(stream, FLayers);
-}
-
-bool TLayerStack::LoadFromFile(const std::string& fileName) {
-    // A fixed size takes the largest record's, however small.
-    std::optional<TLoadedLayers> loaded =
-        LoadLayersFromFile(fileName, FFrame.FixedSize() ? 1 : FFrame.Width(),
-                           FFrame.FixedSize() ? 1 : FFrame.Height());
-    if (!loaded)
-        return false;
-    PutLoaded(std::move(*loaded));
-    return true;
-}
-
-// The whole file is read and turned into layers before the stack is touched, so a damaged
-// file leaves the open picture as it was.
-void TLayerStack::LoadFromStream(TStream& stream) {
-    PutLoaded(LoadLayersFromStream(stream, FFrame.FixedSize() ? 1 : FFrame.Width(),
-                                   FFrame.FixedSize() ? 1 : FFrame.Height()));
-}
-
-void TLayerStack::PutLoaded(TLoadedLayers loaded) {
+void TLayerStack::LoadLayers(TLoadedLayers loaded) {
     // A fixed size that no record gives a size to stays.
     if (FFrame.FixedSize() && loaded.Layers.empty()) {
         loaded.Width = PictureWidth();

@@ -80,22 +80,14 @@ public:
     // without a change notification, are looked at anew.
     void Repaint();
 
-    // The layer file (LayerStackFile.h); file errors are raised.
-    // Writes every layer with its visibility byte; the previous file becomes fileName + "~".
-    void SaveToFile(const std::string& fileName);
-    // The same onto a stream.
-    void SaveToStream(TStream& stream) const;
-    // Replaces the stack by the file's layers once the whole file has been read; ItemIndex
-    // stays while it names a layer, otherwise the top layer becomes current (with no layers
-    // it stays as it was), and the history starts anew. The picture takes the size of the
-    // largest record or the canvas, whichever is larger; smaller records grow to it with
-    // clKeyColor at the right and bottom. With a fixed size the picture takes the largest
-    // record's size alone (and keeps its own when the file holds no layers). False when no
-    // file has that name (or it is a folder); a damaged file raises and leaves the stack as
-    // it was.
-    bool LoadFromFile(const std::string& fileName);
-    // The same from a stream positioned at the layer count.
-    void LoadFromStream(TStream& stream);
+    // ---- Files (LayerStackFile.h reads and writes the layer file) ------------------------
+    // The layers, bottom first.
+    const std::vector<std::unique_ptr<TImageLayer>>& Layers() const { return FLayers; }
+    // Replaces the stack by layers read whole; ItemIndex stays while it names a layer,
+    // otherwise the top layer becomes current (with no layers it stays as it was), and the
+    // history starts anew. With a fixed size and no layers the picture keeps its own size.
+    // When the work layer cannot take their size the stack stays as it was.
+    void LoadLayers(TLoadedLayers loaded);
     // Other layered formats: a picture read whole elsewhere replaces the stack as a load
     // does, its size fixed; when its layers cannot be had the stack stays as it was.
     void LoadPicture(TLoadedLayers loaded);
@@ -231,8 +223,6 @@ private:
     // Composes what the picture gained since it was old and repaints what changed, as
     // automatic repaint says.
     void ShowResize(const TRect& old);
-    // Replaces the layers by a file's (LoadFromStream after the whole file was read).
-    void PutLoaded(TLoadedLayers loaded);
 
     // Gives the work layer and the composite the size width x height without a repaint;
     // raises EOutOfMemory with both as they were.

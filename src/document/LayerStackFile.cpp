@@ -1,5 +1,6 @@
 #include "document/LayerStackFile.h"
 
+#include "document/LayerStack.h"
 #include "platform/FileReplace.h"
 #include "platform/LayerFile.h"
 #include "platform/Stream.h"
@@ -40,4 +41,40 @@ std::optional<TLoadedLayers> LoadLayersFromFile(const std::string& fileName, int
         return std::nullopt;
     TFileStream stream(fileName, fmOpenRead);
     return LoadLayersFromStream(stream, width, height);
+}
+
+namespace {
+
+// The size a load asks the records for: a fixed size takes the largest record's, however
+// small; otherwise the picture is never smaller than the canvas.
+int LoadWidth(const TLayerStack& stack) {
+    return stack.Frame().FixedSize() ? 1 : stack.Frame().Width();
+}
+
+int LoadHeight(const TLayerStack& stack) {
+    return stack.Frame().FixedSize() ? 1 : stack.Frame().Height();
+}
+
+} // namespace
+
+void SaveToFile(TLayerStack& stack, const std::string& fileName) {
+    stack.SaveWith(
+        [&fileName](const TLayerList& layers, int, int) { SaveLayersToFile(fileName, layers); });
+}
+
+void SaveToStream(const TLayerStack& stack, TStream& stream) {
+    SaveLayersToStream(stream, stack.Layers());
+}
+
+bool LoadFromFile(TLayerStack& stack, const std::string& fileName) {
+    std::optional<TLoadedLayers> loaded =
+        LoadLayersFromFile(fileName, LoadWidth(stack), LoadHeight(stack));
+    if (!loaded)
+        return false;
+    stack.LoadLayers(std::move(*loaded));
+    return true;
+}
+
+void LoadFromStream(TLayerStack& stack, TStream& stream) {
+    stack.LoadLayers(LoadLayersFromStream(stream, LoadWidth(stack), LoadHeight(stack)));
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A layer stack's layers and the layer file (platform/LayerFile.h): writing a stack's layers
 // with their visibility bytes, and reading a whole file into new layers without touching any
-// stack, so that a damaged file leaves the open picture as it was. The stack (LayerStack.h)
-// puts what was read in place; its SaveToFile, SaveToStream, LoadFromFile and LoadFromStream
-// pass through here. File errors are raised.
+// stack, so that a damaged file leaves the open picture as it was, and a stack's loads and
+// saves of the layer file, which put what was read in place (TLayerStack::LoadLayers). File
+// errors are raised.
 
 #include "document/ImageLayer.h"
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TLayerStack;
 class TStream;
 
 // Layers bottom first, as a stack holds them.
@@ -36,3 +37,17 @@ void SaveLayersToFile(const std::string& fileName, const TLayerList& layers);
 TLoadedLayers LoadLayersFromStream(TStream& stream, int width, int height);
 // The same from a file; nothing when no file has that name (or it is a folder).
 std::optional<TLoadedLayers> LoadLayersFromFile(const std::string& fileName, int width, int height);
+
+// A stack's layers with their visibility bytes into a file, the previous file becoming
+// fileName + "~"; the picture then counts as saved.
+void SaveToFile(TLayerStack& stack, const std::string& fileName);
+// The same onto a stream, which saves nothing.
+void SaveToStream(const TLayerStack& stack, TStream& stream);
+// Replaces the stack by the file's layers once the whole file has been read (see
+// TLayerStack::LoadLayers). The picture takes the size of the largest record or the canvas,
+// whichever is larger; smaller records grow to it with clKeyColor at the right and bottom.
+// With a fixed size the picture takes the largest record's size alone. False when no file
+// has that name (or it is a folder); a damaged file raises and leaves the stack as it was.
+bool LoadFromFile(TLayerStack& stack, const std::string& fileName);
+// The same from a stream positioned at the layer count.
+void LoadFromStream(TLayerStack& stack, TStream& stream);

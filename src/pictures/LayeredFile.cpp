@@ -63,7 +63,7 @@ std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& 
     // Named as OpenRaster, the file is told that it is none rather than read as layers.
     if (IsOpenRasterName(fileName) && FileExists(name))
         throw EInvalidOpenRaster("not an OpenRaster file");
-    if (!stack.LoadFromFile(name))
+    if (!LoadFromFile(stack, name))
         return std::nullopt;
     return TLayeredFormat::LayerFile;
 }
@@ -74,7 +74,7 @@ void SaveLayered(const QString& fileName, TLayerStack& stack, TLayeredFormat for
             WriteOpenRaster(fileName, layers, width, height);
         });
     else
-        stack.SaveToFile(NativeFileName(fileName));
+        SaveToFile(stack, NativeFileName(fileName));
 }
 
 void SaveLayered(const QString& fileName, TLayerStack& stack) {

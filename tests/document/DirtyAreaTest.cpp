@@ -4,6 +4,7 @@
 // opaque layer, over pictures of several tiles.
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 
 #include "Composition.h"
 #include "FileBytes.h"
@@ -130,7 +131,7 @@ TEST_F(DirtyAreaTest, EveryChangeLeavesWhatAFullCompositionGives) {
              TMemoryStream file(LayerFileBytes(
                  2, {LayerRecord(1, PictureBytes(*MakeProbe(30, 20))),
                      LayerRecord(1, PictureBytes(*MakePicture(80, 10, Solid(Olive))))}));
-             Stack.LoadFromStream(file);
+             LoadFromStream(Stack, file);
          },
          1},
         {"every layer deleted, one by one", [&] { Stack.Clear(); }, 2},
@@ -370,7 +371,7 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
                  3, {LayerRecord(1, PictureBytes(*MakeProbe(W, H))),
                      LayerRecord(1, PictureBytes(*small)),
                      LayerRecord(1, PictureBytes(*MakePicture(W, 30, Solid(Olive))))}));
-             Stack.LoadFromStream(file);
+             LoadFromStream(Stack, file);
              for (int i = 0; i < Stack.Count(); ++i) {
                  Layer(i).SetVisible(0);
                  EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)))

@@ -8,6 +8,7 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 #include "platform/Errors.h"
 #include "platform/OutOfMemoryFault.h"
 
@@ -213,7 +214,7 @@ TEST(History, ModifiedFollowsTheSavedStateAndALoadStartsAfresh) {
     const std::string file = folder.Path("a.ilf");
     auto stack = ThreeLayers();
     EXPECT_TRUE(stack->Modified()) << "layers were added since the start";
-    stack->SaveToFile(file);
+    SaveToFile(*stack, file);
     EXPECT_FALSE(stack->Modified());
     Draw(*stack, 1, {0, 0, 4, 4}, clBlack);
     EXPECT_TRUE(stack->Modified());
@@ -227,7 +228,7 @@ TEST(History, ModifiedFollowsTheSavedStateAndALoadStartsAfresh) {
     loaded.Frame().Resize(W, H);
     Draw(loaded, 0, {0, 0, 4, 4}, clWhite);
     ASSERT_TRUE(loaded.CanUndo());
-    ASSERT_TRUE(loaded.LoadFromFile(file));
+    ASSERT_TRUE(LoadFromFile(loaded, file));
     EXPECT_FALSE(loaded.CanUndo());
     EXPECT_FALSE(loaded.Modified());
     EXPECT_EQ(StateOf(loaded).Pixels, StateOf(*stack).Pixels);
@@ -428,7 +429,7 @@ TEST(History, ModifiedHoldsThroughStepsTheBudgetDropsOrRefuses) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto stack = ThreeLayers();
-        const auto save = [&] { stack->SaveToFile(folder.Path("saved.ilf")); };
+        const auto save = [&] { SaveToFile(*stack, folder.Path("saved.ilf")); };
         save();
         stack->History().SetBudget(step + step / 2);
         ASSERT_FALSE(stack->Modified());

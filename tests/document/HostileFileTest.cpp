@@ -7,6 +7,7 @@
 #include "PixelAssert.h"
 #include "TempFolder.h"
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
@@ -90,7 +91,7 @@ TEST(HostileFile, EndsInItsMessageOrPictureWithinItsMemory) {
         std::string error;
         bool loaded = false;
         try {
-            loaded = stack.LoadFromFile(path);
+            loaded = LoadFromFile(stack, path);
         } catch (const EPlatformError& e) {
             error = e.what();
         }

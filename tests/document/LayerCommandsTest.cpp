@@ -3,6 +3,7 @@
 // everything as it was; the pixels a merge and a flatten make, clKeyColor left out.
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 
 #include "Pictures.h"
 #include "platform/Errors.h"
@@ -367,11 +368,11 @@ TEST_F(LayerCommandsTest, NamesLeaveTheLayerFileAsItWas) {
     TMemoryStream unnamed;
     Stack->RenameLayer(1, "");
     Stack->RenameLayer(3, "");
-    Stack->SaveToStream(unnamed);
+    SaveToStream(*Stack, unnamed);
     TMemoryStream named;
     Stack->RenameLayer(0, "바탕");
     Stack->RenameLayer(1, "Sky");
-    Stack->SaveToStream(named);
+    SaveToStream(*Stack, named);
     EXPECT_EQ(named.Bytes(), unnamed.Bytes());
 }
 

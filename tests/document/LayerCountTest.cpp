@@ -2,6 +2,7 @@
 // with the stack as it was; after a load that leaves no layer current, the top layer is.
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 
 #include "ErrorText.h"
 #include "FileBytes.h"
@@ -48,7 +49,7 @@ TEST(LayerCount, StackLoadingACountBelowZeroIsUntouched) {
     TBytes bytes;
     PutU32(bytes, 0xFFFFFFFF);
     ASSERT_TRUE(WriteFileBytes(dir.Path("bad.ilf"), bytes));
-    EXPECT_EQ(ErrorText([&] { stack.LoadFromFile(dir.Path("bad.ilf")); }),
+    EXPECT_EQ(ErrorText([&] { LoadFromFile(stack, dir.Path("bad.ilf")); }),
               "Layer file is not valid");
     EXPECT_EQ(stack.Count(), 2);
     EXPECT_EQ(stack.ItemIndex(), 1);
@@ -85,7 +86,7 @@ TEST(LayerCount, AfterALoadWithoutACurrentLayerTheTopOneIsCurrent) {
         for (int i = 0; i < c.layersInFile; ++i)
             Append(bytes, LayerRecord(1, good));
         ASSERT_TRUE(WriteFileBytes(dir.Path("file.ilf"), bytes));
-        ASSERT_TRUE(stack.LoadFromFile(dir.Path("file.ilf")));
+        ASSERT_TRUE(LoadFromFile(stack, dir.Path("file.ilf")));
         EXPECT_EQ(stack.Count(), c.layersInFile);
         EXPECT_EQ(stack.ItemIndex(), c.indexAfter);
     }

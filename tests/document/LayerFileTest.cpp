@@ -3,6 +3,7 @@
 // handling (pictures/PictureFile.h) is tested with the window (tests/ui/ExportByNameTest).
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 #include "document/StackCompositor.h"
 
 #include "ErrorText.h"
@@ -75,7 +76,7 @@ TEST_F(LayerFileTest, OneVisible3x2LayerIsThe83BytesOfTheLayout) {
     MakeStack(3, 2);
     Layer(0).GetCanvas().SetPixels(0, 0, Teal);
     Layer(0).GetCanvas().SetPixels(2, 1, Olive);
-    Stack->SaveToFile(Path("one.ilf"));
+    SaveToFile(*Stack, Path("one.ilf"));
 
     TBytes expected = LayerFileBytes(1);
     expected.push_back(1);
@@ -100,11 +101,11 @@ TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
     Layer(1).GetCanvas().SetPixels(6, 4, Teal);
     Layer(2).SetVisible(9);
     Layer(2).GetCanvas().SetPixels(0, 0, Olive);
-    Stack->SaveToFile(Path("round.ilf"));
+    SaveToFile(*Stack, Path("round.ilf"));
     const TState saved = State();
 
     MakeStack(7, 5);
-    ASSERT_TRUE(Stack->LoadFromFile(Path("round.ilf")));
+    ASSERT_TRUE(LoadFromFile(*Stack, Path("round.ilf")));
     EXPECT_TRUE(State() == saved);
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
 
@@ -113,7 +114,7 @@ TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
     Append(bytes, ReadFileBytes(Path("round.ilf")));
     TMemoryStream stream(bytes);
     stream.SetPosition(3);
-    Stack->LoadFromStream(stream);
+    LoadFromStream(*Stack, stream);
     EXPECT_TRUE(State() == saved);
     EXPECT_EQ(stream.Remaining(), 0);
 }
@@ -126,7 +127,7 @@ TEST_F(LayerFileTest, CountOfZeroLoadsAnEmptyStackAndKeepsTheIndex) {
         Stack->AddLayer();
         Stack->SetItemIndex(1);
         ASSERT_TRUE(WriteFileBytes(Path("empty.ilf"), LayerFileBytes(count)));
-        EXPECT_TRUE(Stack->LoadFromFile(Path("empty.ilf")));
+        EXPECT_TRUE(LoadFromFile(*Stack, Path("empty.ilf")));
         EXPECT_EQ(Stack->Count(), 0);
         EXPECT_EQ(Stack->ItemIndex(), 1);
         EXPECT_EQ(Stack->GetLayer(Stack->ItemIndex()), nullptr);
@@ -141,17 +142,17 @@ TEST_F(LayerFileTest, VisibilityByteIsKeptAsReadUntilChanged) {
     TBytes file = LayerFileBytes(
         3, {LayerRecord(2, picture), LayerRecord(0, picture), LayerRecord(255, picture)});
     ASSERT_TRUE(WriteFileBytes(Path("in.ilf"), file));
-    ASSERT_TRUE(Stack->LoadFromFile(Path("in.ilf")));
+    ASSERT_TRUE(LoadFromFile(*Stack, Path("in.ilf")));
     ASSERT_EQ(Stack->Count(), 3);
     EXPECT_TRUE(Layer(0).Visible());
     EXPECT_FALSE(Layer(1).Visible());
     EXPECT_TRUE(Layer(2).Visible());
 
-    Stack->SaveToFile(Path("out.ilf"));
+    SaveToFile(*Stack, Path("out.ilf"));
     EXPECT_EQ(ReadFileBytes(Path("out.ilf")), file);
 
     Layer(0).SetVisible(1);
-    Stack->SaveToFile(Path("out.ilf"));
+    SaveToFile(*Stack, Path("out.ilf"));
     file[4] = 1;
     EXPECT_EQ(ReadFileBytes(Path("out.ilf")), file);
 }
@@ -183,7 +184,7 @@ TEST_F(LayerFileTest, PictureTakesTheLargestRecordOrTheCanvas) {
             Append(file, LayerRecord(1, PictureBytes(*MakeProbe(record.width, record.height,
                                                                 record.format))));
         ASSERT_TRUE(WriteFileBytes(Path("fit.ilf"), file));
-        ASSERT_TRUE(Stack->LoadFromFile(Path("fit.ilf")));
+        ASSERT_TRUE(LoadFromFile(*Stack, Path("fit.ilf")));
         EXPECT_EQ(Stack->Frame().ClientRect(), (TRect{0, 0, 4, 3}));
         EXPECT_EQ(Stack->PictureRect(), (TRect{0, 0, c.width, c.height}));
         EXPECT_EQ(Stack->WorkLayer().Bitmap().Width(), c.width);
@@ -215,7 +216,7 @@ TEST_F(LayerFileTest, PalettePictureRecordIsReadAndTheNextRecordFollows) {
     ASSERT_TRUE(WriteFileBytes(
         Path("pal.ilf"), LayerFileBytes(2, {LayerRecord(1, palette), LayerRecord(0, olive)})));
 
-    ASSERT_TRUE(Stack->LoadFromFile(Path("pal.ilf")));
+    ASSERT_TRUE(LoadFromFile(*Stack, Path("pal.ilf")));
     ASSERT_EQ(Stack->Count(), 2);
     const TLegend legend{{'c', RGB(50, 100, 200)}, {'.', clKeyColor}};
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), *PictureFromText({"c.c", //
@@ -233,7 +234,7 @@ TEST_F(LayerFileTest, VisibilityByteAtTheEndReadsAsAnEmptyPicture) {
     file.push_back(0);
     ASSERT_TRUE(WriteFileBytes(Path("short.ilf"), file));
 
-    ASSERT_TRUE(Stack->LoadFromFile(Path("short.ilf")));
+    ASSERT_TRUE(LoadFromFile(*Stack, Path("short.ilf")));
     ASSERT_EQ(Stack->Count(), 2);
     EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Teal));
     EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
@@ -289,7 +290,7 @@ TEST_F(LayerFileTest, DamagedFileIsRefusedAndTheStackIsUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileBytes(Path("bad.ilf"), c.bytes));
-        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(Path("bad.ilf")); }), c.text);
+        EXPECT_EQ(ErrorText([&] { LoadFromFile(*Stack, Path("bad.ilf")); }), c.text);
         EXPECT_TRUE(State() == before);
     }
 }
@@ -305,7 +306,7 @@ TEST_F(LayerFileTest, MissingFileFolderFifoOrDeviceLoadsNothing) {
     for (const std::string& name :
          {Path("folder.ilf"), Path("missing.ilf"), Path("fifo.ilf"), std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(Stack->LoadFromFile(name));
+        EXPECT_FALSE(LoadFromFile(*Stack, name));
         EXPECT_TRUE(State() == before);
     }
 }
@@ -317,7 +318,7 @@ TEST_F(LayerFileTest, EachSaveKeepsThePreviousFileAsBackup) {
     std::vector<TBytes> saved;
     for (const TColor colour : {Teal, Olive, Red}) {
         Layer(0).GetCanvas().SetPixels(1, 0, colour);
-        Stack->SaveToFile(file);
+        SaveToFile(*Stack, file);
         saved.push_back(ReadFileBytes(file));
         if (saved.size() == 1)
             EXPECT_FALSE(std::filesystem::exists(backup));
@@ -359,7 +360,7 @@ TEST_F(LayerFileTest, FailedSaveReportsAndChangesNoFile) {
     const auto before = Dir.Snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorText([&] { Stack->SaveToFile(c.target); }), c.text);
+        EXPECT_EQ(ErrorText([&] { SaveToFile(*Stack, c.target); }), c.text);
         EXPECT_EQ(Dir.Snapshot(), before);
     }
 }
@@ -382,7 +383,7 @@ TEST_F(LayerFileTest, SaveOntoAFullDiskKeepsFileAndBackup) {
     {
         const TFileSizeLimit full(16);
         held = full.Held();
-        layerFileError = ErrorText([&] { Stack->SaveToFile(Path("a.ilf")); });
+        layerFileError = ErrorText([&] { SaveToFile(*Stack, Path("a.ilf")); });
     }
     ASSERT_TRUE(held);
     EXPECT_EQ(layerFileError, "Stream write error");
@@ -528,8 +529,8 @@ TEST_F(LayerFileTest, AFileFromALargerPictureSavesBackByteForByteAndExportsTheCa
     Append(file, LayerRecord(0, PictureBytes(*MakeProbe(9, 7))));
     ASSERT_TRUE(WriteFileBytes(Path("large.ilf"), file));
     MakeStack(4, 3);
-    ASSERT_TRUE(Stack->LoadFromFile(Path("large.ilf")));
-    Stack->SaveToFile(Path("again.ilf"));
+    ASSERT_TRUE(LoadFromFile(*Stack, Path("large.ilf")));
+    SaveToFile(*Stack, Path("again.ilf"));
     EXPECT_EQ(ReadFileBytes(Path("again.ilf")), file);
 
     const TBytes screen = ScreenBmp(*Stack);
@@ -578,7 +579,7 @@ TEST_F(LayerFileTest, AFileOverTheMemoryBudgetIsRefusedAndChangesNothing) {
         // Room for a few canvas-sized layers, not for forty, nor for three 200 wide.
         const TMemoryBudget budget(4 * 20 * 10 * 3 + 1000);
         const std::string path = Path(name);
-        EXPECT_EQ(ErrorText([&] { Stack->LoadFromFile(path); }), "Out of memory");
+        EXPECT_EQ(ErrorText([&] { LoadFromFile(*Stack, path); }), "Out of memory");
         EXPECT_TRUE(State() == before);
     }
 }

@@ -2,6 +2,7 @@
 // checkerboard, the work layer's place and resizing.
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 
 #include "FileBytes.h"
 #include "MemoryBudget.h"
@@ -162,7 +163,7 @@ TEST_F(LayerStackTest, LayersChangeIsToldOnceForWhatAListShows) {
     Stack.AddLayer();
     Stack.AddLayer(); // three layers, current 0
     TMemoryStream threeLayers;
-    Stack.SaveToStream(threeLayers);
+    SaveToStream(Stack, threeLayers);
     std::vector<std::string> heard;
     std::string step;
     Stack.OnLayersChange = [&] { heard.push_back(step); };
@@ -204,7 +205,7 @@ TEST_F(LayerStackTest, LayersChangeIsToldOnceForWhatAListShows) {
         {"a file of three layers loaded over two",
          [&] {
              threeLayers.SetPosition(0);
-             Stack.LoadFromStream(threeLayers);
+             LoadFromStream(Stack, threeLayers);
          },
          true},
     };
@@ -457,7 +458,7 @@ TEST(LayerStackView, AGrowthRefusedAfterALoadIsToldAgain) {
         EXPECT_EQ(refusals, told);
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 40, 30}));
         file.SetPosition(0);
-        stack.LoadFromStream(file);
+        LoadFromStream(stack, file);
         EXPECT_EQ(refusals, told);
     }
 }

@@ -3,6 +3,7 @@
 // picture with their undo steps, refusals and repaints.
 
 #include "document/LayerStack.h"
+#include "document/LayerStackFile.h"
 
 #include "Composition.h"
 #include "MemoryBudget.h"
@@ -345,13 +346,13 @@ TEST(PictureSizeLoad, FixedSizeTakesTheLargestRecord) {
         PaintLayer(*source.GetLayer(0), Probe);
         source.AddLayer();
         TMemoryStream file;
-        source.SaveToStream(file);
+        SaveToStream(source, file);
 
         TLayerStack stack;
         stack.Frame().Resize(4, 4);
         stack.Frame().SetFixedSize(true);
         file.SetPosition(0);
-        stack.LoadFromStream(file);
+        LoadFromStream(stack, file);
         EXPECT_TRUE(stack.Frame().FixedSize());
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, c.recordWidth, c.recordHeight}));
         EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), stack.PictureRect());
@@ -368,7 +369,7 @@ TEST(PictureSizeLoad, FixedSizeTakesTheLargestRecord) {
     const std::int32_t none = 0;
     empty.WriteBuffer(&none, sizeof none);
     empty.SetPosition(0);
-    stack.LoadFromStream(empty);
+    LoadFromStream(stack, empty);
     EXPECT_EQ(stack.Count(), 0);
     EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, 5, 2}));
 }

@@ -4,6 +4,7 @@
 // save question.
 
 #include "WidgetDriver.h"
+#include "document/LayerStackFile.h"
 
 #include "FileBytes.h"
 #include "Pictures.h"
@@ -78,7 +79,7 @@ protected:
     // The bytes a layer file of the stack as it is now holds.
     static TBytes LayerFileOfNow() {
         TMemoryStream stream;
-        Main->Document.Stack().SaveToStream(stream);
+        SaveToStream(Main->Document.Stack(), stream);
         return stream.Bytes();
     }
 

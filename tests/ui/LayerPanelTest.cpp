@@ -1,6 +1,7 @@
 // The layer panel: the list mirrors the stack after every panel action.
 
 #include "WidgetDriver.h"
+#include "document/LayerStackFile.h"
 
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
@@ -254,7 +255,7 @@ TEST_F(LayerPanelTest, ALoadMakesOrRemovesEachRowOnceWithoutPerRowNotifications)
         TMemoryStream stream;
         WriteLayerFile(stream, sources);
         stream.SetPosition(0);
-        Main->Document.Stack().LoadFromStream(stream);
+        LoadFromStream(Main->Document.Stack(), stream);
     };
     constexpr int Layers = 64;
     struct TStep {

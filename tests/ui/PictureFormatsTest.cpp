@@ -3,6 +3,7 @@
 // memory budget, and the screen saved as PNG.
 
 #include "WidgetDriver.h"
+#include "document/LayerStackFile.h"
 
 #include "FileBytes.h"
 #include "MemoryBudget.h"
@@ -287,7 +288,7 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
                                                                          LayerRecord(0, record)})));
     const auto loadLayers = [this](bool refusal) {
         TMemoryStream before;
-        Main->Document.Stack().SaveToStream(before);
+        SaveToStream(Main->Document.Stack(), before);
         // A piece left floating by an earlier row is unsaved work: the load asks first.
         const bool unsaved = Main->HasUnsavedWork();
         std::vector<TModalAnswer> answers;
@@ -307,7 +308,7 @@ TEST_F(PictureFormatsTest, EachLoadFitsItsExactNeedAndIsRefusedOneByteShort) {
         }));
         EXPECT_EQ(user.Messages(), messages);
         TMemoryStream after;
-        Main->Document.Stack().SaveToStream(after);
+        SaveToStream(Main->Document.Stack(), after);
         return after.Bytes() == before.Bytes();
     };
     // One layer 40 x 30, its canvas growing to 60 x 40: rows of 120 bytes become rows of 180.

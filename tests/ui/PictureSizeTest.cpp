@@ -3,6 +3,7 @@
 // whole and the screen export has the canvas's size.
 
 #include "WidgetDriver.h"
+#include "document/LayerStackFile.h"
 
 #include "Composition.h"
 #include "FileBytes.h"
@@ -366,7 +367,7 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
         ExpectShown();
         // Every record of a save has the picture's size.
         TMemoryStream stream;
-        Main->Document.Stack().SaveToStream(stream);
+        SaveToStream(Main->Document.Stack(), stream);
         const std::size_t record =
             1 + 54 + std::size_t((c.picture.width() * 3 + 3) / 4 * 4 * c.picture.height());
         EXPECT_EQ(stream.Bytes().size(), 4 + record * std::size_t(Main->Document.Stack().Count()));

@@ -4,6 +4,7 @@
 // drops the floating piece onto the current layer first, as one step of the history.
 
 #include "FileSession.h"
+#include "document/LayerStackFile.h"
 
 #include "PixelAssert.h"
 #include "document/LayerStack.h"
@@ -45,7 +46,7 @@ protected:
     TColor SavedPixel(const QString& name, int x, int y) const {
         TLayerStack stack;
         stack.Frame().Resize(Main->LayerList->width(), Main->LayerList->height());
-        EXPECT_TRUE(stack.LoadFromFile(Dir.Path(name.toStdString())));
+        EXPECT_TRUE(LoadFromFile(stack, Dir.Path(name.toStdString())));
         if (stack.Count() < 1)
             return clInvalid;
         return stack.GetLayer(0)->Bitmap().GetPixel(x, y);

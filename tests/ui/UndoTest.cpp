@@ -4,6 +4,7 @@
 // file name box's completion list after a dialog.
 
 #include "WidgetDriver.h"
+#include "document/LayerStackFile.h"
 
 #include "Composition.h"
 #include "FileBytes.h"
@@ -120,7 +121,7 @@ public:
     }
     static TBytes Layers() {
         TMemoryStream stream;
-        Main->Document.Stack().SaveToStream(stream);
+        SaveToStream(Main->Document.Stack(), stream);
         return stream.Bytes();
     }
 
