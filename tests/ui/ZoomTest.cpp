@@ -35,6 +35,17 @@ protected:
         Main->Document.Stack().Repaint();
     }
 
+    // A fresh window with an empty 60 x 40 picture at zoom, scrolled to its corner, drawing in
+    // Ink with the tool of button.
+    void OpenInkPicture(double zoom, TSpeedButton* TMain::*button) {
+        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
+        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
+        Main->LayerList->SetZoom(zoom);
+        Main->LayerList->SetScroll({0, 0});
+        Main->SetColor(Ink);
+        Choose(button);
+    }
+
     void Wheel(QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
         QWheelEvent event(at, Main->LayerList->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
                           modifiers, Qt::NoScrollPhase, false);
@@ -246,12 +257,7 @@ TEST_F(ZoomTest, CtrlWheelKeepsThePointUnderThePointer) {
 TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
     for (const double zoom : {3.0, 12.0}) {
         SCOPED_TRACE(zoom);
-        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
-        Main->LayerList->SetZoom(zoom);
-        Main->LayerList->SetScroll({0, 0});
-        Main->SetColor(Ink);
-        Choose(&TMain::SpeedButton3);
+        ASSERT_NO_FATAL_FAILURE(OpenInkPicture(zoom, &TMain::SpeedButton3));
         // From the pixel (2, 3) to (6, 5): the release's pixel is the rectangle's far edge.
         Mouse.Gesture(Main->LayerList, {Centre(2, 3), Centre(4, 4), Centre(6, 5)});
         EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
@@ -283,12 +289,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
 TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
     for (const double zoom : {1.0, 12.0}) {
         SCOPED_TRACE(zoom);
-        ASSERT_NO_FATAL_FAILURE(OpenFreshWindow());
-        ASSERT_TRUE(Document().Frame().NewPicture(60, 40));
-        Main->LayerList->SetZoom(zoom);
-        Main->LayerList->SetScroll({0, 0});
-        Main->SetColor(Ink);
-        Choose(&TMain::PenBtn);
+        ASSERT_NO_FATAL_FAILURE(OpenInkPicture(zoom, &TMain::PenBtn));
         WinPress(Centre(7, 5));
         WinRelease(Centre(7, 5));
         const QPoint corner = Main->LayerList->ToScreen({20, 9});
