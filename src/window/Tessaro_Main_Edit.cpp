@@ -30,7 +30,10 @@ void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
     const TFloatingPiece* piece = Document.Selection();
+    const std::unique_ptr<TBitmap> selected =
+        piece == nullptr ? Document.SelectedPixels() : nullptr;
     const QImage image = piece != nullptr ? KeyedImage(piece->Bitmap())
+                         : selected       ? KeyedImage(*selected)
                                           : OpaqueImage(*FlatPicture(Document.Stack()));
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
