@@ -125,15 +125,26 @@ void TMain::ShowSelectMode(TShiftState Shift) {
 }
 
 bool TMain::SelectionKey(const QKeyEvent& Key) {
+    // Platforms differ in whether a modifier key's own event counts it as held, so its
+    // press counts it and its release does not.
+    Qt::KeyboardModifier own = Qt::NoModifier;
     switch (Key.key()) {
     case Qt::Key_Shift:
+        own = Qt::ShiftModifier;
+        break;
     case Qt::Key_Alt:
+        own = Qt::AltModifier;
+        break;
     case Qt::Key_Control:
-    case Qt::Key_Meta:
-        ShowSelectMode(Key.modifiers());
-        return false;
+        own = Qt::ControlModifier;
+        break;
     default:
         break;
+    }
+    if (own != Qt::NoModifier) {
+        ShowSelectMode(Key.type() == QEvent::KeyPress ? Key.modifiers() | own
+                                                      : Key.modifiers() & ~own);
+        return false;
     }
     if (Key.type() != QEvent::KeyPress || Key.key() != Qt::Key_Delete ||
         (Key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || Document.Mask() == nullptr ||
