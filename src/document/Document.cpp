@@ -236,19 +236,28 @@ void TDocument::ChangeMask(std::unique_ptr<TSelectionMask> mask) {
         mask.reset();
     if (!mask && !FMask)
         return;
-    if (mask && FMask && *mask == *FMask)
+    if (mask && FMask && mask->Bounds() == FMask->Bounds() && *mask == *FMask)
         return;
     SwapMask(mask);
     FStack.AddStep(std::make_unique<TSelectionChange>(
         [this](std::unique_ptr<TSelectionMask>& other) { SwapMask(other); }, std::move(mask)));
 }
 
-void TDocument::Select(const TSelectionMask& shape, TSelectMode mode) {
+// A new selection of the picture's size is taken as it is; anything else is made one.
+void TDocument::Select(TSelectionMask shape, TSelectMode mode) {
     const TRect picture = FStack.PictureRect();
+    if (mode == TSelectMode::Replace || !FMask) {
+        if (mode == TSelectMode::Subtract || mode == TSelectMode::Intersect)
+            return ChangeMask(nullptr);
+        if (shape.Width() == picture.Right && shape.Height() == picture.Bottom)
+            return ChangeMask(std::make_unique<TSelectionMask>(std::move(shape)));
+        auto mask = std::make_unique<TSelectionMask>(picture.Right, picture.Bottom);
+        mask->Combine(shape, TSelectMode::Add);
+        return ChangeMask(std::move(mask));
+    }
     auto mask = std::make_unique<TSelectionMask>(picture.Right, picture.Bottom);
-    if (FMask && mode != TSelectMode::Replace)
-        mask->Combine(*FMask, TSelectMode::Add);
-    mask->Combine(shape, mode == TSelectMode::Replace ? TSelectMode::Add : mode);
+    mask->Combine(*FMask, TSelectMode::Add);
+    mask->Combine(shape, mode);
     ChangeMask(std::move(mask));
 }
 

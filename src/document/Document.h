@@ -115,7 +115,7 @@ public:
     // otherwise.
     TPoint MaskOffset() const;
     // shape (the picture's size) meets the selection by mode.
-    void Select(const TSelectionMask& shape, TSelectMode mode);
+    void Select(TSelectionMask shape, TSelectMode mode);
     // The pixels the wand finds at seed on the current layer or, with visible, on the
     // visible layers composed; nothing without a current layer.
     TSelectionMask WandShape(TPoint seed, const TWandOptions& options, bool visible) const;

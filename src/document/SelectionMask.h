@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,11 +25,25 @@ public:
     TSelectionMask() = default;
     // Nothing selected, width x height (negative sizes count as 0).
     TSelectionMask(int width, int height);
+    TSelectionMask(const TSelectionMask& other);
+    TSelectionMask& operator=(const TSelectionMask& other);
+    TSelectionMask(TSelectionMask&&) noexcept = default;
+    TSelectionMask& operator=(TSelectionMask&&) noexcept = default;
 
     // The pixels of rect, or inside the closed even-odd outline through points (the free-form
     // lift's rule), on a width x height mask.
     static TSelectionMask FromRect(int width, int height, const TRect& rect);
     static TSelectionMask FromPolygon(int width, int height, std::span<const TPoint> points);
+    // A run of pixels of one row: columns From..To-1.
+    struct TRun {
+        int From;
+        int To;
+    };
+    // The runs of each row, top row first (rows past the last given hold none), each run
+    // within the mask and the runs of a row apart and left to right. Large masks are written
+    // by every thread of the shared worker pool.
+    static TSelectionMask FromRuns(int width, int height,
+                                   const std::vector<std::vector<TRun>>& rows);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -48,7 +63,7 @@ public:
     template <typename Visit> void ForEachRun(int y, Visit&& visit) const {
         if (y < FBounds.Top || y >= FBounds.Bottom)
             return;
-        const std::uint8_t* row = FBits.data() + std::size_t(y) * std::size_t(FWidth);
+        const std::uint8_t* row = Row(y);
         int x = FBounds.Left;
         while (x < FBounds.Right) {
             while (x < FBounds.Right && row[x] == 0)
@@ -69,21 +84,23 @@ public:
     TSelectionMask Moved(int dx, int dy) const;
 
     // The bytes the mask holds.
-    std::size_t Bytes() const { return FBits.size(); }
-    bool operator==(const TSelectionMask& other) const {
-        return FWidth == other.FWidth && FHeight == other.FHeight && FBits == other.FBits;
-    }
+    std::size_t Bytes() const { return Size(); }
+    bool operator==(const TSelectionMask& other) const;
 
 private:
-    std::uint8_t* Row(int y) { return FBits.data() + std::size_t(y) * std::size_t(FWidth); }
+    // Pixels not yet written: whoever asks for it writes every byte.
+    struct TUnwritten {};
+    TSelectionMask(int width, int height, TUnwritten);
+    std::size_t Size() const { return std::size_t(FWidth) * std::size_t(FHeight); }
+    std::uint8_t* Row(int y) { return FBits.get() + std::size_t(y) * std::size_t(FWidth); }
     const std::uint8_t* Row(int y) const {
-        return FBits.data() + std::size_t(y) * std::size_t(FWidth);
+        return FBits.get() + std::size_t(y) * std::size_t(FWidth);
     }
     // Finds the bounds anew after a change that may have unselected pixels.
     void FindBounds();
 
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<std::uint8_t> FBits;
+    std::unique_ptr<std::uint8_t[]> FBits;
     TRect FBounds;
 };

@@ -39,7 +39,7 @@ public:
     // its press. Replace lets the rectangle and the free-form tools lift as they always did.
     virtual TSelectMode SelectMode() const { return TSelectMode::Replace; }
     // A selection tool's shape (the picture's size) to meet the document's selection by mode.
-    virtual void Select(const TSelectionMask& /*shape*/, TSelectMode /*mode*/) {}
+    virtual void Select(TSelectionMask /*shape*/, TSelectMode /*mode*/) {}
     // The selected pixels, to which the drawing tools keep; nullptr while nothing is selected.
     virtual const TSelectionMask* Clip() const { return nullptr; }
     // The eyedropper found color in the topmost visible layer that covers the point.

@@ -51,8 +51,8 @@ public:
     bool Shift() const override { return FShift.testFlag(Qt::ShiftModifier); }
     bool Cut() const override { return FMain.AutoCutCheckBox->isChecked(); }
     TSelectMode SelectMode() const override { return TMain::SelectModeOf(FShift); }
-    void Select(const TSelectionMask& shape, TSelectMode mode) override {
-        FMain.Document.Select(shape, mode);
+    void Select(TSelectionMask shape, TSelectMode mode) override {
+        FMain.Document.Select(std::move(shape), mode);
     }
     const TSelectionMask* Clip() const override { return FMain.Document.Mask(); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,8 +28,8 @@ public:
     }
     void PickColor(TColor) override {}
     TSelectMode SelectMode() const override { return Mode; }
-    void Select(const TSelectionMask& shape, TSelectMode mode) override {
-        Shapes.push_back(shape);
+    void Select(TSelectionMask shape, TSelectMode mode) override {
+        Shapes.push_back(std::move(shape));
         Modes.push_back(mode);
     }
     const TSelectionMask* Clip() const override { return Mask ? &*Mask : nullptr; }
