@@ -236,10 +236,13 @@ public:
     void M_QuitClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
+    // Ctrl+C: the floating piece, or without one the selected pixels of the current layer
+    // (the rest of their bounds transparent), or without those the whole picture.
     void M_CopyClick(QObject* Sender);
     void M_PasteClick(QObject* Sender);
-    // Ctrl+X: the floating piece, or without one the whole current layer lifted with cut, to
-    // the clipboard; the canvas keeps the hole, one undo step.
+    // Ctrl+X: the floating piece, or without one the selected pixels of the current layer,
+    // or without those the whole current layer lifted with cut, to the clipboard; the canvas
+    // keeps the hole, one undo step.
     void M_CutClick(QObject* Sender);
     // Ctrl+A: the whole current layer lifted as a rectangle selection of the whole picture
     // lifts it, "오리기" deciding cut or copy.

@@ -24,8 +24,9 @@ void TMain::M_RedoClick(QObject*) {
         Document.Redo();
 }
 
-// The floating piece with its transparent pixels transparent, or without a piece the picture
-// the screen export writes. An empty piece leaves the clipboard as it was.
+// The floating piece with its transparent pixels transparent, or without a piece the selected
+// pixels the same way, or without those the picture the screen export writes. An empty piece
+// leaves the clipboard as it was.
 void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
