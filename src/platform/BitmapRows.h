@@ -1,5 +1,5 @@
 #pragma once
-// TBitmap as a pixel target (PixelRows.h): a run is the rest of the row.
+// TBitmap as a pixel target (PixelRows.h): a run is the rest of the row and the rows below.
 
 #include "platform/Bitmap.h"
 #include "platform/PixelRows.h"
@@ -26,7 +26,8 @@ public:
         return FBpp == 3 ? TStoredFormat::Bgr24 : TStoredFormat::Bgrx32;
     }
     TConstRowRun Read(int x, int y) const {
-        return {FBase + std::size_t(y) * FStride + std::size_t(x) * FBpp, FWidth - x};
+        return {FBase + std::size_t(y) * FStride + std::size_t(x) * FBpp, FWidth - x, FHeight - y,
+                FStride};
     }
     std::uint32_t Load(const std::uint8_t* p) const { return LoadPixel(p); }
 
@@ -60,11 +61,13 @@ public:
         return FBpp == 3 ? TStoredFormat::Bgr24 : TStoredFormat::Bgrx32;
     }
     TRowRun Write(int x, int y) {
-        return {FBitmap.ScanLine(y) + std::size_t(x) * FBpp, FBitmap.Width() - x};
+        return {FBitmap.ScanLine(y) + std::size_t(x) * FBpp, FBitmap.Width() - x,
+                FBitmap.Height() - y, FBitmap.Stride()};
     }
     TConstRowRun Read(int x, int y) const {
         const TBitmap& bitmap = FBitmap;
-        return {bitmap.ScanLine(y) + std::size_t(x) * FBpp, bitmap.Width() - x};
+        return {bitmap.ScanLine(y) + std::size_t(x) * FBpp, bitmap.Width() - x, bitmap.Height() - y,
+                bitmap.Stride()};
     }
     void Store(std::uint8_t* p, std::uint32_t word) const { StorePixel(p, FBpp, word); }
     std::uint32_t Load(const std::uint8_t* p) const { return LoadPixel(p); }
@@ -86,4 +89,23 @@ public:
 private:
     TBitmap& FBitmap;
     int FBpp;
+};
+
+// The same with the pixel size fixed at compile time, for loops that go pixel by pixel.
+template <int FixedBpp> class TFixedBitmapRows : public TBitmapRows {
+public:
+    explicit TFixedBitmapRows(TBitmap& bitmap) : TBitmapRows(bitmap) {}
+
+    class TCursor {
+    public:
+        explicit TCursor(std::uint8_t* row) : FRow(row) {}
+        std::uint32_t Load(int x) const { return LoadPixel(FRow + std::size_t(x) * FixedBpp); }
+        void Store(int x, std::uint32_t word) {
+            StorePixel(FRow + std::size_t(x) * FixedBpp, FixedBpp, word);
+        }
+
+    private:
+        std::uint8_t* FRow;
+    };
+    TCursor Cursor(int y) { return TCursor(Write(0, y).Data); }
 };

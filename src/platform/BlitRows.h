@@ -47,15 +47,22 @@ TRect BlitRows(Target& target, const TBox& dest, const Source& source, const TRe
         if (area.IsEmpty())
             return clipped;
         const TCopyRowFn copyRow = RowCopier(mode, source.Format(), target.Format());
-        for (std::int64_t y = area.Top; y < area.Bottom; ++y)
+        // Runs of the target and the source end at the same rows across a band of rows.
+        for (std::int64_t y = area.Top; y < area.Bottom;) {
+            std::int64_t rows = 0;
             for (std::int64_t x = area.Left; x < area.Right;) {
                 const TRowRun to = target.Write(int(x), int(y));
                 const TConstRowRun run = source.Read(int(x + ox), int(y + oy));
                 const int count =
                     int(std::min<std::int64_t>({to.Count, run.Count, area.Right - x}));
-                copyRow(run.Data, to.Data, std::size_t(count), key, fill);
+                rows = std::min<std::int64_t>({to.Rows, run.Rows, area.Bottom - y});
+                for (std::int64_t r = 0; r < rows; ++r)
+                    copyRow(run.Data + std::size_t(r) * run.Stride,
+                            to.Data + std::size_t(r) * to.Stride, std::size_t(count), key, fill);
                 x += count;
             }
+            y += rows;
+        }
         return clipped;
     }
     // Stretch: map each target column and row to its source column and row once.

@@ -79,6 +79,25 @@ inline const TBitmap* UsablePattern(const TBrush& brush) {
     return pattern && pattern->Width() > 0 && pattern->Height() > 0 ? pattern : nullptr;
 }
 
+// Paints area (inside the target) with word: in each run one row built, then copied down.
+template <class Target> void FillSolid(Target& target, const TRect& area, std::uint32_t word) {
+    const std::size_t bpp = std::size_t(target.Bpp());
+    for (int y = area.Top; y < area.Bottom;) {
+        int rows = 0;
+        for (int x = area.Left; x < area.Right;) {
+            const TRowRun run = target.Write(x, y);
+            const int count = std::min(run.Count, area.Right - x);
+            rows = std::min(run.Rows, area.Bottom - y);
+            FillPixels(target, run.Data, std::size_t(count), word);
+            for (int r = 1; r < rows; ++r)
+                std::memcpy(run.Data + std::size_t(r) * run.Stride, run.Data,
+                            std::size_t(count) * bpp);
+            x += count;
+        }
+        y += rows;
+    }
+}
+
 // Paints area (inside the target) with the brush: one row built, then copied down; a pattern
 // gets one row built in place per pattern row, and those are copied down.
 template <class Target> void FillArea(Target& target, const TBrush& brush, const TRect& area) {
@@ -86,8 +105,7 @@ template <class Target> void FillArea(Target& target, const TBrush& brush, const
         return;
     const TBitmap* pattern = UsablePattern(brush);
     if (!pattern) {
-        FillRun(target, area.Top, area.Left, area.Right, PixelWord(brush.Color()));
-        RepeatRows(target, area, 1);
+        FillSolid(target, area, PixelWord(brush.Color()));
         return;
     }
     const std::size_t bpp = std::size_t(target.Bpp());

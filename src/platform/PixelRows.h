@@ -1,8 +1,8 @@
 #pragma once
 // The pixel-target abstraction the canvas, copy and fill code draw through: a target hands
-// out runs of stored pixels of one row (a run never leaves its piece of storage, so callers
-// loop), and says how a pixel word (PixelWord.h) is stored. TBitmap (BitmapRows.h) and
-// TTileSurface provide it, so each drawing algorithm exists once for both.
+// out runs of stored pixels of a row and the rows below it (a run never leaves its piece of
+// storage, so callers loop), and says how a pixel word (PixelWord.h) is stored. TBitmap
+// (BitmapRows.h) and TTileSurface provide it, so each drawing algorithm exists once for both.
 //
 // A target T provides:
 //   int Width() const, Height() const;  TStoredFormat Format() const;  int Bpp() const;
@@ -15,17 +15,23 @@
 #include "platform/PixelWord.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// Count pixels of one row from Data.
+// Count pixels of a row from Data, and as many in each of the Rows - 1 rows below it, each
+// Stride bytes after the one above.
 struct TRowRun {
     std::uint8_t* Data = nullptr;
     int Count = 0;
+    int Rows = 0;
+    std::size_t Stride = 0;
 };
 struct TConstRowRun {
     const std::uint8_t* Data = nullptr;
     int Count = 0;
+    int Rows = 0;
+    std::size_t Stride = 0;
 };
 
 // How a target stores a pixel: blue, green, red bytes (pf24bit); the same and 0xFF (pf32bit);

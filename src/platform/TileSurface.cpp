@@ -99,12 +99,26 @@ void TTileSurface::SetSize(int width, int height) {
 
 std::unique_ptr<TTileSurface> TTileSurface::Share() const {
     auto snapshot = std::make_unique<TTileSurface>();
-    snapshot->FTiles = FTiles;
-    snapshot->FWidth = FWidth;
-    snapshot->FHeight = FHeight;
-    snapshot->FColumns = FColumns;
-    snapshot->FRows = FRows;
+    snapshot->TakeTiles(*this);
     return snapshot;
+}
+
+void TTileSurface::Assign(const TTileSurface& other) {
+    if (&other != this)
+        TakeTiles(other);
+    Changed(BoundsRect());
+}
+
+void TTileSurface::TakeTiles(const TTileSurface& other) {
+    try {
+        FTiles = other.FTiles;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FColumns = other.FColumns;
+    FRows = other.FRows;
 }
 
 bool TTileSurface::SharesTile(const TTileSurface& other, int column, int row) const {
@@ -138,14 +152,16 @@ TRowRun TTileSurface::Write(int x, int y) {
     const int inTile = x & (TileSide - 1);
     TTile& tile = OwnTile(x / TileSide, y / TileSide);
     return {tile.Row(y & (TileSide - 1)) + std::size_t(inTile) * 4,
-            std::min(TileSide - inTile, FWidth - x)};
+            std::min(TileSide - inTile, FWidth - x),
+            std::min(TileSide - (y & (TileSide - 1)), FHeight - y), TTile::Stride};
 }
 
 TConstRowRun TTileSurface::Read(int x, int y) const {
     const int inTile = x & (TileSide - 1);
     const TTile* tile = TileAt(x / TileSide, y / TileSide);
     return {(tile ? *tile : TTile::Blank()).Row(y & (TileSide - 1)) + std::size_t(inTile) * 4,
-            std::min(TileSide - inTile, FWidth - x)};
+            std::min(TileSide - inTile, FWidth - x),
+            std::min(TileSide - (y & (TileSide - 1)), FHeight - y), TTile::Stride};
 }
 
 TTilePart TTileSurface::Part(int column, int row, const TRect& area) const {

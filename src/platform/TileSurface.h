@@ -58,6 +58,10 @@ public:
     // A surface of the same size holding the same tiles: copies no pixels. It may be read and
     // freed on another thread while this one goes on being written.
     std::unique_ptr<TTileSurface> Share() const;
+    // Takes other's size and tiles, sharing them; notifies once. An operation that runs out
+    // of memory part way keeps the tiles it wrote, so a caller that must lose nothing takes a
+    // snapshot first and assigns it back.
+    void Assign(const TTileSurface& other);
     // Whether both surfaces hold the very same tile at (column, row), blank counting as one.
     bool SharesTile(const TTileSurface& other, int column, int row) const;
     // Tiles written so far, each costing its pixels.
@@ -154,6 +158,8 @@ private:
         return FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)].get();
     }
     TTile& OwnTile(int column, int row);
+    // Shares other's size and tiles; the grid is built before anything changes.
+    void TakeTiles(const TTileSurface& other);
     TTilePart Part(int column, int row, const TRect& area) const;
 
     int FWidth = 0;
