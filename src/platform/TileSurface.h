@@ -89,15 +89,15 @@ public:
     public:
         TCursor(TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
         std::uint32_t Load(int x) {
-            if ((x >> 6) != FReadColumn) {
-                FReadColumn = x >> 6;
+            if (x / TileSide != FReadColumn) {
+                FReadColumn = x / TileSide;
                 FRead = std::as_const(FSurface).Read(FReadColumn * TileSide, FY).Data;
             }
             return LoadPremultiplied(FRead + std::size_t(x & (TileSide - 1)) * 4);
         }
         void Store(int x, std::uint32_t word) {
-            if ((x >> 6) != FWriteColumn) {
-                FWriteColumn = x >> 6;
+            if (x / TileSide != FWriteColumn) {
+                FWriteColumn = x / TileSide;
                 FWrite = FSurface.Write(FWriteColumn * TileSide, FY).Data;
                 if (FReadColumn == FWriteColumn)
                     FRead = FWrite;
@@ -119,8 +119,8 @@ public:
     public:
         TConstCursor(const TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
         std::uint32_t Load(int x) {
-            if ((x >> 6) != FColumn) {
-                FColumn = x >> 6;
+            if (x / TileSide != FColumn) {
+                FColumn = x / TileSide;
                 FRead = FSurface.Read(FColumn * TileSide, FY).Data;
             }
             return LoadPremultiplied(FRead + std::size_t(x & (TileSide - 1)) * 4);
