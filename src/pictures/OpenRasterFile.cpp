@@ -5,6 +5,8 @@
 #include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
 #include "pictures/ZipStreamWriter.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 #include "platform/PictureLimits.h"
 #include "platform/PixelWord.h"
@@ -311,9 +313,9 @@ struct TLayerPng {
 // are not read.
 class TLayerDecoding {
 public:
-    TLayerDecoding(zip_t* zip, const std::vector<const TLayerEntry*>& entries, TLayerList& layers,
-                   std::uint64_t left, std::size_t threads)
-        : FZip(zip), FEntries(entries), FLayers(layers), FLeft(left), FMostWaiting(threads + 1) {}
+    TLayerDecoding(zip_t* zip, const std::vector<const TLayerEntry*>& entries,
+                   TLoadedLayers& picture, std::uint64_t left, std::size_t threads)
+        : FZip(zip), FEntries(entries), FPicture(picture), FLeft(left), FMostWaiting(threads + 1) {}
 
     void Run(TWorkerPool& pool) {
         const std::thread::id reader = std::this_thread::get_id();
@@ -439,8 +441,7 @@ private:
         if (wanted) {
             try {
                 const QImage image = Decode(std::exchange(png.Png, QByteArray()), png.Size);
-                const TLayerEntry& entry = *FEntries[png.Order];
-                PlacePixels(image, entry.X, entry.Y, entry.Opacity, FLayers[png.Order]->Bitmap());
+                FPicture.Layers[png.Order] = MakeLayer(*FEntries[png.Order], image);
             } catch (...) {
                 Fail(png.Order, std::current_exception());
             }
@@ -448,6 +449,20 @@ private:
         png.Png = QByteArray();
         Release(png.Reserved);
         lock.lock();
+    }
+
+    // The layer, made here so that the threads share the filling of large layers too.
+    std::unique_ptr<TImageLayer> MakeLayer(const TLayerEntry& entry, const QImage& image) const {
+        auto pixels = std::make_unique<TBitmap>();
+        pixels->SetPixelFormat(pf24bit);
+        // New pixels take the brush's colour: the layer is made clear in one pass.
+        pixels->Canvas().Brush.SetColor(clKeyColor);
+        pixels->SetSize(FPicture.Width, FPicture.Height);
+        PlacePixels(image, entry.X, entry.Y, entry.Opacity, *pixels);
+        auto layer = std::make_unique<TImageLayer>(std::move(pixels));
+        layer->SetVisible(entry.Visible);
+        layer->SetName(entry.Name.toStdString());
+        return layer;
     }
 
     static QImage Decode(QByteArray png, const QSize& size) {
@@ -473,7 +488,7 @@ private:
 
     zip_t* const FZip;
     const std::vector<const TLayerEntry*>& FEntries;
-    TLayerList& FLayers;
+    TLoadedLayers& FPicture;
     const std::uint64_t FLeft;
     const std::size_t FMostWaiting;
 
@@ -790,8 +805,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     const TStackXml stack =
         ParseStack(ReadEntry(zip.get(), zip_uint64_t(stackIndex), MaxStackBytes));
 
-    // Every layer is allocated before any is decoded; the budget must hold them all and the
-    // decodes beside them.
+    // The budget must hold every layer and the decodes beside them.
     const std::size_t count = std::max<std::size_t>(stack.Layers.size(), 1);
     const std::uint64_t layerBytes =
         LayerBytes(std::uint64_t(stack.Width), std::uint64_t(stack.Height));
@@ -805,19 +819,15 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     picture.Height = stack.Height;
     // stack.xml names the layers top first; a stack holds them bottom first.
     std::vector<const TLayerEntry*> entries;
-    for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry) {
-        auto layer = std::make_unique<TImageLayer>(stack.Width, stack.Height);
-        layer->SetVisible(entry->Visible);
-        layer->SetName(entry->Name.toStdString());
-        picture.Layers.push_back(std::move(layer));
+    for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry)
         entries.push_back(&*entry);
-    }
+    TWorkerPool& pool = TWorkerPool::Shared();
+    picture.Layers.resize(entries.size());
     {
         // Qt's limit on one decoded picture is process-wide, so it is set once for every
         // decode: what the budget leaves, which each layer's declared size was held to.
         const TImageAllocationLimit limit(left);
-        TWorkerPool& pool = TWorkerPool::Shared();
-        TLayerDecoding(zip.get(), entries, picture.Layers, left, pool.Threads()).Run(pool);
+        TLayerDecoding(zip.get(), entries, picture, left, pool.Threads()).Run(pool);
     }
     if (picture.Layers.empty())
         picture.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));

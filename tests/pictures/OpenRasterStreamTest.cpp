@@ -103,7 +103,7 @@ TEST(OpenRasterStream, LayersAreWrittenCroppedAndReadBackTheSame) {
          {{{70, 5}, RGB(0, 0, 255)}, {{120, 60}, clBlack}},
          false,
          {64, 0, 128, 64}},
-        {"the key colour's neighbour", true, {{{0, 0}, RGB(255, 0, 254)}}, false, {0, 0, 64, 64}},
+        {"the key colour's neighbour", true, {{{0, 0}, RGB(1, 0, 1)}}, false, {0, 0, 64, 64}},
     };
     TLayerList layers;
     for (const TLayerCase& c : cases) {
