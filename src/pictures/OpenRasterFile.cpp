@@ -2,8 +2,8 @@
 
 #include "document/StackCompositor.h"
 #include "pictures/ImageAllocationLimit.h"
-#include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PngRows.h"
 #include "pictures/ZipStreamWriter.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -508,16 +507,6 @@ private:
 std::optional<std::size_t> FailingEncode;
 std::optional<std::uint64_t> FailingOutput;
 
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw EWriteError();
-    return bytes;
-}
-
 // The part of a layer that is written: the pixels other than clKeyColor, rounded out to the
 // 64-pixel grid from the picture's top-left and clipped to the picture. An empty layer is
 // written as one transparent pixel at the top-left, the smallest PNG there is.
@@ -592,28 +581,46 @@ std::vector<TCrop> CropsOf(const TLayerList& layers, TWorkerPool& pool) {
     return crops;
 }
 
-// The crop of bitmap as other programs see it: clKeyColor pixels transparent (with the key
-// colour's channels), every other pixel opaque.
-QImage CropImage(const TBitmap& bitmap, const TCrop& crop) {
-    constexpr QRgb key = qRgb(GetRValue(clKeyColor), GetGValue(clKeyColor), GetBValue(clKeyColor));
-    QImage image(crop.Width, crop.Height, QImage::Format_ARGB32);
-    if (image.isNull())
-        throw EOutOfMemory();
-    if (crop.Empty) {
-        image.setPixel(0, 0, qRgba(qRed(key), qGreen(key), qBlue(key), 0));
-        return image;
-    }
+// The crop of bitmap as other programs see it, encoded row by row: clKeyColor pixels
+// transparent (with the key colour's channels), every other pixel opaque.
+QByteArray CropPng(const TBitmap& bitmap, const TCrop& crop) {
+    constexpr std::uint8_t keyRed = GetRValue(clKeyColor);
+    constexpr std::uint8_t keyGreen = GetGValue(clKeyColor);
+    constexpr std::uint8_t keyBlue = GetBValue(clKeyColor);
     const int step = bitmap.BytesPerPixel();
-    for (int y = 0; y < crop.Height; ++y) {
+    return EncodePngRows(crop.Width, crop.Height, [&](int y, std::uint8_t* to) {
+        if (crop.Empty) {
+            to[0] = keyRed;
+            to[1] = keyGreen;
+            to[2] = keyBlue;
+            to[3] = 0;
+            return;
+        }
         const std::uint8_t* from =
             bitmap.ScanLine(crop.Y + y) + std::size_t(crop.X) * std::size_t(step);
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < crop.Width; ++x, from += step) {
-            const QRgb rgb = qRgb(from[2], from[1], from[0]);
-            to[x] = rgb == key ? qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), 0) : rgb;
+        for (int x = 0; x < crop.Width; ++x, from += step, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[2] == keyRed && from[1] == keyGreen && from[0] == keyBlue ? 0 : 0xFF;
         }
-    }
-    return image;
+    });
+}
+
+// A picture, encoded row by row as straight (not premultiplied) ARGB.
+QByteArray ImagePng(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        throw EOutOfMemory();
+    return EncodePngRows(image.width(), image.height(), [&image](int y, std::uint8_t* to) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, to += 4) {
+            to[0] = std::uint8_t(qRed(from[x]));
+            to[1] = std::uint8_t(qGreen(from[x]));
+            to[2] = std::uint8_t(qBlue(from[x]));
+            to[3] = std::uint8_t(qAlpha(from[x]));
+        }
+    });
 }
 
 // The visible layers, bottom to top, with clKeyColor transparent, as an image over flat's
@@ -876,12 +883,12 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
     // The layers' PNGs, then the merged image's, then the thumbnail's.
     const auto encode = [&](std::size_t item) {
         if (item == count)
-            return Png(merged);
+            return ImagePng(merged);
         if (item == count + 1)
-            return Png(thumbnail);
+            return ImagePng(thumbnail);
         if (FailingEncode == item)
             throw EWriteError();
-        return Png(CropImage(std::as_const(*layers[item]).Bitmap(), crops[item]));
+        return CropPng(std::as_const(*layers[item]).Bitmap(), crops[item]);
     };
     ReplaceFile(NativeFileName(fileName), true, [&](TStream& file) {
         std::optional<TFailingStream> failing;

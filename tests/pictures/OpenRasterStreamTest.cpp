@@ -4,6 +4,7 @@
 // for memory rather than refusing what fits one layer at a time.
 
 #include "pictures/OpenRasterFile.h"
+#include "pictures/PictureConvert.h"
 
 #include "FileBytes.h"
 #include "MemoryBudget.h"
@@ -146,6 +147,44 @@ TEST(OpenRasterStream, LayersAreWrittenCroppedAndReadBackTheSame) {
     EXPECT_EQ(QImage::fromData(Entry(path, "mergedimage.png"), "png").size(), QSize(W, H));
 }
 
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+// The concatenated data of a PNG's IDAT chunks: its pixels as deflate compressed them.
+QByteArray ImageData(const QByteArray& png) {
+    QByteArray data;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(png[at + i])); };
+        const quint32 length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (png.mid(at + 4, 4) == "IDAT")
+            data += png.mid(at + 8, qsizetype(length));
+        at += 12 + qsizetype(length);
+    }
+    return data;
+}
+
+// A layer's pixels are compressed exactly as Qt's PNG writer compresses them, at the same
+// level with the same filters.
+TEST(OpenRasterStream, LayersAreCompressedAsQtsWriterDoes) {
+    TLayerList layers;
+    auto& layer = *layers.emplace_back(std::make_unique<TImageLayer>(W, H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if ((x / 7 + y / 5) % 3 != 0)
+                Draw(layer, x, y, Pattern(x * 3, y));
+    const TTempFolder dir;
+    const QString path = QString::fromStdString(dir.Path("level.ora"));
+    WriteOpenRaster(path, layers, W, H);
+    const QByteArray ours = ImageData(Entry(path, "data/layer0.png"));
+    ASSERT_FALSE(ours.isEmpty());
+    EXPECT_EQ(ours, ImageData(Png(KeyedImage(layer.Bitmap()))));
+}
+
 // Layers whose PNGs are large enough that the archive is written over many writes.
 TLayerList NoisyLayers(int count) {
     TLayerList layers;
@@ -196,14 +235,6 @@ TEST(OpenRasterStream, AFailureWhileStreamingLeavesTheFilesAsTheyWere) {
         ASSERT_EQ(back.Layers.size(), layers.size());
         EXPECT_TRUE(PixelsAre(back.Layers[5]->Bitmap(), layers[5]->Bitmap()));
     }
-}
-
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
 }
 
 QByteArray Stack(const QByteArray& inside, const QByteArray& size) {
