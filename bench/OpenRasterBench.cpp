@@ -78,6 +78,9 @@ void SaveAndOpen(benchmark::State& state, TOpenRasterPicture (*make)()) {
         std::size_t layers = 0;
         const std::vector<QByteArray> pngs = PngEntries(path, layers);
         std::vector<QImage> images(pngs.size());
+        // The merged image of a large picture passes Qt's default limit on a decoded picture.
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
         OnEveryThread(pngs.size(), [&](std::size_t i) { images[i] = Decoded(pngs[i]); });
         std::vector<QByteArray> encoded(images.size());
         encode = ElapsedMicrosecondsOf([&] {
@@ -88,6 +91,7 @@ void SaveAndOpen(benchmark::State& state, TOpenRasterPicture (*make)()) {
             });
         });
         images.clear();
+        QImageReader::setAllocationLimit(limit);
         std::vector<QImage> layerImages(layers);
         decode = ElapsedMicrosecondsOf([&] {
             OnEveryThread(layers, [&](std::size_t i) { layerImages[i] = Decoded(pngs[i]); });

@@ -875,17 +875,17 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
     const QByteArray stack = StackXml(layers, crops, width, height);
     const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
     const QImage merged = Merged(*flat);
-    const QImage thumbnail = width > ThumbnailSide || height > ThumbnailSide
-                                 ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation)
-                                 : merged;
     const std::size_t count = layers.size();
     // The layers' PNGs, then the merged image's, then the thumbnail's.
     const auto encode = [&](std::size_t item) {
         if (item == count)
             return ImagePng(merged);
+        // Scaled on the encoding thread, beside the others' work.
         if (item == count + 1)
-            return ImagePng(thumbnail);
+            return ImagePng(width > ThumbnailSide || height > ThumbnailSide
+                                ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)
+                                : merged);
         if (FailingEncode == item)
             throw EWriteError();
         return CropPng(std::as_const(*layers[item]).Bitmap(), crops[item]);
