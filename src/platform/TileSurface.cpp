@@ -60,6 +60,9 @@ void TTileSurface::SetSize(int width, int height) {
     const int columns = TilesFor(width);
     const int rows = TilesFor(height);
     std::vector<std::shared_ptr<TTile>> tiles;
+    // The grid is the memory a size change takes, and counts as one buffer.
+    if (TOutOfMemoryFault::Fails())
+        throw EOutOfMemory();
     try {
         tiles.resize(std::size_t(columns) * std::size_t(rows));
     } catch (const std::bad_alloc&) {

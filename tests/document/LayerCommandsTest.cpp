@@ -98,7 +98,7 @@ protected:
             const auto picture = PictureFromText({Start[i][0], Start[i][1]}, Legend);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 4; ++x)
-                    layer.Bitmap().PutPixel(x, y, picture->GetPixel(x, y));
+                    layer.PutPixel(x, y, picture->GetPixel(x, y));
         }
         Stack->GetLayer(1)->SetVisible(0);
         Stack->GetLayer(1)->SetName("Sky");
@@ -115,7 +115,7 @@ protected:
         for (int i = 0; i < Stack->Count(); ++i) {
             const TImageLayer* layer = Stack->GetLayer(i);
             state.Layers.push_back(
-                {layer, TextOf(layer->Bitmap()), layer->VisibleByte(), layer->Name()});
+                {layer, TextOf(*layer->ToBitmap()), layer->VisibleByte(), layer->Name()});
         }
         return state;
     }
