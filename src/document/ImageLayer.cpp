@@ -113,14 +113,9 @@ void TImageLayer::Clear() {
 }
 
 void TImageLayer::ClearRect(const TRect& rect) {
-    TBrush& brush = FSurface->Canvas().Brush;
-    const TBrush saved = brush;
-    brush.SetStyle(bsSolid);
-    brush.SetColor(clKeyColor);
     const TRect bound = FBound;
     const bool known = FBoundKnown;
-    FSurface->Canvas().FillRect(rect);
-    brush = saved;
+    FSurface->Changed(FSurface->Erase(rect));
     const TRect cleared = IntersectRect(rect, FSurface->BoundsRect());
     if (known || cleared == FSurface->BoundsRect()) {
         FBound = ShrinkBound(known ? bound : cleared, cleared);
