@@ -63,7 +63,7 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
     connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
     row->addWidget(StyleButton);
 
-    WidthLabel = new QLabel(QStringLiteral("굵기"), this);
+    WidthLabel = new QLabel(tr("굵기"), this);
     row->addWidget(WidthLabel);
     WidthBox =
         new TPresetSpinBox(this, [this](bool up) { return FOptions.SteppedWidth(FTool, up); });
@@ -93,12 +93,12 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
 QString TToolOptionsBar::StyleText(TFigureStyle style) {
     switch (style) {
     case fgOutlined:
-        return QStringLiteral("테두리만");
+        return tr("테두리만");
     case fgOutlinedFilled:
-        return QStringLiteral("테두리와 채우기 (안은 둘째 색)");
+        return tr("테두리와 채우기 (안은 둘째 색)");
     case fgFilled:
     default:
-        return QStringLiteral("채운 도형");
+        return tr("채운 도형");
     }
 }
 
@@ -117,8 +117,7 @@ void TToolOptionsBar::Refresh() {
         WidthBox->setRange(1, TToolOptions::MaxWidth(FTool));
         WidthBox->setValue(FOptions.Width(FTool));
         FUpdating = false;
-        WidthBox->setToolTip(
-            QStringLiteral("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
+        WidthBox->setToolTip(tr("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
     }
     StyleButton->setIcon(StyleIcon(FOptions.FigureStyle));
     StyleButton->setToolTip(StyleText(FOptions.FigureStyle));
