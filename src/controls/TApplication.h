@@ -1,7 +1,7 @@
 #pragma once
 // The application object. An exception that escapes any event handler is shown in a
-// message box, a Korean line saying what it means over its own text (ErrorMessage), and
-// the program keeps running.
+// message box, a line in the window's language saying what it means over its own text
+// (ErrorMessage), and the program keeps running.
 
 #include "controls/UiLanguage.h"
 
@@ -15,10 +15,10 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Qt's own Korean texts for its dialogs and standard buttons, whatever the system's
-    // language: the window speaks Korean, so its dialogs do too. Korean also becomes the
-    // default locale, for the dates and sizes the file dialogs show. False when the
-    // translation is not installed; the dialogs then keep Qt's English.
+    // Qt's own Korean texts for its dialogs and standard buttons, for a window that speaks
+    // Korean, whatever the system's language. Korean also becomes the default locale, for the dates
+    // and sizes the file dialogs show. False when the translation is not installed; the dialogs
+    // then keep Qt's English.
     bool LoadQtTranslation();
     // The window's texts in language: Korean as they are written, with Qt's Korean
     // (LoadQtTranslation); English from tessaro_en.qm, the first found in folders, with Qt's

@@ -18,6 +18,7 @@ TKeysDialog::TKeysDialog(const std::vector<std::pair<QString, QString>>& rows, Q
         FTable->setItem(row, 1, new QTableWidgetItem(rows[std::size_t(row)].second));
     }
     FTable->resizeColumnsToContents();
+    FTable->resizeRowsToContents();
     FTable->horizontalHeader()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FTable);
