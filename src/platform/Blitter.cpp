@@ -1,6 +1,8 @@
 #include "platform/Blitter.h"
 
 #include "platform/Bitmap.h"
+#include "platform/BitmapRows.h"
+#include "platform/BlitRows.h"
 #include "platform/PixelWord.h"
 
 #include <algorithm>
@@ -12,16 +14,6 @@
 #endif
 
 namespace {
-
-// Pixels of a copy's source, read-only; a copy onto its own bitmap reads a snapshot.
-struct TSource {
-    const std::uint8_t* Base;
-    std::size_t Stride;
-    int Bpp;
-    int Width;
-    int Height;
-    const std::uint8_t* Row(std::int64_t y) const { return Base + std::size_t(y) * Stride; }
-};
 
 #if defined(__x86_64__)
 // The fourth byte of every pf32bit pixel.
@@ -147,116 +139,79 @@ bool HasAvx2() {
 #endif
 
 // One row of a 1:1 copy; source pixels equal to key are skipped or replaced by fill.
-template <int SourceBpp, int TargetBpp, TKeyMode Mode>
+template <TStoredFormat From, TStoredFormat To, TKeyMode Mode>
 void CopyRow(const std::uint8_t* source, std::uint8_t* target, std::size_t count, std::uint32_t key,
              std::uint32_t fill) {
-    if constexpr (Mode == TKeyMode::Copy && SourceBpp == TargetBpp) {
-        std::memmove(target, source, count * TargetBpp);
+    using TSourceCodec = TPixelCodec<From>;
+    using TTargetCodec = TPixelCodec<To>;
+    if constexpr (Mode == TKeyMode::Copy && From == To) {
+        std::memmove(target, source, count * TTargetCodec::Bpp);
         return;
     }
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if constexpr (SourceBpp == 3 && TargetBpp == 4)
+    if constexpr (From == TStoredFormat::Bgr24 && To == TStoredFormat::Bgrx32)
         if (HasAvx2())
             i = WidenRowAvx2<Mode>(source, target, count, key, fill);
 #endif
     for (; i < count; ++i) {
-        const std::uint8_t* s = source + i * SourceBpp;
-        std::uint8_t* t = target + i * TargetBpp;
-        const std::uint32_t value = LoadPixel(s);
+        const std::uint8_t* s = source + i * TSourceCodec::Bpp;
+        std::uint8_t* t = target + i * TTargetCodec::Bpp;
+        const std::uint32_t value = TSourceCodec::Load(s);
         if (Mode == TKeyMode::Skip && value == key)
             continue;
-        StorePixel(t, TargetBpp, Mode == TKeyMode::Replace && value == key ? fill : value);
+        TTargetCodec::Store(t, Mode == TKeyMode::Replace && value == key ? fill : value);
     }
 }
 
-using TCopyRowFn = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t, std::uint32_t,
-                            std::uint32_t);
-
-template <TKeyMode Mode> TCopyRowFn RowCopier(int sourceBpp, int targetBpp) {
-    if (sourceBpp == 3)
-        return targetBpp == 3 ? CopyRow<3, 3, Mode> : CopyRow<3, 4, Mode>;
-    return targetBpp == 3 ? CopyRow<4, 3, Mode> : CopyRow<4, 4, Mode>;
-}
-
-TCopyRowFn RowCopier(TKeyMode mode, int sourceBpp, int targetBpp) {
-    switch (mode) {
-    case TKeyMode::Skip:
-        return RowCopier<TKeyMode::Skip>(sourceBpp, targetBpp);
-    case TKeyMode::Replace:
-        return RowCopier<TKeyMode::Replace>(sourceBpp, targetBpp);
+template <TKeyMode Mode, TStoredFormat From> TCopyRowFn RowCopierFrom(TStoredFormat to) {
+    switch (to) {
+    case TStoredFormat::Bgr24:
+        return CopyRow<From, TStoredFormat::Bgr24, Mode>;
+    case TStoredFormat::Bgrx32:
+        return CopyRow<From, TStoredFormat::Bgrx32, Mode>;
     default:
-        return RowCopier<TKeyMode::Copy>(sourceBpp, targetBpp);
+        return CopyRow<From, TStoredFormat::Premultiplied32, Mode>;
     }
 }
 
-// Nearest source index for target index i when n target pixels cover m source pixels:
-// the source pixel under the target pixel's centre.
-std::int64_t Nearest(std::int64_t i, std::int64_t n, std::int64_t m) {
-    return std::int64_t((__int128(2 * i + 1) * m) / (2 * n));
+template <TKeyMode Mode> TCopyRowFn RowCopier(TStoredFormat from, TStoredFormat to) {
+    switch (from) {
+    case TStoredFormat::Bgr24:
+        return RowCopierFrom<Mode, TStoredFormat::Bgr24>(to);
+    case TStoredFormat::Bgrx32:
+        return RowCopierFrom<Mode, TStoredFormat::Bgrx32>(to);
+    default:
+        return RowCopierFrom<Mode, TStoredFormat::Premultiplied32>(to);
+    }
 }
 
 } // namespace
 
+TCopyRowFn RowCopier(TKeyMode mode, TStoredFormat from, TStoredFormat to) {
+    switch (mode) {
+    case TKeyMode::Skip:
+        return RowCopier<TKeyMode::Skip>(from, to);
+    case TKeyMode::Replace:
+        return RowCopier<TKeyMode::Replace>(from, to);
+    default:
+        return RowCopier<TKeyMode::Copy>(from, to);
+    }
+}
+
 TRect Blit(TBitmap& target, const TBox& dest, const TBitmap& bitmap, const TRect& from,
            TKeyMode mode, std::uint32_t key, std::uint32_t fill) {
-    const TRect clipped = ClipTo(target, dest);
-    if (clipped.IsEmpty() || from.IsEmpty())
-        return {};
-    std::vector<std::uint8_t> snapshot;
-    TSource source{bitmap.ScanLine(0), bitmap.Stride(), bitmap.BytesPerPixel(), bitmap.Width(),
-                   bitmap.Height()};
-    if (&bitmap == &target) {
-        snapshot.assign(source.Base, source.Base + source.Stride * std::size_t(source.Height));
-        source.Base = snapshot.data();
-    }
-    const int bpp = target.BytesPerPixel();
-    const std::int64_t dw = dest.Right - dest.Left;
-    const std::int64_t dh = dest.Bottom - dest.Top;
-    if (dw == from.Width() && dh == from.Height()) {
-        const std::int64_t ox = from.Left - dest.Left;
-        const std::int64_t oy = from.Top - dest.Top;
-        const TBox inSource{std::max<std::int64_t>(from.Left, 0) - ox,
-                            std::max<std::int64_t>(from.Top, 0) - oy,
-                            std::min<std::int64_t>(from.Right, source.Width) - ox,
-                            std::min<std::int64_t>(from.Bottom, source.Height) - oy};
-        const TBox area{std::max<std::int64_t>(clipped.Left, inSource.Left),
-                        std::max<std::int64_t>(clipped.Top, inSource.Top),
-                        std::min<std::int64_t>(clipped.Right, inSource.Right),
-                        std::min<std::int64_t>(clipped.Bottom, inSource.Bottom)};
-        if (area.IsEmpty())
-            return clipped;
-        const TCopyRowFn copyRow = RowCopier(mode, source.Bpp, bpp);
-        const std::size_t count = std::size_t(area.Right - area.Left);
-        for (std::int64_t y = area.Top; y < area.Bottom; ++y)
-            copyRow(source.Row(y + oy) + std::size_t(area.Left + ox) * source.Bpp,
-                    target.ScanLine(int(y)) + std::size_t(area.Left) * bpp, count, key, fill);
-        return clipped;
-    }
-    // Stretch: map each target column and row to its source column and row once.
-    std::vector<std::int64_t> columns(std::size_t(clipped.Width()));
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        columns[i] =
-            from.Left + Nearest(clipped.Left + std::int64_t(i) - dest.Left, dw, from.Width());
-    for (int y = clipped.Top; y < clipped.Bottom; ++y) {
-        const std::int64_t sy = from.Top + Nearest(y - dest.Top, dh, from.Height());
-        if (sy < 0 || sy >= source.Height)
-            continue;
-        const std::uint8_t* sourceRow = source.Row(sy);
-        std::uint8_t* targetRow = target.ScanLine(y);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::int64_t sx = columns[i];
-            if (sx < 0 || sx >= source.Width)
-                continue;
-            std::uint32_t value = LoadPixel(sourceRow + std::size_t(sx) * source.Bpp);
-            if (value == key && mode == TKeyMode::Skip)
-                continue;
-            if (value == key && mode == TKeyMode::Replace)
-                value = fill;
-            StorePixel(targetRow + std::size_t(clipped.Left + i) * bpp, bpp, value);
-        }
-    }
-    return clipped;
+    TBitmapRows rows(target);
+    if (&bitmap != &target || ClipTo(target, dest).IsEmpty() || from.IsEmpty())
+        return BlitRows(rows, dest, TConstBitmapRows(bitmap), from, mode, key, fill);
+    // A copy onto its own bitmap reads a snapshot of the pixels.
+    const std::uint8_t* base = bitmap.ScanLine(0);
+    const std::vector<std::uint8_t> snapshot(base,
+                                             base + bitmap.Stride() * std::size_t(bitmap.Height()));
+    return BlitRows(rows, dest,
+                    TConstBitmapRows(snapshot.data(), bitmap.Stride(), bitmap.PixelFormat(),
+                                     bitmap.Width(), bitmap.Height()),
+                    from, mode, key, fill);
 }
 
 void CopyReplacingColor(const TBitmap& picture, TBitmap& target, TColor key, TColor replacement) {

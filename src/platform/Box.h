@@ -1,6 +1,6 @@
 #pragma once
 // Rectangles in 64-bit coordinates for the canvas, copy and fill code, and their clipping
-// to a bitmap.
+// to a picture.
 
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
@@ -18,13 +18,18 @@ struct TBox {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
 };
 
-inline TRect ClipTo(const TBitmap& bitmap, const TBox& box) {
+// The part of box inside a picture of width x height pixels.
+inline TRect ClipToSize(std::int64_t width, std::int64_t height, const TBox& box) {
     const TBox clipped{std::max<std::int64_t>(box.Left, 0), std::max<std::int64_t>(box.Top, 0),
-                       std::min<std::int64_t>(box.Right, bitmap.Width()),
-                       std::min<std::int64_t>(box.Bottom, bitmap.Height())};
+                       std::min<std::int64_t>(box.Right, width),
+                       std::min<std::int64_t>(box.Bottom, height)};
     if (clipped.IsEmpty())
         return {};
     return {int(clipped.Left), int(clipped.Top), int(clipped.Right), int(clipped.Bottom)};
+}
+
+inline TRect ClipTo(const TBitmap& bitmap, const TBox& box) {
+    return ClipToSize(bitmap.Width(), bitmap.Height(), box);
 }
 
 inline TRect ClipTo(const TBitmap& bitmap, const TRect& rect) {

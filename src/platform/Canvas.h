@@ -10,6 +10,7 @@
 #include <span>
 
 class TBitmap;
+class TBitmapRows;
 
 enum TPenStyle { psSolid, psDot, psClear };
 enum TBrushStyle { bsSolid, bsClear };
@@ -95,6 +96,8 @@ public:
     void Draw(int x, int y, const TBitmap& graphic);
 
 private:
+    TBitmapRows Rows() const;
+
     TBitmap& FBitmap;
     TPoint FPenPos;
     // Where the dotted pen's pattern stands, so consecutive segments continue it.

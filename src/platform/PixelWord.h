@@ -28,3 +28,8 @@ inline void StorePixel(std::uint8_t* p, int bpp, std::uint32_t word) {
     if (bpp == 4)
         p[3] = 0xFF;
 }
+
+// The colour of a pixel word.
+constexpr TColor WordColor(std::uint32_t word) {
+    return RGB(std::uint8_t(word >> 16), std::uint8_t(word >> 8), std::uint8_t(word));
+}

@@ -1,0 +1,91 @@
+#include "platform/TileCanvas.h"
+
+#include "platform/Bitmap.h"
+#include "platform/BitmapRows.h"
+#include "platform/BlitRows.h"
+#include "platform/CanvasDrawing.h"
+#include "platform/FloodFill.h"
+#include "platform/PixelWord.h"
+#include "platform/TileSurface.h"
+
+#include <utility>
+
+void TTileCanvas::FillRect(const TRect& rect) {
+    FSurface.Changed(FillRectUnnotified(rect));
+}
+
+TRect TTileCanvas::FillRectUnnotified(const TRect& rect) {
+    return drawing::FillRect(FSurface, Brush, rect);
+}
+
+void TTileCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    FSurface.Changed(drawing::Rectangle(FSurface, Pen, Brush, x1, y1, x2, y2));
+}
+
+void TTileCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    FSurface.Changed(drawing::Ellipse(FSurface, Pen, Brush, x1, y1, x2, y2));
+}
+
+void TTileCanvas::MoveTo(int x, int y) {
+    FPenPos = {x, y};
+    FDotPhase = 0;
+}
+
+void TTileCanvas::LineTo(int x, int y) {
+    const TRect touched = drawing::StrokeSegment(FSurface, Pen, FPenPos, {x, y}, FDotPhase);
+    FPenPos = {x, y};
+    FSurface.Changed(touched);
+}
+
+void TTileCanvas::Polyline(std::span<const TPoint> points) {
+    FSurface.Changed(drawing::Polyline(FSurface, Pen, points));
+}
+
+void TTileCanvas::FloodFill(int x, int y, TColor color) {
+    FloodFill(x, y, color, FSurface.BoundsRect());
+}
+
+void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within) {
+    TRect touched;
+    if (Brush.Style() != bsClear)
+        touched = FloodFillRows(FSurface, x, y, KeyWord(color), PixelWord(Brush.Color()), within);
+    FSurface.Changed(touched);
+}
+
+TColor TTileCanvas::Pixels(int x, int y) const {
+    return drawing::Pixel(std::as_const(FSurface), x, y);
+}
+
+void TTileCanvas::SetPixels(int x, int y, TColor color) {
+    FSurface.Changed(drawing::SetPixel(FSurface, x, y, color));
+}
+
+void TTileCanvas::CopyRect(const TRect& dest, const TTileCanvas& source, const TRect& src) {
+    const TBox box{dest.Left, dest.Top, dest.Right, dest.Bottom};
+    TRect touched;
+    if (&source.FSurface == &FSurface) {
+        // The copy reads a snapshot, which shares the tiles: only tiles written are copied.
+        const auto snapshot = FSurface.Share();
+        touched = BlitRows(FSurface, box, std::as_const(*snapshot), src, TKeyMode::Copy, NoKey, 0);
+    } else {
+        touched =
+            BlitRows(FSurface, box, std::as_const(source.FSurface), src, TKeyMode::Copy, NoKey, 0);
+    }
+    FSurface.Changed(touched);
+}
+
+void TTileCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src,
+                            TColor color) {
+    const TKeyMode mode = Brush.Style() == bsClear ? TKeyMode::Skip : TKeyMode::Replace;
+    FSurface.Changed(BlitRows(FSurface, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                              TConstBitmapRows(bitmap), src, mode, KeyWord(color),
+                              PixelWord(Brush.Color())));
+}
+
+void TTileCanvas::Draw(int x, int y, const TBitmap& graphic) {
+    const TBox dest{x, y, std::int64_t(x) + graphic.Width(), std::int64_t(y) + graphic.Height()};
+    const TKeyMode mode = graphic.Transparent ? TKeyMode::Skip : TKeyMode::Copy;
+    const std::uint32_t key = graphic.Transparent ? KeyWord(graphic.TransparentColor) : NoKey;
+    FSurface.Changed(
+        BlitRows(FSurface, dest, TConstBitmapRows(graphic), graphic.BoundsRect(), mode, key, 0));
+}

@@ -1,0 +1,189 @@
+#include "platform/TileSurface.h"
+
+#include "platform/BitmapRows.h"
+#include "platform/BlitRows.h"
+#include "platform/Errors.h"
+#include "platform/OutOfMemoryFault.h"
+#include "platform/TileCanvas.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+int TilesFor(int side) {
+    return (side + TTileSurface::TileSide - 1) / TTileSurface::TileSide;
+}
+
+// A tile of its own for slot: a new transparent one for blank, a copy of a shared one.
+TTile& Own(std::shared_ptr<TTile>& slot) {
+    if (!slot || slot.use_count() > 1) {
+        if (TOutOfMemoryFault::Fails())
+            throw EOutOfMemory();
+        try {
+            slot = slot ? std::make_shared<TTile>(*slot) : std::make_shared<TTile>();
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    } else {
+        // A snapshot freed on another thread read the tile before it let go of it.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    slot->Touch();
+    return *slot;
+}
+
+} // namespace
+
+TTileSurface::TTileSurface() : FCanvas(std::make_unique<TTileCanvas>(*this)) {}
+
+TTileSurface::TTileSurface(int width, int height) : TTileSurface() {
+    SetSize(width, height);
+}
+
+TTileSurface::~TTileSurface() = default;
+
+TTileCanvas& TTileSurface::Canvas() {
+    return *FCanvas;
+}
+
+// The new grid holds the tiles of the old one where both have tiles; the edge tiles of a
+// smaller surface get the pixels beyond it cleared. Everything happens on the new grid, whose
+// tiles are all shared with the old one, so a failure leaves the surface as it was.
+void TTileSurface::SetSize(int width, int height) {
+    if (width < 0 || height < 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
+        throw EOutOfMemory();
+    if (width == FWidth && height == FHeight)
+        return;
+    const int columns = TilesFor(width);
+    const int rows = TilesFor(height);
+    std::vector<std::shared_ptr<TTile>> tiles;
+    try {
+        tiles.resize(std::size_t(columns) * std::size_t(rows));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    const auto slot = [&](int column, int row) -> std::shared_ptr<TTile>& {
+        return tiles[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    };
+    for (int row = 0; row < std::min(rows, FRows); ++row)
+        for (int column = 0; column < std::min(columns, FColumns); ++column)
+            slot(column, row) =
+                FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
+    const int keepX = width % TileSide;
+    const int keepY = height % TileSide;
+    if (width < FWidth && keepX != 0)
+        for (int row = 0; row < std::min(rows, FRows); ++row)
+            if (std::shared_ptr<TTile>& tile = slot(columns - 1, row)) {
+                TTile& own = Own(tile);
+                for (int y = 0; y < TileSide; ++y)
+                    std::memset(own.Row(y) + std::size_t(keepX) * 4, 0,
+                                std::size_t(TileSide - keepX) * 4);
+            }
+    if (height < FHeight && keepY != 0)
+        for (int column = 0; column < std::min(columns, FColumns); ++column)
+            if (std::shared_ptr<TTile>& tile = slot(column, rows - 1)) {
+                TTile& own = Own(tile);
+                for (int y = keepY; y < TileSide; ++y)
+                    std::memset(own.Row(y), 0, TTile::Stride);
+            }
+    FTiles = std::move(tiles);
+    FWidth = width;
+    FHeight = height;
+    FColumns = columns;
+    FRows = rows;
+    Changed(BoundsRect());
+}
+
+std::unique_ptr<TTileSurface> TTileSurface::Share() const {
+    auto snapshot = std::make_unique<TTileSurface>();
+    snapshot->TakeTiles(*this);
+    return snapshot;
+}
+
+void TTileSurface::Assign(const TTileSurface& other) {
+    if (&other != this)
+        TakeTiles(other);
+    Changed(BoundsRect());
+}
+
+void TTileSurface::TakeTiles(const TTileSurface& other) {
+    try {
+        FTiles = other.FTiles;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FColumns = other.FColumns;
+    FRows = other.FRows;
+}
+
+bool TTileSurface::SharesTile(const TTileSurface& other, int column, int row) const {
+    if (column < 0 || row < 0 || column >= FColumns || row >= FRows || column >= other.FColumns ||
+        row >= other.FRows)
+        return false;
+    return TileAt(column, row) == other.TileAt(column, row);
+}
+
+std::size_t TTileSurface::TileCount() const {
+    return std::size_t(
+        std::count_if(FTiles.begin(), FTiles.end(),
+                      [](const std::shared_ptr<TTile>& tile) { return bool(tile); }));
+}
+
+std::size_t TTileSurface::MemoryBytes() const {
+    return sizeof(*this) + FTiles.capacity() * sizeof(FTiles[0]) + TileCount() * sizeof(TTile);
+}
+
+void TTileSurface::Changed(const TRect& area) {
+    FLastChange = area;
+    if (OnChange)
+        OnChange(this);
+}
+
+TTile& TTileSurface::OwnTile(int column, int row) {
+    return Own(FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)]);
+}
+
+TRowRun TTileSurface::Write(int x, int y) {
+    const int inTile = x & (TileSide - 1);
+    TTile& tile = OwnTile(x / TileSide, y / TileSide);
+    return {tile.Row(y & (TileSide - 1)) + std::size_t(inTile) * 4,
+            std::min(TileSide - inTile, FWidth - x),
+            std::min(TileSide - (y & (TileSide - 1)), FHeight - y), TTile::Stride};
+}
+
+TConstRowRun TTileSurface::Read(int x, int y) const {
+    const int inTile = x & (TileSide - 1);
+    const TTile* tile = TileAt(x / TileSide, y / TileSide);
+    return {(tile ? *tile : TTile::Blank()).Row(y & (TileSide - 1)) + std::size_t(inTile) * 4,
+            std::min(TileSide - inTile, FWidth - x),
+            std::min(TileSide - (y & (TileSide - 1)), FHeight - y), TTile::Stride};
+}
+
+TTilePart TTileSurface::Part(int column, int row, const TRect& area) const {
+    const int left = column * TileSide;
+    const int top = row * TileSide;
+    const TRect part = IntersectRect(area, {left, top, left + TileSide, top + TileSide});
+    const TTile* tile = TileAt(column, row);
+    const TTileContent content =
+        tile ? tile->Content(std::min(TileSide, FWidth - left), std::min(TileSide, FHeight - top))
+             : TTileContent::Empty;
+    return {column, row, part, content,
+            (tile ? *tile : TTile::Blank()).Row(part.Top - top) +
+                std::size_t(part.Left - left) * 4};
+}
+
+void TTileSurface::CopyTo(TBitmap& bitmap, int x, int y, const TRect& area) const {
+    TBitmapRows target(bitmap);
+    BlitRows(target, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
+             *this, area, TKeyMode::Copy, NoKey, 0);
+}
+
+void TTileSurface::CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area) {
+    BlitRows(*this, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
+             TConstBitmapRows(bitmap), area, TKeyMode::Copy, NoKey, 0);
+}
