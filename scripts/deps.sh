@@ -9,7 +9,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev libgl-dev qt6-translations-l10n qt6-image-formats-plugins
     qt6-tools-dev qt6-l10n-tools
-    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libzip-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libzip-dev libpng-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool
     desktop-file-utils appstream shared-mime-info dpkg-dev file

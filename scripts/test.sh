@@ -110,16 +110,16 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 bash scripts/lsan-summary.sh build/asan/Testing/Temporary/LastTest.log
 [ "$status" -eq 0 ] || exit "$status"
 
-echo "== ThreadSanitizer build of the compositor"
+echo "== ThreadSanitizer build of the compositor and the tiled surface"
 # Only the surface, the document and their tests; clang 14's TSan aborts on some kernels'
 # memory layout unless the address space is not randomised, which setarch -R turns off.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TSAN=ON -DTESSARO_BENCH=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror"
 # The build lists the tests by running the program, so it runs without randomisation too.
-setarch "$(uname -m)" -R cmake --build build/tsan -j"$jobs" --target document_tests
+setarch "$(uname -m)" -R cmake --build build/tsan -j"$jobs" --target document_tests platform_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure --no-tests=error \
-    -j"$jobs" -R '^(Seeds/)?Composite'
+    -j"$jobs" -R '^(Seeds/)?Composite|^TileSurface\.Snapshot'
 
 echo "== Fuzz targets"
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON \

@@ -613,6 +613,34 @@ Qt %3</translation>
         <comment>the narrow button</comment>
         <translation>Dup</translation>
     </message>
+    <message>
+        <source>요술봉</source>
+        <translation>Wand</translation>
+    </message>
+    <message>
+        <source>선택에 더하기</source>
+        <translation>Add to selection</translation>
+    </message>
+    <message>
+        <source>선택에서 빼기</source>
+        <translation>Subtract from selection</translation>
+    </message>
+    <message>
+        <source>선택과 겹치는 곳</source>
+        <translation>Intersect with selection</translation>
+    </message>
+    <message>
+        <source>선택 해제</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>선택 반전</source>
+        <translation>Invert Selection</translation>
+    </message>
+    <message>
+        <source>선택한 픽셀 지우기</source>
+        <translation>Clear the selected pixels</translation>
+    </message>
 </context>
 <context>
     <name>TPictureSizeDialog</name>
@@ -766,6 +794,22 @@ Qt %3</translation>
     <message>
         <source>굵기 1-%1 px ([ / ])</source>
         <translation>Width 1-%1 px ([ / ])</translation>
+    </message>
+    <message>
+        <source>허용치</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>허용치 0-255: 채널마다 이만큼 다른 색까지</source>
+        <translation>Tolerance 0-255: colours this far apart in each channel at most</translation>
+    </message>
+    <message>
+        <source>모든 같은 색</source>
+        <translation>All alike</translation>
+    </message>
+    <message>
+        <source>보이는 그림에서</source>
+        <translation>Visible picture</translation>
     </message>
 </context>
 </TS>

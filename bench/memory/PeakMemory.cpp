@@ -4,11 +4,17 @@
 // is written on another thread after the window's thread has drawn on every layer since the
 // snapshot, so that every layer has copied its pixels away from it: the peak during that
 // write, over the resident size before it, is set against the layers' raw bytes once more.
+// Last, OpenRaster saves of a mostly drawn 4096 x 4096 x 16 picture and of a mostly empty
+// 8192 x 8192 x 16 one: the peak during each save, over the resident size before it, is set
+// against the picture's layers' bytes.
 
 #include "BenchSupport.h"
+#include "OpenRasterContent.h"
 #include "controls/TSpeedButton.h"
 #include "document/RecoveryFile.h"
+#include "pictures/OpenRasterFile.h"
 #include "platform/FileReplace.h"
+#include "platform/PictureLimits.h"
 #include "platform/Stream.h"
 
 #include <QTemporaryDir>
@@ -66,6 +72,34 @@ double RecoveryWriteBytes(TMain& main, int layers) {
     return double(PeakResidentBytes()) - before;
 }
 
+// The peak resident size during an OpenRaster save of picture, over the resident size
+// before it, or -1.
+double OpenRasterSaveBytes(const TOpenRasterPicture& picture) {
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.ora"));
+    if (!ResetPeak())
+        return -1;
+    const double before = double(StatusBytes("VmRSS:"));
+    WriteOpenRaster(file, picture.Layers, picture.Width, picture.Height);
+    return double(PeakResidentBytes()) - before;
+}
+
+void ReportOpenRasterSave(const char* what, TOpenRasterPicture (*make)()) {
+    const TOpenRasterPicture picture = make();
+    const double bytes =
+        double(picture.Layers.size()) *
+        double(LayerBytes(std::uint64_t(picture.Width), std::uint64_t(picture.Height)));
+    const double save = OpenRasterSaveBytes(picture);
+    if (save < 0) {
+        std::printf("OpenRaster save: the peak cannot be reset here\n");
+        return;
+    }
+    const double bound = bytes + 64.0 * 1024 * 1024;
+    std::printf("OpenRaster save of %s: %.1f MB over the size before, the picture %.1f MB "
+                "(%.2f of it); bound picture + 64 MB = %.1f MB; peak / bound = %.2f\n",
+                what, save / 1e6, bytes / 1e6, save / bytes, bound / 1e6, save / bound);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,5 +139,7 @@ int main(int argc, char** argv) {
                 write / 1e6);
     std::printf("bound raw + 64 MB = %.1f MB; peak / bound = %.2f\n", writeBound / 1e6,
                 write / writeBound);
+    ReportOpenRasterSave("4096 x 4096 x 16, mostly drawn", DenseOpenRasterPicture);
+    ReportOpenRasterSave("8192 x 8192 x 16, a 256 x 256 drawing a layer", SparseOpenRasterPicture);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "document/History.h"
 #include "document/ImageLayer.h"
+#include "document/SelectionChange.h"
+#include "document/StackCompositor.h"
 
 #include <algorithm>
 #include <utility>
@@ -135,13 +137,24 @@ void TDocument::MoveSelection(TPoint place) {
 
 void TDocument::ReleaseSelection() {
     FSelection.reset();
+    FCarriesMask = false;
     NotifySelection();
 }
 
 // Like every tool, the drop changes only what lies within the picture. The piece is gone
 // before the step closes, so whatever the step tells sees it gone.
+// A piece lifted from the mask leaves it where the piece landed, in the drop's own step.
 void TDocument::DropOnto(TImageLayer& layer) {
+    const bool carries = FCarriesMask && FMask;
+    const TPoint offset = MaskOffset();
+    const std::uint64_t before = FStack.History().StateId();
     FSelection->Drop(FStack, layer, FStack.PictureRect(), [this] { ReleaseSelection(); });
+    if (!carries || offset == TPoint{0, 0})
+        return;
+    const std::uint64_t dropped = FStack.History().StateId();
+    ChangeMask(std::make_unique<TSelectionMask>(FMask->Moved(offset.X, offset.Y)));
+    if (dropped != before)
+        FStack.History().JoinNewest(dropped);
 }
 
 bool TDocument::DropSelection() {
@@ -201,4 +214,133 @@ bool TDocument::Undo() {
 
 bool TDocument::Redo() {
     return FStack.Redo();
+}
+
+// ---- The selected pixels -------------------------------------------------------------------
+
+TPoint TDocument::MaskOffset() const {
+    if (!FCarriesMask || !FSelection)
+        return {0, 0};
+    const TPoint at = FSelection->Position();
+    const TPoint from = FSelection->Origin();
+    return {at.X - from.X, at.Y - from.Y};
+}
+
+void TDocument::SwapMask(std::unique_ptr<TSelectionMask>& other) {
+    std::swap(FMask, other);
+    NotifySelection();
+}
+
+void TDocument::ChangeMask(std::unique_ptr<TSelectionMask> mask) {
+    if (mask && mask->Empty())
+        mask.reset();
+    if (!mask && !FMask)
+        return;
+    if (mask && FMask && mask->Bounds() == FMask->Bounds() && *mask == *FMask)
+        return;
+    SwapMask(mask);
+    FStack.AddStep(std::make_unique<TSelectionChange>(
+        [this](std::unique_ptr<TSelectionMask>& other) { SwapMask(other); }, std::move(mask)));
+}
+
+// A new selection of the picture's size is taken as it is; anything else is made one.
+void TDocument::Select(TSelectionMask shape, TSelectMode mode) {
+    const TRect picture = FStack.PictureRect();
+    if (mode == TSelectMode::Replace || !FMask) {
+        if (mode == TSelectMode::Subtract || mode == TSelectMode::Intersect)
+            return ChangeMask(nullptr);
+        if (shape.Width() == picture.Right && shape.Height() == picture.Bottom)
+            return ChangeMask(std::make_unique<TSelectionMask>(std::move(shape)));
+        auto mask = std::make_unique<TSelectionMask>(picture.Right, picture.Bottom);
+        mask->Combine(shape, TSelectMode::Add);
+        return ChangeMask(std::move(mask));
+    }
+    auto mask = std::make_unique<TSelectionMask>(picture.Right, picture.Bottom);
+    mask->Combine(*FMask, TSelectMode::Add);
+    mask->Combine(shape, mode);
+    ChangeMask(std::move(mask));
+}
+
+TSelectionMask TDocument::WandShape(TPoint seed, const TWandOptions& options, bool visible) const {
+    const TImageLayer* layer = FStack.GetLayer(FStack.ItemIndex());
+    if (layer == nullptr)
+        return {};
+    if (!visible)
+        return WandSelect(layer->Bitmap(), seed, options);
+    const TRect picture = FStack.PictureRect();
+    const std::unique_ptr<TBitmap> flat =
+        FlatLayers(VisibleLayers(FStack.Layers()), picture.Right, picture.Bottom, clKeyColor);
+    return WandSelect(*flat, seed, options);
+}
+
+void TDocument::SelectNone() {
+    ChangeMask(nullptr);
+}
+
+void TDocument::InvertSelection() {
+    const TRect picture = FStack.PictureRect();
+    auto mask = std::make_unique<TSelectionMask>(
+        TSelectionMask::FromRect(picture.Right, picture.Bottom, picture));
+    if (FMask)
+        mask->Combine(*FMask, TSelectMode::Subtract);
+    ChangeMask(std::move(mask));
+}
+
+void TDocument::ForgetMask() {
+    if (!FMask)
+        return;
+    FMask.reset();
+    NotifySelection();
+}
+
+bool TDocument::ClearSelected() {
+    TImageLayer* layer = FStack.GetLayer(FStack.ItemIndex());
+    if (layer == nullptr || !FMask)
+        return false;
+    const TRect box = IntersectRect(FMask->Bounds(), FStack.PictureRect());
+    TLayerStack::TEditScope edit(FStack);
+    FStack.SaveForUndo(*layer, box);
+    TBitmap& bitmap = layer->Bitmap();
+    for (int y = box.Top; y < box.Bottom; ++y)
+        FMask->ForEachRun(y, [&](int x0, int x1) {
+            for (int x = std::max(x0, box.Left); x < std::min(x1, box.Right); ++x)
+                bitmap.PutPixel(x, y, clKeyColor);
+        });
+    bitmap.Changed(box);
+    edit.End();
+    return true;
+}
+
+std::unique_ptr<TBitmap> TDocument::SelectedPixels() const {
+    const TImageLayer* layer = FStack.GetLayer(FStack.ItemIndex());
+    if (layer == nullptr || !FMask)
+        return nullptr;
+    const TRect box = IntersectRect(FMask->Bounds(), FStack.PictureRect());
+    auto pixels = std::make_unique<TBitmap>();
+    pixels->SetPixelFormat(pf24bit);
+    pixels->SetWidth(int(box.Width()));
+    pixels->SetHeight(int(box.Height()));
+    const TBitmap& source = layer->Bitmap();
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right; ++x)
+            pixels->PutPixel(x - box.Left, y - box.Top,
+                             FMask->Contains(x, y) ? source.GetPixel(x, y) : clKeyColor);
+    return pixels;
+}
+
+bool TDocument::LiftMask(bool cut) {
+    TImageLayer* layer = FStack.GetLayer(FStack.ItemIndex());
+    if (layer == nullptr || !FMask)
+        return false;
+    DiscardSelection();
+    const TRect box = IntersectRect(FMask->Bounds(), FStack.PictureRect());
+    TLayerStack::TEditScope edit(FStack);
+    if (cut)
+        FStack.SaveForUndo(*layer, box);
+    Lift([&](TFloatingPiece& piece) { piece.GrabMask(*layer, *FMask, cut); }, layer->GetCanvas(),
+         {box.Left, box.Top});
+    FCarriesMask = FSelection != nullptr;
+    if (edit.End() && cut)
+        KeepHole();
+    return FSelection != nullptr;
 }

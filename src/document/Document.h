@@ -11,6 +11,8 @@
 #include "document/FileFormat.h"
 #include "document/FloatingPiece.h"
 #include "document/LayerStack.h"
+#include "document/MagicWand.h"
+#include "document/SelectionMask.h"
 #include "platform/Types.h"
 
 #include <functional>
@@ -29,7 +31,7 @@ public:
     virtual void LayersChanged() {}
     // An edit closed, a step was undone or redone, or the history started anew.
     virtual void HistoryChanged() {}
-    // A piece came, went, or moved or changed in place.
+    // A piece came, went, or moved or changed in place; or the selected pixels changed.
     virtual void SelectionChanged() {}
 };
 
@@ -104,7 +106,42 @@ public:
     bool Undo();
     bool Redo();
 
+    // ---- The selected pixels -------------------------------------------------------------
+    // Which pixels of the picture are selected, or nullptr when none are. Every change of it
+    // below is a step of the history (a part of the edit open, if any), so undo brings a
+    // lost selection back; a change that selects the same pixels as before is none.
+    const TSelectionMask* Mask() const { return FMask.get(); }
+    // Where the mask shows: moved with the piece lifted from it while that floats, (0, 0)
+    // otherwise.
+    TPoint MaskOffset() const;
+    // shape (the picture's size) meets the selection by mode.
+    void Select(TSelectionMask shape, TSelectMode mode);
+    // The pixels the wand finds at seed on the current layer or, with visible, on the
+    // visible layers composed; nothing without a current layer.
+    TSelectionMask WandShape(TPoint seed, const TWandOptions& options, bool visible) const;
+    void SelectNone();
+    // Every pixel of the picture that was not selected, and only those.
+    void InvertSelection();
+    // Forgets the selection outside the history, as a load that starts the history anew.
+    void ForgetMask();
+    // The selected pixels of the current layer become clKeyColor, one step of the history.
+    // False, nothing changed, without a selection or a current layer.
+    bool ClearSelected();
+    // The selected pixels of the current layer, the mask's bounds, clKeyColor elsewhere;
+    // nullptr without a selection or a current layer.
+    std::unique_ptr<TBitmap> SelectedPixels() const;
+    // Lifts the selected pixels of the current layer into a new floating piece at their
+    // place, as a lift of a rectangle does (the cut one step); the mask goes with the piece,
+    // and its drop leaves the selection where the piece landed, in the drop's step. False,
+    // nothing lifted, without a selection or a current layer.
+    bool LiftMask(bool cut);
+
 private:
+    // Exchanges the mask with other and tells the listeners.
+    void SwapMask(std::unique_ptr<TSelectionMask>& other);
+    // Makes mask (null or empty for none) the selection as a step, when it differs.
+    void ChangeMask(std::unique_ptr<TSelectionMask> mask);
+
     // The lift's common frame: a new piece at place, grab fills it from source.
     void Lift(const std::function<void(TFloatingPiece&)>& grab, TCanvas& source, TPoint place);
     // Pastes the piece onto layer where it floats and lets it go.
@@ -116,6 +153,9 @@ private:
 
     TLayerStack FStack;
     std::unique_ptr<TFloatingPiece> FSelection;
+    std::unique_ptr<TSelectionMask> FMask;
+    // The floating piece was lifted from the mask, which follows it.
+    bool FCarriesMask = false;
     std::vector<TDocumentListener*> FListeners;
     std::string FFileName;
     TFileFormat FFormat;

@@ -3,8 +3,10 @@
 #include "document/History.h"
 #include "document/ImageLayer.h"
 #include "document/LayerStack.h"
+#include "document/SelectionMask.h"
 #include "platform/Region.h"
 
+#include <algorithm>
 #include <climits>
 
 // How a free-form piece is cut out:
@@ -92,6 +94,28 @@ void TFloatingPiece::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bo
     }
     MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
     FPoints = std::move(points);
+}
+
+void TFloatingPiece::GrabMask(TImageLayer& source, const TSelectionMask& mask, bool cut) {
+    FHole = 0;
+    FSource = nullptr;
+    const TRect box = IntersectRect(mask.Bounds(), source.Bitmap().BoundsRect());
+    FOrigin = {box.Left, box.Top};
+    CopyFrom(source.GetCanvas(), box);
+    FPoints.clear();
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right; ++x)
+            if (!mask.Contains(x, y))
+                FBitmap->PutPixel(x - box.Left, y - box.Top, clKeyColor);
+    if (!cut)
+        return;
+    TBitmap& bitmap = source.Bitmap();
+    for (int y = box.Top; y < box.Bottom; ++y)
+        mask.ForEachRun(y, [&](int x0, int x1) {
+            for (int x = std::max(x0, box.Left); x < std::min(x1, box.Right); ++x)
+                bitmap.PutPixel(x, y, clKeyColor);
+        });
+    bitmap.Changed(box);
 }
 
 void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect) const {

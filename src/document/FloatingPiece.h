@@ -20,6 +20,7 @@
 class THistory;
 class TImageLayer;
 class TLayerStack;
+class TSelectionMask;
 
 class TFloatingPiece {
 public:
@@ -40,6 +41,10 @@ public:
     // each. Points() is the outline moved to the piece's own coordinates. Keeps the
     // position; forgets the hole and the source.
     void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
+    // A piece of the selected pixels of mask (not empty): its bounds, every pixel outside
+    // the mask clKeyColor, no outline points. With cut the selected pixels become clKeyColor
+    // on source, which notifies once. Keeps the position; forgets the hole and the source.
+    void GrabMask(TImageLayer& source, const TSelectionMask& mask, bool cut);
     // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out and
     // pixels outside dest dropped; dest notifies once and keeps its brush style.
     void PasteTo(TCanvas& dest, TRect rect) const;

@@ -212,6 +212,15 @@ void TLayerStack::SaveForUndo(TImageLayer& layer, const TRect& rect) {
         FEdit->SavePixels(layer, area);
 }
 
+void TLayerStack::AddStep(std::unique_ptr<THistoryStep> step) {
+    if (FEdit) {
+        FEdit->Add(std::move(step));
+        return;
+    }
+    FHistory.Push(std::move(step));
+    HistoryChanged();
+}
+
 bool TLayerStack::Undo() {
     return CanUndo() && Step(true);
 }

@@ -124,6 +124,9 @@ public:
     // change there; called before the change. Only the pixels that really changed by the
     // end of the edit stay in the history.
     void SaveForUndo(TImageLayer& layer, const TRect& rect);
+    // A step of something the stack does not hold (the selection): a part of the open edit,
+    // or a step of its own outside one. It is applied already.
+    void AddStep(std::unique_ptr<THistoryStep> step);
     // Where the work layer has been drawn on since the outermost edit began.
     TRect WorkDrawn() const { return FWorkDrawn; }
     // Undo and redo one step each, repainting once what changed; false when there is none

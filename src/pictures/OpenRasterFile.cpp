@@ -2,13 +2,17 @@
 
 #include "document/StackCompositor.h"
 #include "pictures/ImageAllocationLimit.h"
-#include "pictures/PictureConvert.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PngRows.h"
+#include "pictures/ZipStreamWriter.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 #include "platform/PictureLimits.h"
 #include "platform/PixelWord.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
+#include "platform/WorkerPool.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,18 +20,25 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -38,8 +49,6 @@ const char* const StackEntry = "stack.xml";
 // The largest stack.xml read: far more than thousands of layers need.
 constexpr zip_uint64_t MaxStackBytes = 16 << 20;
 constexpr int ThumbnailSide = 256;
-// 2000-01-01 00:00 UTC: the time every written entry carries.
-constexpr time_t FixedTime = 946684800;
 
 // ---- libzip, owned ------------------------------------------------------------------------
 
@@ -52,11 +61,6 @@ struct TZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 using TZipFile = std::unique_ptr<zip_file_t, TZipFileCloser>;
-
-struct TZipSourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-using TZipSource = std::unique_ptr<zip_source_t, TZipSourceFreer>;
 
 TZip OpenZip(const QString& fileName, int flags) {
     int error = 0;
@@ -291,63 +295,332 @@ std::uint64_t DecodeBytes(const QSize& size) {
     return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 12;
 }
 
-// Reads the layer's PNG entry at index within what the budget leaves: its first bytes
-// first, and the rest only when they show a PNG whose size fits the budget and the entry
-// declares no more bytes than such a picture can take. The decoded picture, 32-bit.
-QImage ReadLayerPicture(zip_t* zip, zip_uint64_t index, std::uint64_t left) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw EInvalidOpenRaster("ZIP entry cannot be read");
-    if (stat.size > left)
-        throw EOutOfMemory();
-    if (stat.size < PngHeaderBytes)
-        throw EInvalidOpenRaster("a layer's picture is not a PNG");
-    const TZipFile file(zip_fopen_index(zip, index, 0));
-    if (!file)
-        throw EInvalidOpenRaster("ZIP entry cannot be read");
-    QByteArray png(qsizetype(PngHeaderBytes), Qt::Uninitialized);
-    if (zip_fread(file.get(), png.data(), PngHeaderBytes) != zip_int64_t(PngHeaderBytes))
-        throw EInvalidOpenRaster("ZIP entry is damaged");
-    const QSize size = DeclaredPngSize(png);
-    if (DecodeBytes(size) > left - stat.size)
-        throw EOutOfMemory();
-    if (stat.size > MostPngBytes(size))
-        throw EInvalidOpenRaster("a layer's picture holds more than its size needs");
+// A layer's PNG taken out of the archive, waiting to be decoded onto its layer.
+struct TLayerPng {
+    std::size_t Order = 0;
+    QByteArray Png;
+    QSize Size;
+    // What the budget holds for it until it is placed: its bytes and its decode.
+    std::uint64_t Reserved = 0;
+};
 
-    png.resize(qsizetype(stat.size));
-    const zip_uint64_t rest = stat.size - PngHeaderBytes;
-    char more = 0;
-    if (zip_fread(file.get(), png.data() + PngHeaderBytes, rest) != zip_int64_t(rest) ||
-        zip_fread(file.get(), &more, 1) != 0)
-        throw EInvalidOpenRaster("ZIP entry is damaged");
+// The layers' PNGs, taken out of the archive one after another by the calling thread (libzip
+// reads one entry at a time) and decoded onto their layers on every thread of the pool. At
+// most MostWaiting entries are held, taken out and not yet placed, and their bytes and
+// decodes together stay within what the budget leaves beside the layers. A failure is the
+// one of the first layer in reading order, as if they were read one by one; layers after it
+// are not read.
+class TLayerDecoding {
+public:
+    TLayerDecoding(zip_t* zip, const std::vector<const TLayerEntry*>& entries,
+                   TLoadedLayers& picture, std::uint64_t left, std::size_t threads)
+        : FZip(zip), FEntries(entries), FPicture(picture), FLeft(left), FMostWaiting(threads + 1) {}
 
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::ReadOnly);
-    // PNG's reader alone: no other plugin is asked, whatever the entry holds.
-    QImageReader reader(&buffer, "png");
-    reader.setAutoDetectImageFormat(false);
-    QImage image;
-    {
-        const TImageAllocationLimit limit(std::uint64_t(size.width()) *
-                                          std::uint64_t(size.height()) * 8);
-        image = reader.read();
+    void Run(TWorkerPool& pool) {
+        const std::thread::id reader = std::this_thread::get_id();
+        pool.Run([this, reader] {
+            if (std::this_thread::get_id() == reader)
+                ReadAll();
+            DecodeUntilDone();
+        });
+        if (FFault)
+            std::rethrow_exception(FFault);
     }
-    if (image.isNull() || image.size() != size)
-        throw EInvalidOpenRaster("a layer's picture is not valid");
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
+
+private:
+    void ReadAll() {
+        for (std::size_t order = 0; order < FEntries.size(); ++order) {
+            {
+                const std::lock_guard lock(FMutex);
+                if (FFaultOrder < order)
+                    break;
+            }
+            try {
+                TakeOut(order);
+            } catch (...) {
+                Fail(order, std::current_exception());
+                break;
+            }
+        }
+        const std::lock_guard lock(FMutex);
+        FReadingDone = true;
+        FChanged.notify_all();
+    }
+
+    // Reads the layer's PNG entry within what the budget leaves: its first bytes first, and
+    // the rest only when they show a PNG whose size fits the budget and the entry declares
+    // no more bytes than such a picture can take; then hands it to the decoders.
+    void TakeOut(std::size_t order) {
+        const TLayerEntry& entry = *FEntries[order];
+        const zip_int64_t located = zip_name_locate(FZip, entry.Source.toUtf8().constData(), 0);
+        if (located < 0)
+            throw EInvalidOpenRaster("a layer's picture is missing");
+        const auto index = zip_uint64_t(located);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(FZip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            throw EInvalidOpenRaster("ZIP entry cannot be read");
+        if (stat.size > FLeft)
+            throw EOutOfMemory();
+        if (stat.size < PngHeaderBytes)
+            throw EInvalidOpenRaster("a layer's picture is not a PNG");
+        const TZipFile file(zip_fopen_index(FZip, index, 0));
+        if (!file)
+            throw EInvalidOpenRaster("ZIP entry cannot be read");
+        TLayerPng png;
+        png.Order = order;
+        png.Png = QByteArray(qsizetype(PngHeaderBytes), Qt::Uninitialized);
+        if (zip_fread(file.get(), png.Png.data(), PngHeaderBytes) != zip_int64_t(PngHeaderBytes))
+            throw EInvalidOpenRaster("ZIP entry is damaged");
+        png.Size = DeclaredPngSize(png.Png);
+        if (DecodeBytes(png.Size) > FLeft - stat.size)
+            throw EOutOfMemory();
+        if (stat.size > MostPngBytes(png.Size))
+            throw EInvalidOpenRaster("a layer's picture holds more than its size needs");
+
+        png.Reserved = stat.size + DecodeBytes(png.Size);
+        Reserve(png.Reserved);
+        try {
+            png.Png.resize(qsizetype(stat.size));
+            const zip_uint64_t rest = stat.size - PngHeaderBytes;
+            char more = 0;
+            if (zip_fread(file.get(), png.Png.data() + PngHeaderBytes, rest) != zip_int64_t(rest) ||
+                zip_fread(file.get(), &more, 1) != 0)
+                throw EInvalidOpenRaster("ZIP entry is damaged");
+            const std::lock_guard lock(FMutex);
+            FWaiting.push_back(std::move(png));
+            FChanged.notify_one();
+        } catch (...) {
+            Release(png.Reserved);
+            throw;
+        }
+    }
+
+    // Waits until one more entry and bytes more fit beside those held, decoding a waiting
+    // one meanwhile rather than idling.
+    void Reserve(std::uint64_t bytes) {
+        std::unique_lock lock(FMutex);
+        while (FHeld == FMostWaiting || FReserved + bytes > FLeft) {
+            if (!FWaiting.empty()) {
+                DecodeNext(lock);
+                continue;
+            }
+            FChanged.wait(lock);
+        }
+        ++FHeld;
+        FReserved += bytes;
+    }
+
+    void Release(std::uint64_t bytes) {
+        const std::lock_guard lock(FMutex);
+        --FHeld;
+        FReserved -= bytes;
+        FChanged.notify_all();
+    }
+
+    void DecodeUntilDone() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            if (!FWaiting.empty())
+                DecodeNext(lock);
+            else if (FReadingDone)
+                return;
+            else
+                FChanged.wait(lock);
+        }
+    }
+
+    // Decodes the first waiting PNG onto its layer, the lock released meanwhile.
+    void DecodeNext(std::unique_lock<std::mutex>& lock) {
+        TLayerPng png = std::move(FWaiting.front());
+        FWaiting.pop_front();
+        // A layer after one that failed is never used.
+        const bool wanted = png.Order < FFaultOrder;
+        lock.unlock();
+        if (wanted) {
+            try {
+                const QImage image = Decode(std::exchange(png.Png, QByteArray()), png.Size);
+                FPicture.Layers[png.Order] = MakeLayer(*FEntries[png.Order], image);
+            } catch (...) {
+                Fail(png.Order, std::current_exception());
+            }
+        }
+        png.Png = QByteArray();
+        Release(png.Reserved);
+        lock.lock();
+    }
+
+    // The layer, made here so that the threads share the filling of large layers too.
+    std::unique_ptr<TImageLayer> MakeLayer(const TLayerEntry& entry, const QImage& image) const {
+        auto pixels = std::make_unique<TBitmap>();
+        pixels->SetPixelFormat(pf24bit);
+        // New pixels take the brush's colour: the layer is made clear in one pass.
+        pixels->Canvas().Brush.SetColor(clKeyColor);
+        pixels->SetSize(FPicture.Width, FPicture.Height);
+        PlacePixels(image, entry.X, entry.Y, entry.Opacity, *pixels);
+        auto layer = std::make_unique<TImageLayer>(std::move(pixels));
+        layer->SetVisible(entry.Visible);
+        layer->SetName(entry.Name.toStdString());
+        return layer;
+    }
+
+    static QImage Decode(QByteArray png, const QSize& size) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::ReadOnly);
+        // PNG's reader alone: no other plugin is asked, whatever the entry holds.
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull() || image.size() != size)
+            throw EInvalidOpenRaster("a layer's picture is not valid");
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+
+    void Fail(std::size_t order, std::exception_ptr fault) {
+        const std::lock_guard lock(FMutex);
+        if (order < FFaultOrder) {
+            FFaultOrder = order;
+            FFault = std::move(fault);
+        }
+        FChanged.notify_all();
+    }
+
+    zip_t* const FZip;
+    const std::vector<const TLayerEntry*>& FEntries;
+    TLoadedLayers& FPicture;
+    const std::uint64_t FLeft;
+    const std::size_t FMostWaiting;
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TLayerPng> FWaiting;
+    std::size_t FHeld = 0;
+    std::uint64_t FReserved = 0;
+    bool FReadingDone = false;
+    std::size_t FFaultOrder = std::numeric_limits<std::size_t>::max();
+    std::exception_ptr FFault;
+};
 
 // ---- Writing -----------------------------------------------------------------------------
 
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw EWriteError();
-    return bytes;
+// Test seams, each in force while its object lives.
+std::optional<std::size_t> FailingEncode;
+std::optional<std::uint64_t> FailingOutput;
+
+// The part of a layer that is written: the pixels other than clKeyColor, rounded out to the
+// 64-pixel grid from the picture's top-left and clipped to the picture. An empty layer is
+// written as one transparent pixel at the top-left, the smallest PNG there is.
+struct TCrop {
+    int X = 0;
+    int Y = 0;
+    int Width = 1;
+    int Height = 1;
+    bool Empty = true;
+};
+
+constexpr int CropGrid = 64;
+
+// The bound of bitmap's pixels other than clKeyColor, rounded out and clipped as TCrop says.
+TCrop CropOf(const TBitmap& bitmap) {
+    const int step = bitmap.BytesPerPixel();
+    const int width = bitmap.Width();
+    // The key colour's bytes (blue, green, red, and 0xFF in a 32-bit pixel) along a row.
+    std::vector<std::uint8_t> keyRow(std::size_t(width) * std::size_t(step));
+    for (std::size_t i = 0; i < keyRow.size(); i += std::size_t(step)) {
+        keyRow[i] = GetBValue(clKeyColor);
+        keyRow[i + 1] = GetGValue(clKeyColor);
+        keyRow[i + 2] = GetRValue(clKeyColor);
+        if (step == 4)
+            keyRow[i + 3] = 0xFF;
+    }
+    const auto isKey = [&](const std::uint8_t* row, int x) {
+        return std::memcmp(row + std::size_t(x) * std::size_t(step),
+                           keyRow.data() + std::size_t(x) * std::size_t(step),
+                           std::size_t(step)) == 0;
+    };
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        if (std::memcmp(row, keyRow.data(), keyRow.size()) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && isKey(row, x))
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (x > right && isKey(row, x))
+            --x;
+        right = std::max(right, x);
+    }
+    if (top < 0)
+        return {};
+    const auto down = [](int v) { return v / CropGrid * CropGrid; };
+    const auto up = [](int v, int limit) {
+        return std::min((v + CropGrid - 1) / CropGrid * CropGrid, limit);
+    };
+    TCrop crop;
+    crop.X = down(left);
+    crop.Y = down(top);
+    crop.Width = up(right + 1, width) - crop.X;
+    crop.Height = up(bottom + 1, bitmap.Height()) - crop.Y;
+    crop.Empty = false;
+    return crop;
+}
+
+// Every layer's crop, the layers shared among the pool's threads.
+std::vector<TCrop> CropsOf(const TLayerList& layers, TWorkerPool& pool) {
+    std::vector<TCrop> crops(layers.size());
+    std::atomic<std::size_t> next{0};
+    pool.Run([&] {
+        for (std::size_t i = next++; i < layers.size(); i = next++)
+            crops[i] = CropOf(std::as_const(*layers[i]).Bitmap());
+    });
+    return crops;
+}
+
+// The crop of bitmap as other programs see it, encoded row by row: clKeyColor pixels
+// transparent (with the key colour's channels), every other pixel opaque.
+QByteArray CropPng(const TBitmap& bitmap, const TCrop& crop) {
+    constexpr std::uint8_t keyRed = GetRValue(clKeyColor);
+    constexpr std::uint8_t keyGreen = GetGValue(clKeyColor);
+    constexpr std::uint8_t keyBlue = GetBValue(clKeyColor);
+    const int step = bitmap.BytesPerPixel();
+    return EncodePngRows(crop.Width, crop.Height, [&](int y, std::uint8_t* to) {
+        if (crop.Empty) {
+            to[0] = keyRed;
+            to[1] = keyGreen;
+            to[2] = keyBlue;
+            to[3] = 0;
+            return;
+        }
+        const std::uint8_t* from =
+            bitmap.ScanLine(crop.Y + y) + std::size_t(crop.X) * std::size_t(step);
+        for (int x = 0; x < crop.Width; ++x, from += step, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[2] == keyRed && from[1] == keyGreen && from[0] == keyBlue ? 0 : 0xFF;
+        }
+    });
+}
+
+// A picture, encoded row by row as straight (not premultiplied) ARGB.
+QByteArray ImagePng(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        throw EOutOfMemory();
+    return EncodePngRows(image.width(), image.height(), [&image](int y, std::uint8_t* to) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, to += 4) {
+            to[0] = std::uint8_t(qRed(from[x]));
+            to[1] = std::uint8_t(qGreen(from[x]));
+            to[2] = std::uint8_t(qBlue(from[x]));
+            to[3] = std::uint8_t(qAlpha(from[x]));
+        }
+    });
 }
 
 // The visible layers, bottom to top, with clKeyColor transparent, as an image over flat's
@@ -365,7 +638,8 @@ QImage Merged(TBitmap& flat) {
                   QImage::Format_ARGB32);
 }
 
-QByteArray StackXml(const TLayerList& layers, int width, int height) {
+QByteArray StackXml(const TLayerList& layers, const std::vector<TCrop>& crops, int width,
+                    int height) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
@@ -385,8 +659,8 @@ QByteArray StackXml(const TLayerList& layers, int width, int height) {
         xml.writeAttribute(QStringLiteral("visibility"), layers[std::size_t(i)]->Visible()
                                                              ? QStringLiteral("visible")
                                                              : QStringLiteral("hidden"));
-        xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-        xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("x"), QString::number(crops[std::size_t(i)].X));
+        xml.writeAttribute(QStringLiteral("y"), QString::number(crops[std::size_t(i)].Y));
         xml.writeAttribute(QStringLiteral("opacity"), QStringLiteral("1"));
     }
     xml.writeEndElement();
@@ -395,75 +669,124 @@ QByteArray StackXml(const TLayerList& layers, int width, int height) {
     return bytes;
 }
 
-// The archive's entries, built in memory; their bytes must outlive the archive's close.
-class TZipWriter {
+// Entries encoded on every thread of the pool in their order while the calling thread writes
+// them into the archive: an entry is encoded only while it is fewer than MostAhead places
+// after the one the archive is writing, so at most that many encoded entries wait. The
+// writing thread encodes the entry it needs itself when no other thread has taken it.
+class TEncoding {
 public:
-    TZipWriter() {
-        zip_error_t error;
-        zip_error_init(&error);
-        FSource.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
-        zip_error_fini(&error);
-        if (!FSource)
-            throw EOutOfMemory();
-        zip_error_init(&error);
-        FZip = zip_open_from_source(FSource.get(), ZIP_TRUNCATE, &error);
-        zip_error_fini(&error);
-        if (FZip == nullptr)
-            throw EWriteError();
-        // The archive's close writes into the source, which stays ours to read.
-        zip_source_keep(FSource.get());
-    }
-    ~TZipWriter() {
-        if (FZip != nullptr)
-            zip_discard(FZip);
-    }
-    TZipWriter(const TZipWriter&) = delete;
-    TZipWriter& operator=(const TZipWriter&) = delete;
+    using TEncode = std::function<QByteArray(std::size_t)>;
 
-    void Add(const char* name, QByteArray bytes, bool compress) {
-        const QByteArray& kept = FBytes.emplace_back(std::move(bytes));
-        zip_source_t* source =
-            zip_source_buffer(FZip, kept.constData(), zip_uint64_t(kept.size()), 0);
-        if (source == nullptr)
-            throw EWriteError();
-        const zip_int64_t index = zip_file_add(FZip, name, source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            throw EWriteError();
-        }
-        // One fixed time for every entry, so that saving the same picture twice gives the
-        // same bytes.
-        if (zip_set_file_compression(FZip, zip_uint64_t(index),
-                                     compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
-            zip_file_set_mtime(FZip, zip_uint64_t(index), FixedTime, 0) != 0)
-            throw EWriteError();
+    TEncoding(std::size_t count, std::size_t threads, TEncode encode)
+        : FEncode(std::move(encode)), FReady(count), FMostAhead(threads + 1) {}
+
+    // Runs write on the calling thread while the others encode; raises what either raised.
+    void Run(TWorkerPool& pool, const std::function<void()>& write) {
+        const std::thread::id writer = std::this_thread::get_id();
+        pool.Run([&] {
+            if (std::this_thread::get_id() != writer) {
+                EncodeAhead();
+                return;
+            }
+            try {
+                write();
+            } catch (...) {
+                Stop(std::current_exception());
+                throw;
+            }
+            Stop(nullptr);
+        });
     }
 
-    // Closes the archive and gives its bytes.
-    QByteArray Finish() {
-        zip_t* zip = std::exchange(FZip, nullptr);
-        if (zip_close(zip) != 0) {
-            zip_discard(zip);
-            throw EWriteError();
+    // Entry item's bytes, the entries before it taken already.
+    QByteArray Take(std::size_t item) {
+        std::unique_lock lock(FMutex);
+        FWriting = item;
+        FChanged.notify_all();
+        for (;;) {
+            if (FFault)
+                std::rethrow_exception(FFault);
+            if (FReady[item]) {
+                QByteArray bytes = std::move(*FReady[item]);
+                FReady[item].reset();
+                return bytes;
+            }
+            if (FNext == item)
+                EncodeNext(lock);
+            else
+                FChanged.wait(lock);
         }
-        zip_source_t* source = FSource.get();
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-            zip_source_open(source) != 0)
-            throw EWriteError();
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
-        zip_source_close(source);
-        if (read != zip_int64_t(stat.size))
-            throw EWriteError();
-        return bytes;
     }
 
 private:
-    TZipSource FSource;
-    zip_t* FZip = nullptr;
-    std::deque<QByteArray> FBytes;
+    void EncodeAhead() {
+        std::unique_lock lock(FMutex);
+        while (!FStopped && !FFault && FNext < FReady.size()) {
+            if (FNext < FWriting + FMostAhead)
+                EncodeNext(lock);
+            else
+                FChanged.wait(lock);
+        }
+    }
+
+    void EncodeNext(std::unique_lock<std::mutex>& lock) {
+        const std::size_t item = FNext++;
+        lock.unlock();
+        std::optional<QByteArray> bytes;
+        std::exception_ptr fault;
+        try {
+            bytes = FEncode(item);
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        lock.lock();
+        if (fault && !FFault)
+            FFault = fault;
+        FReady[item] = std::move(bytes);
+        FChanged.notify_all();
+    }
+
+    void Stop(std::exception_ptr fault) {
+        const std::lock_guard lock(FMutex);
+        FStopped = true;
+        if (fault && !FFault)
+            FFault = fault;
+        FChanged.notify_all();
+    }
+
+    const TEncode FEncode;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<std::optional<QByteArray>> FReady;
+    const std::size_t FMostAhead;
+    std::size_t FNext = 0;
+    std::size_t FWriting = 0;
+    bool FStopped = false;
+    std::exception_ptr FFault;
+};
+
+// The archive's stream, failing as a full disk would once limit bytes went through it.
+class TFailingStream : public TStream {
+public:
+    TFailingStream(TStream& stream, std::uint64_t limit) : FStream(stream), FLimit(limit) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        return FStream.Read(buffer, count);
+    }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        if (FWritten + count > FLimit)
+            return 0;
+        FWritten += count;
+        return FStream.Write(buffer, count);
+    }
+    std::int64_t Position() const override { return FStream.Position(); }
+    void SetPosition(std::int64_t position) override { FStream.SetPosition(position); }
+    std::int64_t Size() const override { return FStream.Size(); }
+
+private:
+    TStream& FStream;
+    const std::uint64_t FLimit;
+    std::uint64_t FWritten = 0;
 };
 
 } // namespace
@@ -489,8 +812,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     const TStackXml stack =
         ParseStack(ReadEntry(zip.get(), zip_uint64_t(stackIndex), MaxStackBytes));
 
-    // Every layer is allocated before any is decoded; the budget must hold them all and the
-    // largest decode beside them.
+    // The budget must hold every layer and the decodes beside them.
     const std::size_t count = std::max<std::size_t>(stack.Layers.size(), 1);
     const std::uint64_t layerBytes =
         LayerBytes(std::uint64_t(stack.Width), std::uint64_t(stack.Height));
@@ -503,16 +825,16 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     picture.Width = stack.Width;
     picture.Height = stack.Height;
     // stack.xml names the layers top first; a stack holds them bottom first.
-    for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry) {
-        auto layer = std::make_unique<TImageLayer>(stack.Width, stack.Height);
-        layer->SetVisible(entry->Visible);
-        layer->SetName(entry->Name.toStdString());
-        const zip_int64_t index = zip_name_locate(zip.get(), entry->Source.toUtf8().constData(), 0);
-        if (index < 0)
-            throw EInvalidOpenRaster("a layer's picture is missing");
-        const QImage image = ReadLayerPicture(zip.get(), zip_uint64_t(index), left);
-        PlacePixels(image, entry->X, entry->Y, entry->Opacity, layer->Bitmap());
-        picture.Layers.push_back(std::move(layer));
+    std::vector<const TLayerEntry*> entries;
+    for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry)
+        entries.push_back(&*entry);
+    TWorkerPool& pool = TWorkerPool::Shared();
+    picture.Layers.resize(entries.size());
+    {
+        // Qt's limit on one decoded picture is process-wide, so it is set once for every
+        // decode: what the budget leaves, which each layer's declared size was held to.
+        const TImageAllocationLimit limit(left);
+        TLayerDecoding(zip.get(), entries, picture, left, pool.Threads()).Run(pool);
     }
     if (picture.Layers.empty())
         picture.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));
@@ -546,24 +868,62 @@ TLoadedLayers ReadOpenRaster(const QByteArray& bytes) {
 }
 
 void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height) {
-    TZipWriter archive;
-    archive.Add(MimeTypeEntry, MimeType, false);
-    archive.Add(StackEntry, StackXml(layers, width, height), true);
-    for (std::size_t i = 0; i < layers.size(); ++i)
-        archive.Add(QStringLiteral("data/layer%1.png").arg(i).toUtf8().constData(),
-                    Png(KeyedImage(layers[i]->Bitmap())), false);
     if (width < 1 || height < 1)
         throw EOutOfMemory();
+    TWorkerPool& pool = TWorkerPool::Shared();
+    const std::vector<TCrop> crops = CropsOf(layers, pool);
+    const QByteArray stack = StackXml(layers, crops, width, height);
     const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
     const QImage merged = Merged(*flat);
-    archive.Add("mergedimage.png", Png(merged), false);
-    const QImage thumbnail = width > ThumbnailSide || height > ThumbnailSide
-                                 ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation)
-                                 : merged;
-    archive.Add("Thumbnails/thumbnail.png", Png(thumbnail), false);
-    const QByteArray bytes = archive.Finish();
-    ReplaceFile(NativeFileName(fileName), true, [&bytes](TStream& stream) {
-        stream.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
+    const std::size_t count = layers.size();
+    // The layers' PNGs, then the merged image's, then the thumbnail's.
+    const auto encode = [&](std::size_t item) {
+        if (item == count)
+            return ImagePng(merged);
+        // Scaled on the encoding thread, beside the others' work.
+        if (item == count + 1)
+            return ImagePng(width > ThumbnailSide || height > ThumbnailSide
+                                ? merged.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)
+                                : merged);
+        if (FailingEncode == item)
+            throw EWriteError();
+        return CropPng(std::as_const(*layers[item]).Bitmap(), crops[item]);
+    };
+    ReplaceFile(NativeFileName(fileName), true, [&](TStream& file) {
+        std::optional<TFailingStream> failing;
+        if (FailingOutput)
+            failing.emplace(file, *FailingOutput);
+        TStream& stream = failing ? static_cast<TStream&>(*failing) : file;
+        TEncoding encoding(count + 2, pool.Threads(), encode);
+        TZipStreamWriter archive(stream);
+        archive.Add(MimeTypeEntry, MimeType, false);
+        archive.Add(StackEntry, stack, true);
+        for (std::size_t i = 0; i < count; ++i)
+            archive.Add(
+                QStringLiteral("data/layer%1.png").arg(i).toStdString(),
+                [&encoding, i] { return encoding.Take(i); }, false);
+        archive.Add(
+            "mergedimage.png", [&encoding, count] { return encoding.Take(count); }, false);
+        archive.Add(
+            "Thumbnails/thumbnail.png", [&encoding, count] { return encoding.Take(count + 1); },
+            false);
+        encoding.Run(pool, [&archive] { archive.Finish(); });
     });
+}
+
+TOpenRasterEncodeFault::TOpenRasterEncodeFault(std::size_t layer) {
+    FailingEncode = layer;
+}
+
+TOpenRasterEncodeFault::~TOpenRasterEncodeFault() {
+    FailingEncode.reset();
+}
+
+TOpenRasterOutputFault::TOpenRasterOutputFault(std::uint64_t bytes) {
+    FailingOutput = bytes;
+}
+
+TOpenRasterOutputFault::~TOpenRasterOutputFault() {
+    FailingOutput.reset();
 }

@@ -5,13 +5,17 @@
 // "mergedimage.png" and a thumbnail of at most 256 x 256.
 //
 // Layers here are the editor's: 24-bit, of the picture's size, clKeyColor where transparent.
-// A layer's picture is read as PNG only, whatever other formats Qt's plugins read.
+// A layer's picture is read as PNG only, whatever other formats Qt's plugins read. The
+// layers' PNGs are decoded and encoded on every thread of the shared worker pool, and the
+// archive is read and written entry by entry, never held whole in memory.
 
 #include "document/LayerStackFile.h"
 #include "platform/Errors.h"
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 // A file that is no OpenRaster file we can read: its text says what is wrong, for the user.
@@ -35,7 +39,10 @@ bool IsOpenRasterFile(const QString& fileName);
 // a layer entry that is no PNG or holds more bytes than its declared size can take (found
 // from the entry's first bytes). A picture whose layers, or a layer's declared size, would
 // pass MemoryBudget() raises EOutOfMemory before they are allocated. Either way nothing
-// else is touched, Qt's allocation limit included.
+// else is touched, Qt's allocation limit included. The entries are taken out of the archive
+// in turn, at most one more than the pool has threads held at once and their decodes kept
+// within the budget beside the layers; a file with several faults is refused for the first
+// layer's, bottom first, as a reading of one layer after another would.
 TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes);
@@ -47,4 +54,32 @@ std::optional<TLoadedLayers> ReadIfOpenRaster(const QString& fileName);
 // "LayerN", N its index) as an OpenRaster file, replacing fileName as the layer file
 // is replaced: the previous file becomes fileName + "~". A failure raises and leaves
 // fileName as it was.
+//
+// A layer's PNG holds the part of it that has pixels other than clKeyColor, rounded out to a
+// 64-pixel grid from the picture's top-left and clipped to the picture, placed by its x and
+// y; a layer with none is one transparent pixel at 0, 0 (PNG has no empty picture). The
+// merged image and the thumbnail are whole. The PNGs are encoded in the layers' order and
+// streamed into the file as they are done, at most one more than the pool has threads
+// waiting to be written.
 void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height);
+
+// Test seam: while one of these lives, WriteOpenRaster's encoding of the layer at index layer
+// (bottom first) raises EWriteError, as an encoder failing part-way through a save would.
+// Not thread-safe: meant for tests only.
+class TOpenRasterEncodeFault {
+public:
+    explicit TOpenRasterEncodeFault(std::size_t layer);
+    ~TOpenRasterEncodeFault();
+    TOpenRasterEncodeFault(const TOpenRasterEncodeFault&) = delete;
+    TOpenRasterEncodeFault& operator=(const TOpenRasterEncodeFault&) = delete;
+};
+
+// Test seam: while one of these lives, WriteOpenRaster's archive takes only its first bytes
+// and its next write fails, as a file on a full disk does. Not thread-safe: meant for tests.
+class TOpenRasterOutputFault {
+public:
+    explicit TOpenRasterOutputFault(std::uint64_t bytes);
+    ~TOpenRasterOutputFault();
+    TOpenRasterOutputFault(const TOpenRasterOutputFault&) = delete;
+    TOpenRasterOutputFault& operator=(const TOpenRasterOutputFault&) = delete;
+};

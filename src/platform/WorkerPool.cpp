@@ -20,6 +20,7 @@ TWorkerPool::~TWorkerPool() {
 }
 
 void TWorkerPool::Run(const std::function<void()>& job) {
+    const std::lock_guard turn(FTurn);
     {
         const std::lock_guard lock(FMutex);
         FJob = &job;

@@ -24,7 +24,9 @@ public:
     std::size_t Threads() const { return FHelpers.size() + 1; }
     // Runs job on the calling thread and on every helper that wakes before the caller's
     // own call returns; returns once every call that started has returned. An exception
-    // from any call is thrown here, after the others have returned. One job at a time.
+    // from any call is thrown here, after the others have returned. One job at a time: a
+    // Run called on another thread meanwhile waits for this one to end (job itself must not
+    // call Run).
     void Run(const std::function<void()>& job);
 
     // The pool of the process, one helper fewer than the machine's hardware threads,
@@ -35,6 +37,7 @@ private:
     void Serve();
 
     std::vector<std::thread> FHelpers;
+    std::mutex FTurn;
     std::mutex FMutex;
     std::condition_variable FWake;
     std::condition_variable FDone;

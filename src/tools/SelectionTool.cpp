@@ -1,5 +1,8 @@
 #include "tools/SelectionTool.h"
 
+#include "document/MagicWand.h"
+#include "document/StackCompositor.h"
+
 #include <algorithm>
 
 void TSelectionTool::Press(TToolGesture& gesture, TPoint, TImageLayer&) {
@@ -17,6 +20,12 @@ void TRectSelectTool::Release(TToolGesture& gesture, TPoint point, TImageLayer& 
                   std::max(start.X, point.X), std::max(start.Y, point.Y)};
     if (r.IsEmpty())
         return;
+    if (gesture.Mode != TSelectMode::Replace) {
+        const TRect picture = gesture.ClientRect;
+        gesture.Host->Select(TSelectionMask::FromRect(picture.Right, picture.Bottom, r),
+                             gesture.Mode);
+        return;
+    }
     const bool cut = gesture.Host->Cut();
     if (cut)
         gesture.Stack->SaveForUndo(current, r);
@@ -46,8 +55,28 @@ void TFreeSelectTool::Release(TToolGesture& gesture, TPoint, TImageLayer& curren
     const auto [minX, maxX] = std::ranges::minmax(points, {}, &TPoint::X);
     const auto [minY, maxY] = std::ranges::minmax(points, {}, &TPoint::Y);
     const TRect box{minX.X, minY.Y, maxX.X + 1, maxY.Y + 1};
+    if (gesture.Mode != TSelectMode::Replace) {
+        const TRect picture = gesture.ClientRect;
+        gesture.Host->Select(TSelectionMask::FromPolygon(picture.Right, picture.Bottom, points),
+                             gesture.Mode);
+        return;
+    }
     const bool cut = gesture.Host->Cut();
     if (cut)
         gesture.Stack->SaveForUndo(current, box);
     gesture.Host->LiftPolygon(current, points, box, cut);
+}
+
+void TWandTool::Release(TToolGesture& gesture, TPoint, TImageLayer& current) {
+    const TToolOptions& options = *gesture.Options;
+    const TWandOptions wand{options.WandTolerance, options.WandGlobal};
+    const TLayerStack& stack = *gesture.Stack;
+    if (!options.WandVisible) {
+        gesture.Host->Select(WandSelect(current.Bitmap(), gesture.StartPoint, wand), gesture.Mode);
+        return;
+    }
+    const TRect picture = stack.PictureRect();
+    const std::unique_ptr<TBitmap> flat =
+        FlatLayers(VisibleLayers(stack.Layers()), picture.Right, picture.Bottom, clKeyColor);
+    gesture.Host->Select(WandSelect(*flat, gesture.StartPoint, wand), gesture.Mode);
 }

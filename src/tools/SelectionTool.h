@@ -28,3 +28,10 @@ public:
     void Move(TToolGesture& gesture, TPoint point) override;
     void Release(TToolGesture& gesture, TPoint point, TImageLayer& current) override;
 };
+
+// The magic wand: the release selects the pixels that match the colour at the press point
+// (MagicWand.h), on the current layer or the visible picture as the options say.
+class TWandTool : public TSelectionTool {
+public:
+    void Release(TToolGesture& gesture, TPoint point, TImageLayer& current) override;
+};

@@ -29,6 +29,8 @@ struct TToolGesture {
     TColor OtherColor = clWhite;
     // The press point; the stroke tools move it along to the last point drawn to.
     TPoint StartPoint;
+    // How the gesture's selection meets the selection there is (the host's, at the press).
+    TSelectMode Mode = TSelectMode::Replace;
     // The free-form outline in canvas coordinates; kept until the next free-form press.
     std::vector<TPoint> LassoPoints;
     // Where the rubber-band figure lies on the work layer.

@@ -8,13 +8,21 @@
 #include "tools/StrokeTool.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 TToolEngine::TToolEngine()
-    : FTools{std::make_unique<TRectSelectTool>(),     std::make_unique<TFreeSelectTool>(),
-             std::make_unique<TStrokeTool>(tkPen),    std::make_unique<TStrokeTool>(tkBrush),
-             std::make_unique<TFillTool>(),           std::make_unique<TRectangleTool>(),
-             std::make_unique<TEllipseTool>(),        std::make_unique<TLineTool>(),
-             std::make_unique<TEraserTool>(tkEraser), std::make_unique<TPickerTool>()} {}
+    : FTools{std::make_unique<TRectSelectTool>(),
+             std::make_unique<TFreeSelectTool>(),
+             std::make_unique<TStrokeTool>(tkPen),
+             std::make_unique<TStrokeTool>(tkBrush),
+             std::make_unique<TFillTool>(),
+             std::make_unique<TRectangleTool>(),
+             std::make_unique<TEllipseTool>(),
+             std::make_unique<TLineTool>(),
+             std::make_unique<TEraserTool>(tkEraser),
+             std::make_unique<TPickerTool>(),
+             std::make_unique<TWandTool>()} {}
 
 TToolEngine::~TToolEngine() = default;
 
@@ -42,6 +50,8 @@ TToolEngine::TPress TToolEngine::Press(TLayerStack& stack, TToolHost& host, std:
     FGesture.Color = host.Color();
     FGesture.OtherColor = host.OtherColor();
     FGesture.StartPoint = point;
+    FGesture.Mode = host.SelectMode();
+    FBefore = chosen.DrawsOnLayer() && host.Clip() != nullptr ? current->Bitmap().Share() : nullptr;
     stack.WorkLayer().SetVisible(true);
     chosen.Press(FGesture, point, *current);
     Move(stack, host, point);
@@ -76,7 +86,10 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
         if (current != nullptr && !FTool->LiftsSelection()) {
             stack.SaveForUndo(*current, IntersectRect(stack.WorkDrawn(), shown));
             work.DrawTo(current->GetCanvas(), shown, shown);
+            if (FBefore && host.Clip() != nullptr)
+                KeepOutside(*current, *host.Clip());
         }
+        FBefore.reset();
         work.SetVisible(false);
         work.Clear();
         FDrawing = false;
@@ -86,6 +99,7 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
         // kept becomes its step, and undo and the next gesture go on working. The refusal
         // on its way out is the one to tell.
         FDrawing = false;
+        FBefore.reset();
         try {
             work.SetVisible(false);
             work.Clear();
@@ -101,7 +115,43 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
     return {stack.EndEdit(), FTool->LiftsSelection()};
 }
 
+// Only the pixels that differ are written, and the layer is told of the rows that changed.
+void TToolEngine::KeepOutside(TImageLayer& layer, const TSelectionMask& mask) {
+    TBitmap& bitmap = layer.Bitmap();
+    const TBitmap& before = *FBefore;
+    const int bytes = bitmap.BytesPerPixel();
+    const int width = std::min(bitmap.Width(), before.Width());
+    const int height = std::min(bitmap.Height(), before.Height());
+    TRect changed;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* was = before.ScanLine(y);
+        const std::uint8_t* now = std::as_const(bitmap).ScanLine(y);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(x) * std::size_t(bytes);
+            if (!mask.Contains(x, y) && std::memcmp(was + at, now + at, std::size_t(bytes)) != 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = first; x <= last; ++x)
+            if (!mask.Contains(x, y)) {
+                const std::size_t at = std::size_t(x) * std::size_t(bytes);
+                std::memcpy(row + at, was + at, std::size_t(bytes));
+            }
+        changed = UnionRect(changed, {first, y, last + 1, y + 1});
+    }
+    if (!changed.IsEmpty())
+        bitmap.Changed(changed);
+}
+
 void TToolEngine::Reset() {
+    FBefore.reset();
     FTool = nullptr;
     FDrawing = false;
     FGesture = {};

@@ -1,6 +1,6 @@
 #pragma once
 // TToolEngine: turns one left-button drag on the canvas (a gesture) into a tool's effect on
-// the layer document. It holds the ten tools, indexed by their tool number, and the frame of
+// the layer document. It holds the eleven tools, indexed by their tool number, and the frame of
 // every gesture: the drawing flag, the gesture's state, one history step from the press to
 // the release, the refusal on a hidden or missing layer, the clamp of the points to the
 // picture, and the commit of the work layer to the layer current at the release.
@@ -8,6 +8,7 @@
 // The window hands in the document and itself (TToolHost) with each mouse event. The tools'
 // widths and the figure style (TToolOptions) are the engine's, set by the window.
 
+#include "platform/Bitmap.h"
 #include "tools/Tool.h"
 #include "tools/ToolKind.h"
 #include "tools/ToolOptions.h"
@@ -52,6 +53,8 @@ public:
     // tool lifts or the work layer is committed to the layer current now (nothing happens
     // to the layers when there is none), and the work layer is hidden and cleared, all shown
     // as one repaint after a lift's own. Nothing outside a gesture.
+    // While the host has a selection, a drawing tool's gesture changes only selected pixels:
+    // the others are put back as they were at the press when the work layer is committed.
     TGestureEnd Release(TLayerStack& stack, TToolHost& host, TPoint point);
 
     // True from a press that started a gesture until its release. By reference, so that the
@@ -66,16 +69,20 @@ public:
     void Reset();
 
 private:
-    // The tool of a tool number; a number above tkPicker has the base tool, which draws
+    // The tool of a tool number; a number above tkWand has the base tool, which draws
     // nothing.
     TTool& Tool(std::uint8_t number);
     void Attach(TLayerStack& stack, TToolHost& host);
     TPoint Clamped(TPoint point) const;
+    // Puts back, from FBefore, the pixels of layer outside mask.
+    void KeepOutside(TImageLayer& layer, const TSelectionMask& mask);
 
-    std::array<std::unique_ptr<TTool>, tkPicker + 1> FTools;
+    std::array<std::unique_ptr<TTool>, tkWand + 1> FTools;
     TToolOptions FOptions;
     TTool FNoTool;
     TTool* FTool = nullptr;
     bool FDrawing = false;
     TToolGesture FGesture;
+    // The current layer as the press found it, while a selection keeps a drawing tool in.
+    std::unique_ptr<TBitmap> FBefore;
 };

@@ -4,6 +4,7 @@
 // go. What they draw on, and where, is the document's. The window implements it; tests
 // record it.
 
+#include "document/SelectionMask.h"
 #include "platform/Types.h"
 
 #include <vector>
@@ -34,6 +35,13 @@ public:
     virtual void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) = 0;
     virtual void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points,
                              const TRect& box, bool cut) = 0;
+    // How a selection made by the gesture meets the selection there is, by the keys held at
+    // its press. Replace lets the rectangle and the free-form tools lift as they always did.
+    virtual TSelectMode SelectMode() const { return TSelectMode::Replace; }
+    // A selection tool's shape (the picture's size) to meet the document's selection by mode.
+    virtual void Select(TSelectionMask /*shape*/, TSelectMode /*mode*/) {}
+    // The selected pixels, to which the drawing tools keep; nullptr while nothing is selected.
+    virtual const TSelectionMask* Clip() const { return nullptr; }
     // The eyedropper found color in the topmost visible layer that covers the point.
     virtual void PickColor(TColor color) = 0;
     // The eyedropper is over a spot that no visible layer covers; the colour stays.

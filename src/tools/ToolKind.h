@@ -14,4 +14,5 @@ enum TToolKind : std::uint8_t {
     tkLine = 7,
     tkEraser = 8,
     tkPicker = 9,
+    tkWand = 10,
 };

@@ -43,6 +43,11 @@ public:
     int SteppedWidth(std::uint8_t tool, bool up) const;
 
     TFigureStyle FigureStyle = fgFilled;
+    // The magic wand's: the largest channel difference that matches (0..255), every matching
+    // pixel instead of the joined area, and the visible picture instead of the current layer.
+    int WandTolerance = 0;
+    bool WandGlobal = false;
+    bool WandVisible = false;
 
 private:
     // Index into FWidths of the tool's width, or -1.

@@ -50,6 +50,12 @@ TImageLayerList::TImageLayerList(TDocument& document, QWidget* owner)
     FEdgeTimer = new QTimer(this);
     FEdgeTimer->setInterval(EdgeTickMs);
     connect(FEdgeTimer, &QTimer::timeout, this, [this] { ScrollAtEdge(); });
+    FAntsTimer = new QTimer(this);
+    FAntsTimer->setInterval(AntsTickMs);
+    connect(FAntsTimer, &QTimer::timeout, this, [this] {
+        FAntsPhase = (FAntsPhase + 1) % 8;
+        update(AntsRect());
+    });
     FDocument.AddListener(*this);
 }
 
@@ -171,9 +177,81 @@ void TImageLayerList::SetGridVisible(bool visible) {
 // grey, except that the design's one-to-one view of a picture that follows the window shows black
 // where the picture could not grow.
 void TImageLayerList::paintEvent(QPaintEvent* event) {
-    TBitmap& picture = FStack.Composite().Picture();
     QPainter painter(this);
     const QRect area = event->rect() & ViewRect();
+    PaintPicture(painter, area);
+    PaintAnts(painter, area);
+}
+
+bool TImageLayerList::AntsMarching() const {
+    return FAntsTimer->isActive();
+}
+
+void TImageLayerList::SelectionChanged() {
+    const QRect before = AntsRect();
+    const TSelectionMask* mask = FDocument.Mask();
+    if (mask != FOutlineMask) {
+        FOutlineMask = mask;
+        FOutline = mask ? MaskOutline(*mask) : std::vector<TOutlineEdge>{};
+    }
+    if (mask && !FAntsTimer->isActive())
+        FAntsTimer->start();
+    else if (!mask)
+        FAntsTimer->stop();
+    update(before | AntsRect());
+}
+
+QRect TImageLayerList::AntsRect() const {
+    if (FOutlineMask == nullptr)
+        return {};
+    const TPoint offset = FDocument.MaskOffset();
+    TRect box = FOutlineMask->Bounds();
+    box = {box.Left + offset.X, box.Top + offset.Y, box.Right + offset.X, box.Bottom + offset.Y};
+    return FGeometry.ToView(box).adjusted(-1, -1, 1, 1);
+}
+
+// Each edge is drawn on the selected pixels' side, white under black dashes whose phase is
+// counted from the picture's corner, so that the dashes run on across the edges' joints.
+void TImageLayerList::PaintAnts(QPainter& painter, const QRect& area) {
+    if (FOutlineMask == nullptr || FOutline.empty())
+        return;
+    const TPoint offset = FDocument.MaskOffset();
+    painter.setClipRect(area);
+    QPen white(Qt::white);
+    white.setWidth(1);
+    QPen black(Qt::black);
+    black.setWidth(1);
+    black.setDashPattern({4, 4});
+    for (const TOutlineEdge& edge : FOutline) {
+        QPoint from;
+        QPoint to;
+        if (edge.Horizontal) {
+            from = ToScreen({edge.From + offset.X, edge.At + offset.Y});
+            to = ToScreen({edge.To + offset.X, edge.At + offset.Y});
+            to.rx() -= 1;
+            if (!edge.InsideAfter) {
+                from.ry() -= 1;
+                to.ry() -= 1;
+            }
+        } else {
+            from = ToScreen({edge.At + offset.X, edge.From + offset.Y});
+            to = ToScreen({edge.At + offset.X, edge.To + offset.Y});
+            to.ry() -= 1;
+            if (!edge.InsideAfter) {
+                from.rx() -= 1;
+                to.rx() -= 1;
+            }
+        }
+        painter.setPen(white);
+        painter.drawLine(from, to);
+        black.setDashOffset(double((from.x() + from.y() - FAntsPhase) % 8 + 8));
+        painter.setPen(black);
+        painter.drawLine(from, to);
+    }
+}
+
+void TImageLayerList::PaintPicture(QPainter& painter, const QRect& area) {
+    TBitmap& picture = FStack.Composite().Picture();
     const QRect screen = FGeometry.ToView(FStack.PictureRect());
     const QRect shown = area & screen;
     if (shown != area) {

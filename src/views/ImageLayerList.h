@@ -5,13 +5,16 @@
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
+#include "views/MaskOutline.h"
 #include "views/ViewGeometry.h"
 
 #include <QCursor>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
+class QPainter;
 class QScrollBar;
 class QTimer;
 
@@ -75,6 +78,11 @@ public:
     QRect ViewRect() const;
     QScrollBar* HorizontalBar() const { return FHorizontal; }
     QScrollBar* VerticalBar() const { return FVertical; }
+    // The selected pixels' outline shows as black and white dashes that move along it a step
+    // every AntsTickMs while pixels are selected.
+    static constexpr int AntsTickMs = 200;
+    int AntsPhase() const { return FAntsPhase; }
+    bool AntsMarching() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +98,12 @@ protected:
 private:
     // Shows area (picture pixels) of the composed picture before returning.
     void PictureChanged(const TRect& area) override;
+    // The selected pixels changed or moved: the outline is found anew and shown.
+    void SelectionChanged() override;
+    void PaintPicture(QPainter& painter, const QRect& area);
+    void PaintAnts(QPainter& painter, const QRect& area);
+    // Where the outline lies in the control, grown by a pixel: what its repaint covers.
+    QRect AntsRect() const;
     // Brings the geometry, the scroll bars and the composite's shown rectangle up to date with the
     // control's and the picture's sizes, then repaints the view when anything moved.
     void UpdateView();
@@ -126,4 +140,9 @@ private:
     QCursor FPanCursor;
     QPoint FLastPointer;
     bool FPointerOver = false;
+    // The outline of the mask it was found for, and the dashes' phase.
+    const TSelectionMask* FOutlineMask = nullptr;
+    std::vector<TOutlineEdge> FOutline;
+    QTimer* FAntsTimer = nullptr;
+    int FAntsPhase = 0;
 };

@@ -365,6 +365,7 @@ void TRecoveryGuard::Restore(const QString& path) {
         TFileStream stream(LocalName(path), fmOpenRead);
         state = ReadRecoveryFile(stream);
         FWindow.Document->DiscardSelection();
+        FWindow.Document->ForgetMask();
         RestoreDocument(FWindow.Document->Stack(), state);
     } catch (const EOutOfMemory&) {
         TApplication::ShowMessage(MemoryNote({WorkName(state.FileName) + " (" + path + ")"}));

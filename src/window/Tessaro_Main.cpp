@@ -76,12 +76,15 @@ TMain::TMain(QWidget* parent)
     CreatePictureCommands();
     CreateViewCommands();
     CreatePieceCommands();
+    CreateSelectionCommands();
     CreatePalette();
     CreateQuitCommand();
     CreateHelpCommands();
     // The floating piece's keys and Space for panning are the window's before any control's;
     // they take different keys, so one filter asks both.
-    new TWindowKeys(this, [this](const QKeyEvent& key) { return PieceKey(key) || PanKey(key); });
+    new TWindowKeys(this, [this](const QKeyEvent& key) {
+        return PieceKey(key) || SelectionKey(key) || PanKey(key);
+    });
 
     // Files dragged from a file manager are opened (dropEvent).
     setAcceptDrops(true);
@@ -159,13 +162,13 @@ void TMain::CreateMenus() {
     addActions({M_Load, M_Save, M_SaveAs, M_Undo, M_Redo, M_Copy, M_Paste});
 }
 
-TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag) {
+TSpeedButton* TMain::CreateToolButton(const QString& caption, int top, int tag, int height) {
     auto* button = new TSpeedButton(centralWidget());
     button->setText(caption);
     button->Tag = tag;
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
-    FAnchors->Place(button, QRect(8, top, 64, 22), akLeft | akTop);
+    FAnchors->Place(button, QRect(8, top, 64, height), akLeft | akTop);
     connect(button, &QToolButton::clicked, this, [this, button] { PenBtnClick(button); });
     return button;
 }
@@ -196,11 +199,14 @@ void TMain::CreateControls() {
     SpeedButton5 = CreateToolButton(tr("직선"), 216, tkLine);
     SpeedButton7 = CreateToolButton(tr("지우개"), 248, tkEraser);
     SpeedButton1 = CreateToolButton(tr("스포이트"), 272, tkPicker);
+    // The one room the column has left, whatever the window's size, is below "오리기", with
+    // the other selection tools.
+    WandBtn = CreateToolButton(tr("요술봉"), 73, tkWand, 15);
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
     for (TSpeedButton* button :
          {RectSelectBtn, SpeedButton6, PenBtn, SpeedButton2, FillBtn, SpeedButton3, SpeedButton4,
-          SpeedButton5, SpeedButton7, SpeedButton1})
+          SpeedButton5, SpeedButton7, SpeedButton1, WandBtn})
         tools->addButton(button);
     RectSelectBtn->setChecked(true);
 

@@ -3,9 +3,9 @@
 // in Tessaro_Main.cpp; each command group has a source file of its own: the canvas's
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
 // the save question (_File), the Edit menu (_Edit), the floating piece's keys and drop (_Piece),
-// the title and the Edit menu's state (_Title), the recovery guard's side (_Recovery), the
-// picture's size and whole-picture commands (_Picture), the palette strip (_Palette) and the
-// Help menu (_Help).
+// the selected pixels' tools, commands and keys (_Select), the title and the Edit menu's state
+// (_Title), the recovery guard's side (_Recovery), the picture's size and whole-picture
+// commands (_Picture), the palette strip (_Palette) and the Help menu (_Help).
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
@@ -106,6 +106,8 @@ public:
     TSpeedButton* RectSelectBtn = nullptr;
     TSpeedButton* SpeedButton6 = nullptr; // free-form selection
     TSpeedButton* SpeedButton7 = nullptr; // eraser
+    // After the design's tool buttons: the magic wand.
+    TSpeedButton* WandBtn = nullptr;
     QCheckBox* AutoCutCheckBox = nullptr;
     QMenuBar* MainMenu = nullptr;
     QMenu* M_File = nullptr;
@@ -128,6 +130,10 @@ public:
     QAction* N8 = nullptr;
     QAction* M_Cut = nullptr;
     QAction* M_SelectAll = nullptr;
+    // Below them: the selected pixels let go, and the others selected instead.
+    QAction* N11 = nullptr;
+    QAction* M_SelectNone = nullptr;
+    QAction* M_InvertSelection = nullptr;
     // The layer commands: buttons below the layer list and the "레이어" menu after "편집".
     TSpeedButton* LayerUpBtn = nullptr;
     TSpeedButton* LayerDownBtn = nullptr;
@@ -180,6 +186,9 @@ public:
     QLabel* PictureSizeLabel = nullptr;
     QLabel* ZoomLabel = nullptr;
     QLabel* DragSizeLabel = nullptr;
+    // How a selection tool's gesture would meet the selection by the keys held: empty for a
+    // new selection.
+    QLabel* SelectModeLabel = nullptr;
     QFileDialog* OpenDlg = nullptr;
     QFileDialog* SaveDlg = nullptr;
     // Why the last action was refused, shown for a few seconds over the foot of the layer
@@ -190,7 +199,7 @@ public:
     QWidget* ToolOptionsPanel = nullptr;
     TColorPanel* SecondColorPanel = nullptr;
     TToolOptionsBar* ToolOptionsBar = nullptr;
-    // The tool keys (S, A, P, B, F, R, O, L, E, I, by tool number), X, "[" and "]".
+    // The tool keys (S, A, P, B, F, R, O, L, E, I, W, by tool number), X, "[" and "]".
     std::vector<QAction*> M_ToolKeys;
     QAction* M_SwapColors = nullptr;
     QAction* M_NarrowerTool = nullptr;
@@ -214,7 +223,7 @@ public:
     QAction* M_Guide = nullptr;
     QAction* M_Keys = nullptr;
     QAction* M_About = nullptr;
-    QAction* N11 = nullptr;
+    QAction* N12 = nullptr;
     QMenu* M_Language = nullptr;
     QAction* M_LanguageSystem = nullptr;
     QAction* M_LanguageKorean = nullptr;
@@ -239,14 +248,27 @@ public:
     void M_QuitClick(QObject* Sender);
     void M_UndoClick(QObject* Sender);
     void M_RedoClick(QObject* Sender);
+    // Ctrl+C: the floating piece, or without one the selected pixels of the current layer
+    // (the rest of their bounds transparent), or without those the whole picture.
     void M_CopyClick(QObject* Sender);
     void M_PasteClick(QObject* Sender);
-    // Ctrl+X: the floating piece, or without one the whole current layer lifted with cut, to
-    // the clipboard; the canvas keeps the hole, one undo step.
+    // Ctrl+X: the floating piece, or without one the selected pixels of the current layer,
+    // or without those the whole current layer lifted with cut, to the clipboard; the canvas
+    // keeps the hole, one undo step.
     void M_CutClick(QObject* Sender);
     // Ctrl+A: the whole current layer lifted as a rectangle selection of the whole picture
     // lifts it, "오리기" deciding cut or copy.
     void M_SelectAllClick(QObject* Sender);
+    // Ctrl+D: nothing selected any more; Ctrl+Shift+I: the pixels that were not selected
+    // are, and only they. Each is one undo step; nothing during a gesture.
+    void M_SelectNoneClick(QObject* Sender);
+    void M_InvertSelectionClick(QObject* Sender);
+    // How a selection tool's gesture meets the selection with the keys of shift held: Shift
+    // adds, Alt or Ctrl subtracts, Shift with either intersects; none makes a new one.
+    static TSelectMode SelectModeOf(TShiftState Shift);
+    // Shows that mode in the status bar and the canvas's pointer while a selection tool is
+    // current.
+    void ShowSelectMode(TShiftState Shift);
     // The layer commands, each one undo step; refused quietly where they make no sense and
     // while a gesture is under way. A floating piece is dropped onto the current layer
     // first, as a save drops it.
@@ -400,7 +422,7 @@ private:
     void CreateControls();
     // The tool options panel and the tool keys (Tessaro_Main_Tools.cpp).
     void CreateToolOptions();
-    TSpeedButton* CreateToolButton(const QString& caption, int top, int tag);
+    TSpeedButton* CreateToolButton(const QString& caption, int top, int tag, int height = 22);
     TSpeedButton* CreateLayerButton(const QString& caption, int left);
     void CreateLayerCommands();
     // Enables the layer commands by what they would do.
@@ -427,6 +449,18 @@ private:
     // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.
     bool PieceKey(const QKeyEvent& Key);
+    // Without a floating piece, Delete clears the selected pixels of the current layer (one
+    // undo step); Shift, Alt and Ctrl show the selection mode they make.
+    bool SelectionKey(const QKeyEvent& Key);
+    // "선택 해제" and "선택 반전" below the Edit menu's items (Tessaro_Main_Select.cpp).
+    void CreateSelectionCommands();
+    // A press of a selection tool without keys inside the selection: the selected pixels are
+    // lifted ("오리기" deciding cut or copy) at the first move, follow the pointer and are
+    // dropped at the release, the selection staying where they landed. A release without a
+    // move is the wand's click. False when the press is no such drag.
+    bool StartMaskDrag(TMouseButton Button, TShiftState Shift, TPoint Point);
+    void MoveMaskDrag(TPoint Point);
+    void EndMaskDrag(TShiftState Shift);
     void NudgeFloatPart(int Dx, int Dy);
     // Lifts the whole current layer, letting a floating piece go first; false when nothing
     // was lifted (a gesture under way, no current layer).
@@ -482,5 +516,15 @@ private:
     // The piece's view is being told of its own drop: it is let go once control is back in
     // the event loop, as Qt's dispatch may still read it after the handler.
     bool FDroppingFromPiece = false;
+    // The drag of the selected pixels under way: where it was pressed, where the piece lay
+    // then, and whether it has been lifted yet.
+    struct TMaskDrag {
+        TPoint Start;
+        TPoint Origin;
+        bool Lifted = false;
+    };
+    std::optional<TMaskDrag> FMaskDrag;
+    // The mode the status bar and the pointer show; none before the first look.
+    std::optional<TSelectMode> FShownMode;
     TPalette FPalette;
 };

@@ -24,13 +24,17 @@ void TMain::M_RedoClick(QObject*) {
         Document.Redo();
 }
 
-// The floating piece with its transparent pixels transparent, or without a piece the picture
-// the screen export writes. An empty piece leaves the clipboard as it was.
+// The floating piece with its transparent pixels transparent, or without a piece the selected
+// pixels the same way, or without those the picture the screen export writes. An empty piece
+// leaves the clipboard as it was.
 void TMain::M_CopyClick(QObject*) {
     if (Drawing)
         return;
     const TFloatingPiece* piece = Document.Selection();
+    const std::unique_ptr<TBitmap> selected =
+        piece == nullptr ? Document.SelectedPixels() : nullptr;
     const QImage image = piece != nullptr ? KeyedImage(piece->Bitmap())
+                         : selected       ? KeyedImage(*selected)
                                           : OpaqueImage(*FlatPicture(Document.Stack()));
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);

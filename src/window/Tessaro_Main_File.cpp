@@ -240,6 +240,7 @@ void TMain::LoadLayerFile(const QString& fileName) {
     try {
         if (const std::optional<TLayeredFormat> format = LoadLayered(fileName, Document.Stack())) {
             Document.DiscardSelection();
+            Document.ForgetMask();
             SetFileName(fileName, FileFormatOf(*format));
         } else {
             TApplication::ShowMessage(CannotLoad(fileName));
@@ -266,6 +267,7 @@ void TMain::OpenPicture(const QString& fileName, bool ask) {
         LayerList->CancelMouseMode();
         Document.Stack().LoadPicture(std::move(document->Layers));
         Document.DiscardSelection();
+        Document.ForgetMask();
         SetFileName(fileName, document->Format);
         if (document->Format.SoftEdgesReduced)
             NoteLabel->Show(SoftEdgesNote());

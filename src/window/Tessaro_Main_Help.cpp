@@ -43,8 +43,8 @@ void TMain::CreateHelpCommands() {
     connect(M_Keys, &QAction::triggered, this, [this] { M_KeysClick(M_Keys); });
     M_About = new QAction(tr("Tessaro 정보"), this);
     connect(M_About, &QAction::triggered, this, [this] { M_AboutClick(M_About); });
-    N11 = new QAction(this);
-    N11->setSeparator(true);
+    N12 = new QAction(this);
+    N12->setSeparator(true);
 
     // The languages are named in their own language, whichever the window speaks.
     M_Language = new QMenu(tr("언어"), this);
@@ -67,7 +67,7 @@ void TMain::CreateHelpCommands() {
         M_LanguageSystem->setChecked(true);
 
     M_Help = MainMenu->addMenu(tr("도움말"));
-    M_Help->addActions({M_Guide, M_Keys, M_About, N11});
+    M_Help->addActions({M_Guide, M_Keys, M_About, N12});
     M_Help->addMenu(M_Language);
 }
 
@@ -100,6 +100,7 @@ std::vector<std::pair<QString, QString>> TMain::KeyTable() const {
             rows.emplace_back(Command(*action), Keys(action->shortcuts()));
     const QString shift = QKeySequence(Qt::SHIFT).toString(QKeySequence::NativeText);
     const QString ctrl = QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText);
+    const QString alt = QKeySequence(Qt::ALT).toString(QKeySequence::NativeText);
     const auto key = [](Qt::Key k) { return QKeySequence(k).toString(QKeySequence::NativeText); };
     const std::pair<QString, QString> gestures[] = {
         {tr("떠 있는 조각을 한 픽셀 옮기기"), tr("화살표")},
@@ -107,6 +108,10 @@ std::vector<std::pair<QString, QString>> TMain::KeyTable() const {
         {tr("떠 있는 조각 내려놓기"), key(Qt::Key_Return)},
         {tr("떠 있는 조각을 제자리로"), key(Qt::Key_Escape)},
         {tr("떠 있는 조각 버리기"), key(Qt::Key_Delete)},
+        {tr("선택한 픽셀 지우기"), key(Qt::Key_Delete)},
+        {tr("선택에 더하기"), shift + tr("끌기")},
+        {tr("선택에서 빼기"), alt + tr("끌기")},
+        {tr("선택과 겹치는 곳"), shift + alt + tr("끌기")},
         {tr("정사각형, 원, 45° 단위 직선"), shift + tr("끌기")},
         {tr("앞 획의 끝에서 직선으로"), shift + tr("누르기")},
         {tr("둘째 색으로 그리기"), tr("오른쪽 단추")},

@@ -156,6 +156,7 @@ void TMain::M_NewPictureClick(QObject*) {
         if (!Document.Stack().Frame().NewPicture(size->Width, size->Height))
             return;
         Document.DiscardSelection();
+        Document.ForgetMask();
         ForgetFileName();
         UpdateEditMenu();
         UpdatePictureMenu();

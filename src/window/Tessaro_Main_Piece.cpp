@@ -147,6 +147,16 @@ void TMain::M_SelectAllClick(QObject*) {
 void TMain::M_CutClick(QObject*) {
     if (Drawing)
         return;
+    // Without a piece the selected pixels go to the clipboard and leave the layer.
+    if (Document.Selection() == nullptr && Document.Mask() != nullptr) {
+        if (const std::unique_ptr<TBitmap> selected = Document.SelectedPixels()) {
+            if (const QImage image = KeyedImage(*selected); !image.isNull())
+                QGuiApplication::clipboard()->setImage(image);
+            Document.ClearSelected();
+            UpdateEditMenu();
+        }
+        return;
+    }
     if (Document.Selection() == nullptr && !LiftCurrentLayer(true))
         return;
     const QImage image = KeyedImage(Document.Selection()->Bitmap());

@@ -55,6 +55,11 @@ public:
     }
     bool Shift() const override { return FShift.testFlag(Qt::ShiftModifier); }
     bool Cut() const override { return FMain.AutoCutCheckBox->isChecked(); }
+    TSelectMode SelectMode() const override { return TMain::SelectModeOf(FShift); }
+    void Select(TSelectionMask shape, TSelectMode mode) override {
+        FMain.Document.Select(std::move(shape), mode);
+    }
+    const TSelectionMask* Clip() const override { return FMain.Document.Mask(); }
 
     // A gesture that goes ahead answers the note. A floating piece is discarded, not pasted:
     // the pixels it holds are gone.
@@ -62,11 +67,14 @@ public:
         FMain.NoteLabel->hide();
         FMain.Document.DiscardSelection();
     }
+    // A new selection lifted replaces the selected pixels, in the gesture's step.
     void LiftRect(TImageLayer& layer, const TRect& rect, bool cut) override {
+        FMain.Document.SelectNone();
         FMain.Document.LiftRect(layer.GetCanvas(), rect, {rect.Left, rect.Top}, cut);
     }
     void LiftPolygon(TImageLayer& layer, const std::vector<TPoint>& points, const TRect& box,
                      bool cut) override {
+        FMain.Document.SelectNone();
         FMain.Document.LiftPolygon(layer.GetCanvas(), points, {box.Left, box.Top}, cut);
     }
     void PickColor(TColor color) override {
@@ -120,7 +128,7 @@ void TMain::CreateToolOptions() {
         {RectSelectBtn, Qt::Key_S}, {SpeedButton6, Qt::Key_A}, {PenBtn, Qt::Key_P},
         {SpeedButton2, Qt::Key_B},  {FillBtn, Qt::Key_F},      {SpeedButton3, Qt::Key_R},
         {SpeedButton4, Qt::Key_O},  {SpeedButton5, Qt::Key_L}, {SpeedButton7, Qt::Key_E},
-        {SpeedButton1, Qt::Key_I}};
+        {SpeedButton1, Qt::Key_I},  {WandBtn, Qt::Key_W}};
     const auto key = [this](const QString& text, const QKeySequence& sequence) {
         auto* action = new QAction(text, this);
         action->setShortcut(sequence);
@@ -157,6 +165,8 @@ void TMain::UpdateToolOptions() {
         LayerList->setCursor(BrushCursor(ToolEngine.Options().Width(ToolType) * LayerList->Zoom()));
     else
         LayerList->unsetCursor();
+    FShownMode.reset();
+    ShowSelectMode(QGuiApplication::queryKeyboardModifiers());
 }
 
 void TMain::M_SwapColorsClick(QObject*) {
@@ -219,9 +229,10 @@ void TMain::SecondColorPanelClick(QObject*) {
 // leaves a floating piece in place. What a drawing tool does to a hidden layer cannot be
 // seen, so it is not done, and the user is told why. A press during a gesture belongs to it.
 void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbMiddle || Drawing)
+    if (Button == mbMiddle || Drawing || FMaskDrag)
         return;
-    if (Button == mbRight && (ToolType == tkRectSelect || ToolType == tkFreeSelect))
+    if (Button == mbRight &&
+        (ToolType == tkRectSelect || ToolType == tkFreeSelect || ToolType == tkWand))
         return;
     // The width typed into the tool options is taken; the keys are the window's again.
     if (QWidget* focused = QApplication::focusWidget();
@@ -229,6 +240,9 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
         focused->clearFocus();
     GestureButton = Button;
     GesturePick.reset();
+    ShowSelectMode(Shift);
+    if (StartMaskDrag(Button, Shift, {X, Y}))
+        return;
     TWindowToolHost host(*this, Shift);
     if (ToolEngine.Press(Document.Stack(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
@@ -236,6 +250,11 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
 }
 
 void TMain::ImageMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+    ShowSelectMode(Shift);
+    if (FMaskDrag) {
+        MoveMaskDrag({X, Y});
+        return;
+    }
     TWindowToolHost host(*this, Shift);
     ToolEngine.Move(Document.Stack(), host, {X, Y});
 }
@@ -243,6 +262,10 @@ void TMain::ImageMouseMove(QObject*, TShiftState Shift, int X, int Y) {
 // Any button's release ends the gesture, also the left release at (-1, -1) that stands
 // for a mouse grab the system took away.
 void TMain::ImageMouseUp(QObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+    if (FMaskDrag) {
+        EndMaskDrag(Shift);
+        return;
+    }
     TWindowToolHost host(*this, Shift);
     const TToolEngine::TGestureEnd end = ToolEngine.Release(Document.Stack(), host, {X, Y});
     // Undo while the piece floats also fills the hole its lift cut.

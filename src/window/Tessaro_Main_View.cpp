@@ -77,6 +77,8 @@ void TMain::CreateViewCommands() {
         label->setMinimumWidth(90);
         bar->addWidget(label);
     }
+    SelectModeLabel = new QLabel(bar);
+    bar->addWidget(SelectModeLabel);
 }
 
 void TMain::M_ZoomInClick(QObject*) {

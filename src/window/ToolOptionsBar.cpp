@@ -1,5 +1,6 @@
 #include "window/ToolOptionsBar.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -87,6 +88,41 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
         if (WidthBox->hasFocus())
             WidthBox->clearFocus();
     });
+
+    ToleranceLabel = new QLabel(tr("허용치"), this);
+    row->addWidget(ToleranceLabel);
+    ToleranceBox = new QSpinBox(this);
+    ToleranceBox->setFocusPolicy(Qt::ClickFocus);
+    ToleranceBox->setAlignment(Qt::AlignRight);
+    ToleranceBox->setRange(0, 255);
+    ToleranceBox->setFixedSize(48, height);
+    ToleranceBox->setToolTip(tr("허용치 0-255: 채널마다 이만큼 다른 색까지"));
+    row->addWidget(ToleranceBox);
+    connect(ToleranceBox, &QSpinBox::valueChanged, this, [this](int tolerance) {
+        if (FUpdating)
+            return;
+        FOptions.WandTolerance = tolerance;
+        if (OnChange)
+            OnChange();
+    });
+    connect(ToleranceBox, &QSpinBox::editingFinished, ToleranceBox, [this] {
+        if (ToleranceBox->hasFocus())
+            ToleranceBox->clearFocus();
+    });
+    WandGlobalBox = new QCheckBox(tr("모든 같은 색"), this);
+    WandVisibleBox = new QCheckBox(tr("보이는 그림에서"), this);
+    for (QCheckBox* box : {WandGlobalBox, WandVisibleBox}) {
+        box->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (FUpdating)
+                return;
+            FOptions.WandGlobal = WandGlobalBox->isChecked();
+            FOptions.WandVisible = WandVisibleBox->isChecked();
+            if (OnChange)
+                OnChange();
+        });
+    }
     ShowTool(FTool);
 }
 
@@ -119,6 +155,16 @@ void TToolOptionsBar::Refresh() {
         FUpdating = false;
         WidthBox->setToolTip(tr("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
     }
+    const bool wand = FTool == tkWand;
+    for (QWidget* part :
+         {static_cast<QWidget*>(ToleranceLabel), static_cast<QWidget*>(ToleranceBox),
+          static_cast<QWidget*>(WandGlobalBox), static_cast<QWidget*>(WandVisibleBox)})
+        part->setVisible(wand);
+    FUpdating = true;
+    ToleranceBox->setValue(FOptions.WandTolerance);
+    WandGlobalBox->setChecked(FOptions.WandGlobal);
+    WandVisibleBox->setChecked(FOptions.WandVisible);
+    FUpdating = false;
     StyleButton->setIcon(StyleIcon(FOptions.FigureStyle));
     StyleButton->setToolTip(StyleText(FOptions.FigureStyle));
 }

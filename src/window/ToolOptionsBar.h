@@ -3,7 +3,8 @@
 // width where it has one (a spin box whose arrows, like "[" and "]", step through the presets,
 // and which takes any width of the tool's range typed in), and for the rectangle and the
 // ellipse a button that switches the figure between filled, outlined, and outlined and
-// filled. For a tool without options it shows nothing.
+// filled; for the magic wand its tolerance, "모든 같은 색" and "보이는 그림에서". For a tool
+// without options it shows nothing.
 
 #include "tools/ToolOptions.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -34,6 +36,11 @@ public:
     QLabel* WidthLabel = nullptr;
     QSpinBox* WidthBox = nullptr;
     QToolButton* StyleButton = nullptr;
+    // The wand's: they take room only while the wand is the tool.
+    QLabel* ToleranceLabel = nullptr;
+    QSpinBox* ToleranceBox = nullptr;
+    QCheckBox* WandGlobalBox = nullptr;
+    QCheckBox* WandVisibleBox = nullptr;
 
     // The style button's tooltip, by TFigureStyle.
     static QString StyleText(TFigureStyle style);

@@ -284,7 +284,7 @@ std::vector<DrawCase> DrawCases() {
          [](int x, int y) { return Either(InBox(x, y, 0, 0, 10, 10), Paint); }},
         {"a tool number without a button draws nothing",
          none,
-         {{tkPicker + 1, {{10, 10}, {50, 50}}}},
+         {{tkWand + 1, {{10, 10}, {50, 50}}}},
          Solid(clKeyColor)},
     };
     // The rectangle and the ellipse are spanned by the press and the release, whichever

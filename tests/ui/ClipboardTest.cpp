@@ -133,7 +133,7 @@ TEST_F(ClipboardTest, EditMenuOffersCopyAndPasteAfterUndoAndRedo) {
     for (const QAction* action : Main->M_Edit->actions())
         texts << action->text();
     EXPECT_EQ(texts, (QStringList{"실행 취소", "다시 실행", "복사", "붙여넣기", "", "잘라내기",
-                                  "모두 선택"}));
+                                  "모두 선택", "", "선택 해제", "선택 반전"}));
     EXPECT_TRUE(Main->M_Edit->actions().at(4)->isSeparator());
     EXPECT_EQ(Main->M_Copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(Main->M_Paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));

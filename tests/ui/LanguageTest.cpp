@@ -27,7 +27,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -142,6 +144,16 @@ protected:
         EXPECT_TRUE(user.Run(action));
     }
 
+    // A mouse event on the canvas with keys held, as the window system delivers it.
+    static void Send(QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                     Qt::KeyboardModifiers keys) {
+        QWidget* view = Main->LayerList;
+        const QPointF local(at);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, view->mapToGlobal(local), button, held, keys);
+        QApplication::sendEvent(view, &event);
+    }
+
     QStringList Walk() {
         TShownTexts shown;
         QStringList texts;
@@ -149,7 +161,7 @@ protected:
         for (TSpeedButton* TMain::*tool :
              {&TMain::RectSelectBtn, &TMain::SpeedButton6, &TMain::PenBtn, &TMain::SpeedButton2,
               &TMain::FillBtn, &TMain::SpeedButton3, &TMain::SpeedButton4, &TMain::SpeedButton5,
-              &TMain::SpeedButton7, &TMain::SpeedButton1}) {
+              &TMain::SpeedButton7, &TMain::SpeedButton1, &TMain::WandBtn}) {
             Choose(tool);
             CollectTexts(Main->ToolOptionsPanel, texts);
         }
@@ -185,9 +197,22 @@ protected:
         Run([] { Main->M_SaveAsClick(nullptr); },
             {TModalAnswer::Type(InDir("merged.png")), TModalAnswer::Dismiss()});
 
+        // The selection modes the keys make, shown in the status bar during a selection.
+        Choose(&TMain::RectSelectBtn);
+        for (const Qt::KeyboardModifiers keys :
+             {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+              Qt::ShiftModifier | Qt::AltModifier}) {
+            Send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, keys);
+            Send(QEvent::MouseMove, {30, 30}, Qt::LeftButton, keys);
+            Send(QEvent::MouseButtonRelease, {30, 30}, Qt::NoButton, keys);
+            CollectTexts(Main->statusBar(), texts);
+        }
+        Main->M_SelectNone->trigger();
+
         // The notes: drawing on a hidden layer, picking where no layer covers.
         for (int row = 0; row < Main->LayerListBox->count(); ++row)
             ClickBox(row);
+        Choose(&TMain::PenBtn);
         Mouse.Gesture(Main->LayerList, {{60, 60}});
         CollectTexts(Main->NoteLabel, texts);
         Choose(&TMain::SpeedButton1);
@@ -225,9 +250,10 @@ TEST_F(EnglishCoverageTest, EveryTextTheWindowShowsIsEnglish) {
     untranslated.removeDuplicates();
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QStringLiteral("\n")).toStdString();
     // The walk reached the dialogs and the notes.
-    for (const char* seen : {"Keyboard Shortcuts", "Do you want to save your changes?",
-                             "A hidden layer cannot be drawn on", "There is no colour here",
-                             "Canvas Size", "Restore", "Look in:"})
+    for (const char* seen :
+         {"Keyboard Shortcuts", "Do you want to save your changes?",
+          "A hidden layer cannot be drawn on", "There is no colour here", "Tolerance",
+          "Intersect with selection", "Canvas Size", "Restore", "Look in:"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(seen))) << seen;
 }
 
@@ -266,7 +292,7 @@ TEST_F(TranslationCoverageTest, NoEnglishIsLeftInTheKoreanWindow) {
     foreign.removeDuplicates();
     EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QStringLiteral("\n")).toStdString();
     for (const char* seen : {"단축키", "변경된 내용을 저장하시겠습니까?", "이곳에는 색이 없습니다",
-                             "캔버스 크기", "복구", "다음에서 찾기:"})
+                             "허용치", "선택과 겹치는 곳", "캔버스 크기", "복구", "다음에서 찾기:"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(seen))) << seen;
 }
 

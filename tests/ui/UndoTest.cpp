@@ -156,7 +156,8 @@ TEST_F(UndoTest, EditMenuHoldsUndoAndRedoWithTheirShortcuts) {
     EXPECT_EQ(Main->M_Edit->title(), "편집");
     EXPECT_EQ(Main->M_Edit->actions(),
               (QList<QAction*>{Main->M_Undo, Main->M_Redo, Main->M_Copy, Main->M_Paste, Main->N8,
-                               Main->M_Cut, Main->M_SelectAll}));
+                               Main->M_Cut, Main->M_SelectAll, Main->N11, Main->M_SelectNone,
+                               Main->M_InvertSelection}));
     EXPECT_EQ(Main->M_Undo->text(), "실행 취소");
     EXPECT_EQ(Main->M_Redo->text(), "다시 실행");
     EXPECT_EQ(Main->M_Undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
