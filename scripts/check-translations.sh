@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every translation in translations/ holds exactly the texts the window's sources
-# have, each translated: lupdate run over src/window, src/controls and src/views finds no new
-# text and none vanished, and no text waits for its translation. With --update it brings the
-# files up to date instead; new texts then wait for a translation.
+# have, each translated: lupdate run over src/window, src/controls, src/views and src/pictures
+# finds no new text and none vanished, and no text waits for its translation. With --update it
+# brings the files up to date instead; new texts then wait for a translation.
 #
 # Usage: check-translations.sh [--update] [path/to/lupdate]
 set -euo pipefail
@@ -13,7 +13,7 @@ if [[ "${1:-}" == --update ]]; then
     shift
 fi
 lupdate=${1:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
-sources=(src/window src/controls src/views)
+sources=(src/window src/controls src/views src/pictures)
 status=0
 for ts in translations/*.ts; do
     if ((update)); then

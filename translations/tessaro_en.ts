@@ -57,6 +57,20 @@
     </message>
 </context>
 <context>
+    <name>OpenRasterFile</name>
+    <message>
+        <source>OpenRaster 파일이 올바르지 않습니다: %1</source>
+        <translation>The OpenRaster file is not valid: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>%1 파일은 저장할 수 없는 형식입니다. 그림은 %2 형식으로 저장할 수 있습니다.</source>
+        <translation>%1 is in a format that cannot be saved. Pictures can be saved as %2.</translation>
+    </message>
+</context>
+<context>
     <name>SaveQuestion</name>
     <message>
         <source>변경된 내용을 저장하시겠습니까?</source>

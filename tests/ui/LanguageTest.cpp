@@ -187,6 +187,9 @@ protected:
         }
         Run([] { Main->M_LoadClick(nullptr); },
             {TModalAnswer::Type(InDir("damaged.ilf")), TModalAnswer::Close()});
+        // A picture named for a format that cannot be written.
+        Run([] { Main->M_SaveImageClick(nullptr); },
+            {TModalAnswer::Type(InDir("picture.xyz")), TModalAnswer::Close()});
 
         // Unsaved work: the question before a load; two layers: the question before a save
         // that merges them.
@@ -255,6 +258,8 @@ TEST_F(EnglishCoverageTest, EveryTextTheWindowShowsIsEnglish) {
           "A hidden layer cannot be drawn on", "There is no colour here", "Tolerance",
           "Intersect with selection", "Canvas Size", "Restore", "Look in:"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(seen))) << seen;
+    EXPECT_FALSE(
+        texts.filter(QStringLiteral("picture.xyz is in a format that cannot be saved")).isEmpty());
 }
 
 // The English translation's texts, those that differ from their Korean source.
