@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the editor need, when missing: every
 # program scripts/test.sh and scripts/run.sh call, and what CMake and CPack call for them
-# (file and dpkg-shlibdeps for the package's dependencies, strip from binutils).
+# (file and dpkg-shlibdeps for the package's dependencies, strip from binutils, Qt's lupdate
+# and lrelease for the translations).
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev libgl-dev qt6-translations-l10n qt6-image-formats-plugins
+    qt6-tools-dev qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libzip-dev libpng-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool

@@ -57,7 +57,9 @@ appstreamcli validate --no-net --strict "data/$app_id.metainfo.xml"
 prefix=$(mktemp -d)
 cmake --install build/release --prefix "$prefix"
 installed=(bin/tessaro "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
-    "share/mime/packages/$app_id.xml" "share/icons/hicolor/scalable/apps/$app_id.svg")
+    "share/mime/packages/$app_id.xml" "share/icons/hicolor/scalable/apps/$app_id.svg"
+    share/tessaro/translations/tessaro_en.qm share/doc/tessaro/guide/ko/index.html
+    share/doc/tessaro/guide/en/index.html share/doc/tessaro/guide/pictures/en/window.png)
 for size in 16 24 32 48 64 128 256; do
     installed+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -72,6 +74,10 @@ grep -qxF 'application/x-tessaro-layers:*.ilf' "$prefix/share/mime/globs" ||
 started=0
 timeout 5 "$prefix/bin/tessaro" || started=$?
 [ "$started" -eq 124 ] || { echo "The installed editor did not start ($started)" >&2; exit 1; }
+# In English too, from the translation installed beside it.
+started=0
+TESSARO_LANG=en timeout 5 "$prefix/bin/tessaro" || started=$?
+[ "$started" -eq 124 ] || { echo "The installed editor did not start in English ($started)" >&2; exit 1; }
 rm -rf "$prefix"
 # The Debian package: its files under /usr, dependencies that apt can satisfy here.
 rm -f build/release/tessaro_*.deb
@@ -80,6 +86,11 @@ deb=$(ls build/release/tessaro_*.deb)
 dpkg-deb -I "$deb"
 dpkg-deb -c "$deb" | grep " ./usr/bin/tessaro$" >/dev/null ||
     { echo "$deb holds no /usr/bin/tessaro" >&2; exit 1; }
+for file in tessaro/translations/tessaro_en.qm doc/tessaro/guide/ko/index.html \
+    doc/tessaro/guide/en/index.html; do
+    dpkg-deb -c "$deb" | grep " ./usr/share/$file$" >/dev/null ||
+        { echo "$deb holds no /usr/share/$file" >&2; exit 1; }
+done
 dpkg-deb -f "$deb" Depends | grep libqt6widgets6 >/dev/null ||
     { echo "$deb does not depend on Qt's widgets" >&2; exit 1; }
 apt-get install --simulate "./$deb" >/dev/null

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/SystemError.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <new>
 
@@ -16,23 +17,23 @@ bool Says(const QString& text, const QString& words) {
 QString Reason(TFileFault fault) {
     switch (fault) {
     case TFileFault::Damaged:
-        return QStringLiteral("파일이 손상되었습니다");
+        return QCoreApplication::translate("ErrorMessage", "파일이 손상되었습니다");
     case TFileFault::NotLayerFile:
-        return QStringLiteral("레이어 파일이 아닙니다");
+        return QCoreApplication::translate("ErrorMessage", "레이어 파일이 아닙니다");
     case TFileFault::Unsupported:
-        return QStringLiteral("지원하지 않는 형식입니다");
+        return QCoreApplication::translate("ErrorMessage", "지원하지 않는 형식입니다");
     case TFileFault::OutOfMemory:
-        return QStringLiteral("메모리가 부족합니다");
+        return QCoreApplication::translate("ErrorMessage", "메모리가 부족합니다");
     case TFileFault::TooManyLayers:
-        return QStringLiteral("레이어가 너무 많습니다");
+        return QCoreApplication::translate("ErrorMessage", "레이어가 너무 많습니다");
     case TFileFault::CannotOpen:
-        return QStringLiteral("파일을 열 수 없습니다");
+        return QCoreApplication::translate("ErrorMessage", "파일을 열 수 없습니다");
     case TFileFault::CannotCreate:
-        return QStringLiteral("파일을 만들 수 없습니다");
+        return QCoreApplication::translate("ErrorMessage", "파일을 만들 수 없습니다");
     case TFileFault::DiskFull:
-        return QStringLiteral("디스크가 가득 찼습니다");
+        return QCoreApplication::translate("ErrorMessage", "디스크가 가득 찼습니다");
     case TFileFault::WriteFailed:
-        return QStringLiteral("쓰는 중 오류가 났습니다");
+        return QCoreApplication::translate("ErrorMessage", "쓰는 중 오류가 났습니다");
     case TFileFault::Unknown:
         break;
     }
@@ -76,8 +77,10 @@ QString FileErrorMessage(TFileAction action, const QString& name, TFileFault fau
     if (save && (fault == TFileFault::Damaged || fault == TFileFault::NotLayerFile ||
                  fault == TFileFault::Unsupported))
         fault = TFileFault::Unknown;
-    const QString what = name + (save ? QStringLiteral("을(를) 저장할 수 없습니다")
-                                      : QStringLiteral("을(를) 불러올 수 없습니다"));
+    const QString what =
+        (save ? QCoreApplication::translate("ErrorMessage", "%1을(를) 저장할 수 없습니다")
+              : QCoreApplication::translate("ErrorMessage", "%1을(를) 불러올 수 없습니다"))
+            .arg(name);
     return Composed(what, Reason(fault), detail);
 }
 
@@ -86,11 +89,12 @@ QString FileErrorMessage(TFileAction action, const QString& name, const std::exc
 }
 
 QString ErrorMessage(const std::exception& error) {
-    return Composed(QStringLiteral("작업을 마칠 수 없습니다"), Reason(FaultOf(error)),
-                    QString::fromUtf8(error.what()));
+    return Composed(QCoreApplication::translate("ErrorMessage", "작업을 마칠 수 없습니다"),
+                    Reason(FaultOf(error)), QString::fromUtf8(error.what()));
 }
 
 QString UnknownErrorMessage() {
-    return Composed(QStringLiteral("작업을 마칠 수 없습니다"),
-                    QStringLiteral("알 수 없는 오류가 발생했습니다"), {});
+    return Composed(QCoreApplication::translate("ErrorMessage", "작업을 마칠 수 없습니다"),
+                    QCoreApplication::translate("ErrorMessage", "알 수 없는 오류가 발생했습니다"),
+                    {});
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What an error box says: a Korean first line telling what failed, naming the file when a
-// file command failed, and under it the error's own text exactly as it was raised, so that
-// the platform's words ("Bitmap image is not valid", "Stream write error", ...) stay.
+// What an error box says: a first line in the window's language telling what failed, naming the
+// file when a file command failed, and under it the error's own text exactly as it was raised, so
+// that the platform's words ("Bitmap image is not valid", "Stream write error", ...) stay.
 
 #include <QString>
 #include <exception>

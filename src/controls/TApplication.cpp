@@ -38,6 +38,30 @@ bool TApplication::LoadQtTranslation() {
     return installTranslator(&FQtTranslator);
 }
 
+bool TApplication::LoadTranslations(TUiLanguage language, const QStringList& folders) {
+    // The translations loaded before go first, so a second call switches the language.
+    removeTranslator(&FTranslator);
+    removeTranslator(&FQtTranslator);
+    if (language == TUiLanguage::Korean)
+        return LoadQtTranslation();
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == QLocale::English
+                            ? system
+                            : QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString name = QStringLiteral("tessaro_") + LanguageCode(language);
+    for (const QString& folder : folders)
+        if (FTranslator.load(name, folder))
+            return installTranslator(&FTranslator);
+    LoadQtTranslation();
+    return false;
+}
+
+QStringList TApplication::TranslationFolders() {
+    const QString program = applicationDirPath();
+    return {program + QStringLiteral("/../share/tessaro/translations"),
+            program + QStringLiteral("/translations")};
+}
+
 QString TApplication::Title() {
     return QStringLiteral("Tessaro");
 }

@@ -1,6 +1,7 @@
 #include "controls/TBusyCursor.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -16,8 +17,10 @@ TOverrideCursor::~TOverrideCursor() {
 
 TBusyCursor::TBusyCursor(QWidget* window, TWork work, const QString& fileName, qint64 bytes) {
     if (bytes >= LargeFileBytes) {
-        const QString text = work == bwLoad ? QStringLiteral("%1 파일을 불러오는 중입니다...")
-                                            : QStringLiteral("%1 파일을 저장하는 중입니다...");
+        const QString text =
+            work == bwLoad
+                ? QCoreApplication::translate("TBusyCursor", "%1 파일을 불러오는 중입니다...")
+                : QCoreApplication::translate("TBusyCursor", "%1 파일을 저장하는 중입니다...");
         // No cancel button: the work cannot stop halfway. No range: nothing counts its steps.
         FProgress = std::make_unique<QProgressDialog>(text.arg(QFileInfo(fileName).fileName()),
                                                       QString(), 0, 0, window);

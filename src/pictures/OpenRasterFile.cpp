@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -791,8 +792,12 @@ private:
 
 } // namespace
 
+// The reason stays as the reader names it; the sentence around it is the window's language.
 EInvalidOpenRaster::EInvalidOpenRaster(const std::string& reason)
-    : EPlatformError("OpenRaster 파일이 올바르지 않습니다: " + reason) {}
+    : EPlatformError(
+          QCoreApplication::translate("OpenRasterFile", "OpenRaster 파일이 올바르지 않습니다: %1")
+              .arg(QString::fromStdString(reason))
+              .toStdString()) {}
 
 bool IsOpenRasterFile(const QString& fileName) {
     if (!FileExists(NativeFileName(fileName)))

@@ -11,6 +11,7 @@
 #include "platform/SystemMemory.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -300,9 +301,10 @@ QString UnwritablePictureMessage(const QString& fileName) {
         formats << QString::fromLatin1(writer->Name) + QLatin1Char('(') +
                        SuffixList(*writer, QStringLiteral("."), QStringLiteral(", ")) +
                        QLatin1Char(')');
-    return QFileInfo(fileName).fileName() +
-           QStringLiteral(" 파일은 저장할 수 없는 형식입니다. 그림은 ") +
-           formats.join(QStringLiteral(", ")) + QStringLiteral(" 형식으로 저장할 수 있습니다.");
+    return QCoreApplication::translate("PictureFile",
+                                       "%1 파일은 저장할 수 없는 형식입니다. 그림은 %2 형식으로 "
+                                       "저장할 수 있습니다.")
+        .arg(QFileInfo(fileName).fileName(), formats.join(QStringLiteral(", ")));
 }
 
 void WritePicture(const TBitmap& picture, const QString& fileName) {

@@ -8,6 +8,7 @@ namespace {
 
 const QString WindowKey = QStringLiteral("Window/Geometry");
 const QString FolderGroup = QStringLiteral("DialogFolders/");
+const QString LanguageKey = QStringLiteral("Language");
 
 } // namespace
 
@@ -36,4 +37,15 @@ void RememberDialogFolder(QFileDialog& dialog, const QString& name) {
     QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [key](const QString& file) {
         EditorSettings().setValue(key, QFileInfo(file).absolutePath());
     });
+}
+
+QString LanguageSetting() {
+    return EditorSettings().value(LanguageKey).toString();
+}
+
+void StoreLanguageSetting(const QString& code) {
+    if (code.isEmpty())
+        EditorSettings().remove(LanguageKey);
+    else
+        EditorSettings().setValue(LanguageKey, code);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's settings file, $XDG_CONFIG_HOME/Tessaro/Tessaro.conf (~/.config unless set),
 // and what the window keeps there besides the recent files: its size, position and maximised
-// state, and the folder each file dialog was last confirmed in.
+// state, the folder each file dialog was last confirmed in, and the language chosen in "언어".
 
 #include <QSettings>
 #include <QString>
@@ -20,3 +20,7 @@ void StoreWindowPlacement(const QWidget& window);
 // Starts dialog in the folder kept under name when that is still a folder, and keeps the
 // folder of every file confirmed in it from now on.
 void RememberDialogFolder(QFileDialog& dialog, const QString& name);
+
+// "ko" or "en" as chosen in "언어", empty to follow the system.
+QString LanguageSetting();
+void StoreLanguageSetting(const QString& code);

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -20,11 +21,11 @@ namespace {
 QString Title(TPictureSizeDialog::TKind kind) {
     switch (kind) {
     case TPictureSizeDialog::TKind::NewPicture:
-        return QStringLiteral("새 그림");
+        return QCoreApplication::translate("TPictureSizeDialog", "새 그림");
     case TPictureSizeDialog::TKind::CanvasSize:
-        return QStringLiteral("캔버스 크기");
+        return QCoreApplication::translate("TPictureSizeDialog", "캔버스 크기");
     case TPictureSizeDialog::TKind::PictureSize:
-        return QStringLiteral("그림 크기");
+        return QCoreApplication::translate("TPictureSizeDialog", "그림 크기");
     }
     return {};
 }
@@ -57,8 +58,8 @@ TPictureSizeDialog::TPictureSizeDialog(TKind kind, QSize initial, QWidget* paren
       FHeight(SideBox(initial.height(), this)) {
     setWindowTitle(Title(kind));
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("너비"), FWidth);
-    form->addRow(QStringLiteral("높이"), FHeight);
+    form->addRow(QCoreApplication::translate("TPictureSizeDialog", "너비"), FWidth);
+    form->addRow(QCoreApplication::translate("TPictureSizeDialog", "높이"), FHeight);
     if (kind == TKind::CanvasSize) {
         auto* grid = new QGridLayout;
         FAnchors = new QButtonGroup(this);
@@ -71,19 +72,22 @@ TPictureSizeDialog::TPictureSizeDialog(TKind kind, QSize initial, QWidget* paren
             grid->addWidget(button, i / 3, i % 3);
         }
         FAnchors->button(4)->setChecked(true);
-        form->addRow(QStringLiteral("기준"), grid);
+        form->addRow(QCoreApplication::translate("TPictureSizeDialog", "기준"), grid);
     }
     if (kind == TKind::PictureSize) {
         FInitial = {FWidth->value(), FHeight->value()};
         FUnit = new QComboBox(this);
-        FUnit->addItems({QStringLiteral("픽셀"), QStringLiteral("퍼센트")});
-        form->addRow(QStringLiteral("단위"), FUnit);
-        FLock = new QCheckBox(QStringLiteral("가로세로 비율 유지"), this);
+        FUnit->addItems({QCoreApplication::translate("TPictureSizeDialog", "픽셀"),
+                         QCoreApplication::translate("TPictureSizeDialog", "퍼센트")});
+        form->addRow(QCoreApplication::translate("TPictureSizeDialog", "단위"), FUnit);
+        FLock = new QCheckBox(
+            QCoreApplication::translate("TPictureSizeDialog", "가로세로 비율 유지"), this);
         FLock->setChecked(true);
         form->addRow(FLock);
         FResample = new QComboBox(this);
-        FResample->addItems({QStringLiteral("가장 가까운 픽셀"), QStringLiteral("부드럽게")});
-        form->addRow(QStringLiteral("다시 샘플링"), FResample);
+        FResample->addItems({QCoreApplication::translate("TPictureSizeDialog", "가장 가까운 픽셀"),
+                             QCoreApplication::translate("TPictureSizeDialog", "부드럽게")});
+        form->addRow(QCoreApplication::translate("TPictureSizeDialog", "다시 샘플링"), FResample);
         connect(FUnit, &QComboBox::currentIndexChanged, this,
                 [this] { UnitChanged(std::exchange(FShownUnit, FUnit->currentIndex())); });
         connect(FWidth, &QSpinBox::valueChanged, this, [this] { Follow(true); });
@@ -91,8 +95,10 @@ TPictureSizeDialog::TPictureSizeDialog(TKind kind, QSize initial, QWidget* paren
         connect(FLock, &QCheckBox::toggled, this, [this] { Follow(true); });
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(QCoreApplication::translate("TPictureSizeDialog", "확인"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("TPictureSizeDialog", "취소"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);

@@ -4,6 +4,7 @@
 #include "window/EditorSettings.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <utility>
@@ -65,7 +66,8 @@ void TRecentFiles::Open(const QString& fileName) {
         files.removeAll(fileName);
         StoreRecentFiles(files);
         Update();
-        TApplication::ShowMessage(fileName + QStringLiteral(" 파일을 불러올 수 없습니다."));
+        TApplication::ShowMessage(
+            QCoreApplication::translate("TMain", "%1 파일을 불러올 수 없습니다.").arg(fileName));
         return;
     }
     FOpen(fileName);

@@ -1,5 +1,6 @@
 #include "window/RecoveryDialog.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +12,15 @@
 
 namespace {
 
-const QString RestoreText = QStringLiteral("복구");
-const QString DeleteText = QStringLiteral("삭제");
-const QString LaterText = QStringLiteral("나중에");
+QString RestoreText() {
+    return QCoreApplication::translate("TRecoveryDialog", "복구");
+}
+QString DeleteText() {
+    return QCoreApplication::translate("TRecoveryDialog", "삭제");
+}
+QString LaterText() {
+    return QCoreApplication::translate("TRecoveryDialog", "나중에");
+}
 
 } // namespace
 
@@ -22,8 +29,8 @@ TRecoveryDialog::TRecoveryDialog(const std::vector<TRecoveryListing>& works, con
     : QDialog(parent), FChoices(works.size(), TRecoveryChoice::Later), FNotes(notes) {
     setWindowTitle(QStringLiteral("Tessaro"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("복구할 작업이 있습니다. 작업마다 복구할지, "
-                                                "삭제할지, 나중에 다시 물을지 고르십시오."),
+    layout->addWidget(new QLabel(tr("복구할 작업이 있습니다. 작업마다 복구할지, "
+                                    "삭제할지, 나중에 다시 물을지 고르십시오."),
                                  this));
     if (!notes.isEmpty()) {
         auto* note = new QLabel(notes, this);
@@ -47,9 +54,9 @@ TRecoveryDialog::TRecoveryDialog(const std::vector<TRecoveryListing>& works, con
             grid->addWidget(label, r, column);
             row.Widgets.push_back(label);
         }
-        row.Restore = new QPushButton(RestoreText, list);
-        row.Delete = new QPushButton(DeleteText, list);
-        row.Later = new QPushButton(LaterText, list);
+        row.Restore = new QPushButton(RestoreText(), list);
+        row.Delete = new QPushButton(DeleteText(), list);
+        row.Later = new QPushButton(LaterText(), list);
         const std::pair<QPushButton*, TRecoveryChoice> buttons[] = {
             {row.Restore, TRecoveryChoice::Restore},
             {row.Delete, TRecoveryChoice::Delete},
@@ -71,8 +78,8 @@ TRecoveryDialog::TRecoveryDialog(const std::vector<TRecoveryListing>& works, con
 
     auto* all = new QHBoxLayout;
     all->addStretch();
-    FDeleteAll = new QPushButton(QStringLiteral("모두 삭제"), this);
-    FLaterAll = new QPushButton(QStringLiteral("모두 나중에"), this);
+    FDeleteAll = new QPushButton(tr("모두 삭제"), this);
+    FLaterAll = new QPushButton(tr("모두 나중에"), this);
     for (QPushButton* button : {FDeleteAll, FLaterAll}) {
         button->setAutoDefault(false);
         all->addWidget(button);

@@ -10,6 +10,7 @@
 #include "platform/SystemMemory.h"
 #include "window/RecoveryDialog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,9 +36,14 @@ namespace {
 const QString Suffix = QStringLiteral(".tsr");
 const QString LockSuffix = QStringLiteral(".lock");
 const QString DamagedSuffix = QStringLiteral(".damaged");
-const QString Untitled = QStringLiteral("제목 없음");
-const QString MemoryShort = QStringLiteral(
-    "메모리가 부족하여 복구 파일을 지금 불러올 수 없습니다. 나중에 다시 시도합니다.");
+QString Untitled() {
+    return QCoreApplication::translate("TRecoveryGuard", "제목 없음");
+}
+QString MemoryShort() {
+    return QCoreApplication::translate(
+        "TRecoveryGuard",
+        "메모리가 부족하여 복구 파일을 지금 불러올 수 없습니다. 나중에 다시 시도합니다.");
+}
 // The damaged files a note names one by one; more are counted.
 constexpr int NamedDamaged = 5;
 
@@ -74,8 +80,8 @@ QString PrepareFolder(const QString& folder) {
     if (fd < 0) {
         struct stat st {};
         if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            return QStringLiteral("심볼릭 링크입니다");
-        return errno == ENOTDIR ? QStringLiteral("폴더가 아닙니다")
+            return QCoreApplication::translate("TRecoveryGuard", "심볼릭 링크입니다");
+        return errno == ENOTDIR ? QCoreApplication::translate("TRecoveryGuard", "폴더가 아닙니다")
                                 : QString::fromStdString(SystemErrorText(errno));
     }
     struct stat st {};
@@ -83,7 +89,7 @@ QString PrepareFolder(const QString& folder) {
     if (fstat(fd, &st) != 0)
         refused = QString::fromStdString(SystemErrorText(errno));
     else if (st.st_uid != geteuid())
-        refused = QStringLiteral("다른 사용자의 폴더입니다");
+        refused = QCoreApplication::translate("TRecoveryGuard", "다른 사용자의 폴더입니다");
     else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
         refused = QString::fromStdString(SystemErrorText(errno));
     close(fd);
@@ -125,7 +131,7 @@ TRecoveryState Snapshot(TDocument& document, const QString& fileName) {
 }
 
 QString WorkName(const std::string& original) {
-    return original.empty() ? Untitled : QFileInfo(QString::fromStdString(original)).fileName();
+    return original.empty() ? Untitled() : QFileInfo(QString::fromStdString(original)).fileName();
 }
 
 // A damaged file is renamed, so that it is not offered again; its new name.
@@ -139,20 +145,23 @@ QString DamagedNote(const QStringList& aside) {
     if (aside.isEmpty())
         return {};
     if (aside.size() == 1)
-        return QStringLiteral("복구 파일이 손상되어 불러오지 않았습니다.\n") + aside.front();
-    QString note = QStringLiteral("복구 파일 %1개가 손상되어 불러오지 않았습니다. 이름 끝에 "
-                                  "%2를 붙여 따로 두었습니다.")
-                       .arg(aside.size())
-                       .arg(DamagedSuffix);
+        return QCoreApplication::translate("TRecoveryGuard",
+                                           "복구 파일이 손상되어 불러오지 않았습니다.") +
+               QLatin1Char('\n') + aside.front();
+    QString note = QCoreApplication::translate("TRecoveryGuard",
+                                               "복구 파일 %1개가 손상되어 불러오지 않았습니다. "
+                                               "이름 끝에 %2를 붙여 따로 두었습니다.")
+                       .arg(QString::number(aside.size()), DamagedSuffix);
     for (qsizetype i = 0; i < std::min<qsizetype>(aside.size(), NamedDamaged); ++i)
         note += QLatin1Char('\n') + aside[i];
     if (aside.size() > NamedDamaged)
-        note += QStringLiteral("\n외 %1개").arg(aside.size() - NamedDamaged);
+        note += QLatin1Char('\n') + QCoreApplication::translate("TRecoveryGuard", "외 %1개")
+                                        .arg(aside.size() - NamedDamaged);
     return note;
 }
 
 QString MemoryNote(const QStringList& kept) {
-    return kept.isEmpty() ? QString() : MemoryShort + QLatin1Char('\n') + kept.join('\n');
+    return kept.isEmpty() ? QString() : MemoryShort() + QLatin1Char('\n') + kept.join('\n');
 }
 
 // A work of the list: its file, held against other editors starting meanwhile.
@@ -220,7 +229,9 @@ QString TRecoveryGuard::Folder() {
 void TRecoveryGuard::Start() {
     if (const QString refused = PrepareFolder(Folder()); !refused.isEmpty()) {
         TApplication::ShowMessage(
-            QStringLiteral("복구 폴더를 쓸 수 없어 작업을 복구 파일로 보관하지 않습니다: %1\n%2")
+            QCoreApplication::translate(
+                "TRecoveryGuard",
+                "복구 폴더를 쓸 수 없어 작업을 복구 파일로 보관하지 않습니다: %1\n%2")
                 .arg(refused, Folder()));
         return;
     }

@@ -1,15 +1,19 @@
 #include "window/SaveQuestion.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 TSaveAnswer AskSaveQuestion(QWidget* parent, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title, QStringLiteral("변경된 내용을 저장하시겠습니까?"),
+    QMessageBox box(QMessageBox::Question, title,
+                    QCoreApplication::translate("SaveQuestion", "변경된 내용을 저장하시겠습니까?"),
                     QMessageBox::NoButton, parent);
-    QPushButton* save = box.addButton(QStringLiteral("저장"), QMessageBox::AcceptRole);
-    QPushButton* discard =
-        box.addButton(QStringLiteral("저장 안 함"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    QPushButton* save =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "저장"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QCoreApplication::translate("SaveQuestion", "저장 안 함"),
+                                         QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "취소"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();
@@ -22,8 +26,10 @@ TSaveAnswer AskSaveQuestion(QWidget* parent, const QString& title) {
 
 bool AskLossQuestion(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    QPushButton* go = box.addButton(QStringLiteral("계속"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    QPushButton* go =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "계속"), QMessageBox::AcceptRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "취소"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

@@ -35,8 +35,11 @@
 namespace {
 
 // Said when the window outgrew what the memory budget lets the layers grow to.
-const QString PictureNotGrown = QStringLiteral(
-    "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
+QString PictureNotGrown() {
+    return QCoreApplication::translate(
+        "TMain",
+        "메모리가 부족하여 그림을 창 크기만큼 늘리지 못했습니다. 그림 밖은 검게 보입니다.");
+}
 
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
@@ -76,6 +79,7 @@ TMain::TMain(QWidget* parent)
     CreateSelectionCommands();
     CreatePalette();
     CreateQuitCommand();
+    CreateHelpCommands();
     // The floating piece's keys and Space for panning are the window's before any control's;
     // they take different keys, so one filter asks both.
     new TWindowKeys(this, [this](const QKeyEvent& key) {
@@ -99,44 +103,44 @@ TMain::~TMain() {
 }
 
 void TMain::CreateActions() {
-    M_Load = new QAction(QStringLiteral("불러오기"), this);
+    M_Load = new QAction(tr("불러오기"), this);
     M_Load->setShortcut(QKeySequence(Qt::Key_F3));
     connect(M_Load, &QAction::triggered, this, [this] { M_LoadClick(M_Load); });
 
-    M_Save = new QAction(QStringLiteral("저장하기"), this);
+    M_Save = new QAction(tr("저장하기"), this);
     M_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(M_Save, &QAction::triggered, this, [this] { M_SaveClick(M_Save); });
 
     N1 = new QAction(this);
     N1->setSeparator(true);
 
-    M_LoadImage = new QAction(QStringLiteral("그림 불러오기"), this);
+    M_LoadImage = new QAction(tr("그림 불러오기"), this);
     connect(M_LoadImage, &QAction::triggered, this, [this] { M_LoadImageClick(M_LoadImage); });
 
-    M_SaveImage = new QAction(QStringLiteral("화면 저장"), this);
+    M_SaveImage = new QAction(tr("화면 저장"), this);
     connect(M_SaveImage, &QAction::triggered, this, [this] { M_SaveImageClick(M_SaveImage); });
 
     N2 = new QAction(this);
     N2->setSeparator(true);
 
-    M_SaveAs = new QAction(QStringLiteral("다른 이름으로 저장..."), this);
+    M_SaveAs = new QAction(tr("다른 이름으로 저장..."), this);
     M_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(M_SaveAs, &QAction::triggered, this, [this] { M_SaveAsClick(M_SaveAs); });
 
-    M_Undo = new QAction(QStringLiteral("실행 취소"), this);
+    M_Undo = new QAction(tr("실행 취소"), this);
     M_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(M_Undo, &QAction::triggered, this, [this] { M_UndoClick(M_Undo); });
 
-    M_Redo = new QAction(QStringLiteral("다시 실행"), this);
+    M_Redo = new QAction(tr("다시 실행"), this);
     M_Redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(M_Redo, &QAction::triggered, this, [this] { M_RedoClick(M_Redo); });
 
-    M_Copy = new QAction(QStringLiteral("복사"), this);
+    M_Copy = new QAction(tr("복사"), this);
     M_Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(M_Copy, &QAction::triggered, this, [this] { M_CopyClick(M_Copy); });
 
-    M_Paste = new QAction(QStringLiteral("붙여넣기"), this);
+    M_Paste = new QAction(tr("붙여넣기"), this);
     M_Paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     connect(M_Paste, &QAction::triggered, this, [this] { M_PasteClick(M_Paste); });
 
@@ -147,12 +151,12 @@ void TMain::CreateActions() {
 
 void TMain::CreateMenus() {
     MainMenu = menuBar();
-    M_File = MainMenu->addMenu(QStringLiteral("파일"));
+    M_File = MainMenu->addMenu(tr("파일"));
     M_File->addActions({M_Load, M_Save, N1, M_LoadImage, M_SaveImage, N2, M_SaveAs});
-    M_Recent = M_File->addMenu(QStringLiteral("최근 파일"));
+    M_Recent = M_File->addMenu(tr("최근 파일"));
     FRecent = new TRecentFiles(
         M_Recent, [this](const QString& fileName) { OpenFile(fileName); }, this);
-    M_Edit = MainMenu->addMenu(QStringLiteral("편집"));
+    M_Edit = MainMenu->addMenu(tr("편집"));
     M_Edit->addActions({M_Undo, M_Redo, M_Copy, M_Paste});
     // The window owns the actions, so the shortcuts need no open menu.
     addActions({M_Load, M_Save, M_SaveAs, M_Undo, M_Redo, M_Copy, M_Paste});
@@ -185,19 +189,19 @@ void TMain::CreateControls() {
     setCentralWidget(client);
     FAnchors = new TAnchors(client);
 
-    RectSelectBtn = CreateToolButton(QStringLiteral("사각영역"), 8, tkRectSelect);
-    SpeedButton6 = CreateToolButton(QStringLiteral("비정형영역"), 32, tkFreeSelect);
-    PenBtn = CreateToolButton(QStringLiteral("펜"), 88, tkPen);
-    SpeedButton2 = CreateToolButton(QStringLiteral("붓"), 112, tkBrush);
-    FillBtn = CreateToolButton(QStringLiteral("채우기"), 144, tkFill);
-    SpeedButton3 = CreateToolButton(QStringLiteral("네모"), 168, tkRectangle);
-    SpeedButton4 = CreateToolButton(QStringLiteral("동그라미"), 192, tkEllipse);
-    SpeedButton5 = CreateToolButton(QStringLiteral("직선"), 216, tkLine);
-    SpeedButton7 = CreateToolButton(QStringLiteral("지우개"), 248, tkEraser);
-    SpeedButton1 = CreateToolButton(QStringLiteral("스포이트"), 272, tkPicker);
+    RectSelectBtn = CreateToolButton(tr("사각영역"), 8, tkRectSelect);
+    SpeedButton6 = CreateToolButton(tr("비정형영역"), 32, tkFreeSelect);
+    PenBtn = CreateToolButton(tr("펜"), 88, tkPen);
+    SpeedButton2 = CreateToolButton(tr("붓"), 112, tkBrush);
+    FillBtn = CreateToolButton(tr("채우기"), 144, tkFill);
+    SpeedButton3 = CreateToolButton(tr("네모"), 168, tkRectangle);
+    SpeedButton4 = CreateToolButton(tr("동그라미"), 192, tkEllipse);
+    SpeedButton5 = CreateToolButton(tr("직선"), 216, tkLine);
+    SpeedButton7 = CreateToolButton(tr("지우개"), 248, tkEraser);
+    SpeedButton1 = CreateToolButton(tr("스포이트"), 272, tkPicker);
     // The one room the column has left, whatever the window's size, is below "오리기", with
     // the other selection tools.
-    WandBtn = CreateToolButton(QStringLiteral("요술봉"), 73, tkWand, 15);
+    WandBtn = CreateToolButton(tr("요술봉"), 73, tkWand, 15);
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
     for (TSpeedButton* button :
@@ -206,7 +210,7 @@ void TMain::CreateControls() {
         tools->addButton(button);
     RectSelectBtn->setChecked(true);
 
-    AutoCutCheckBox = new QCheckBox(QStringLiteral("오리기"), client);
+    AutoCutCheckBox = new QCheckBox(tr("오리기"), client);
     FAnchors->Place(AutoCutCheckBox, QRect(8, 56, 57, 17), akLeft | akTop);
 
     ColorPanel = new TColorPanel(client);
@@ -229,7 +233,7 @@ void TMain::CreateControls() {
     Bevel2 = new TBevel(client);
     FAnchors->Place(Bevel2, QRect(493, 8, 10, 363), akTop | akRight | akBottom);
 
-    Label3 = new QLabel(QStringLiteral("레이어 목록"), client);
+    Label3 = new QLabel(tr("레이어 목록"), client);
     FAnchors->Place(Label3, QRect(534, 8, 63, 14), akTop | akRight);
 
     LayerListBox = new TCheckListBox(client);
@@ -241,9 +245,9 @@ void TMain::CreateControls() {
     FGestureFilter->Watch(LayerListBox);
     FGestureFilter->Watch(LayerListBox->viewport());
 
-    AddLayerBtn = CreateLayerButton(QStringLiteral("Add"), 515);
-    InsLayerBtn = CreateLayerButton(QStringLiteral("Ins"), 541);
-    DelLayerBtn = CreateLayerButton(QStringLiteral("Del"), 573);
+    AddLayerBtn = CreateLayerButton(tr("Add"), 515);
+    InsLayerBtn = CreateLayerButton(tr("Ins"), 541);
+    DelLayerBtn = CreateLayerButton(tr("Del"), 573);
     connect(AddLayerBtn, &QToolButton::clicked, this, [this] { AddLayerBtnClick(AddLayerBtn); });
     connect(InsLayerBtn, &QToolButton::clicked, this, [this] { InsLayerBtnClick(InsLayerBtn); });
     connect(DelLayerBtn, &QToolButton::clicked, this, [this] { DelLayerBtnClick(DelLayerBtn); });
@@ -258,7 +262,7 @@ void TMain::CreateControls() {
 
     ColorDialog = new QColorDialog(this);
     ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
-    ColorDialog->setWindowTitle(QStringLiteral("색 선택"));
+    ColorDialog->setWindowTitle(tr("색 선택"));
     OpenDlg = new QFileDialog(this);
     OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
@@ -279,7 +283,7 @@ void TMain::CreateControls() {
 void TMain::CreateQuitCommand() {
     N9 = new QAction(this);
     N9->setSeparator(true);
-    M_Quit = new QAction(QStringLiteral("끝내기"), this);
+    M_Quit = new QAction(tr("끝내기"), this);
     M_Quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     M_Quit->setShortcutContext(Qt::WindowShortcut);
     connect(M_Quit, &QAction::triggered, this, [this] { M_QuitClick(M_Quit); });
@@ -307,28 +311,26 @@ void TMain::CreateLayerCommands() {
         addAction(created);
         return created;
     };
-    M_LayerUp = action(QStringLiteral("위로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
-                       &TMain::M_LayerUpClick);
-    M_LayerDown =
-        action(QStringLiteral("아래로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
-               &TMain::M_LayerDownClick);
-    M_DuplicateLayer = action(QStringLiteral("복제"), QKeySequence(Qt::CTRL | Qt::Key_J),
-                              &TMain::M_DuplicateLayerClick);
-    M_MergeDown = action(QStringLiteral("아래 레이어와 합치기"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    M_LayerUp =
+        action(tr("위로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up), &TMain::M_LayerUpClick);
+    M_LayerDown = action(tr("아래로"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+                         &TMain::M_LayerDownClick);
+    M_DuplicateLayer =
+        action(tr("복제"), QKeySequence(Qt::CTRL | Qt::Key_J), &TMain::M_DuplicateLayerClick);
+    M_MergeDown = action(tr("아래 레이어와 합치기"), QKeySequence(Qt::CTRL | Qt::Key_E),
                          &TMain::M_MergeDownClick);
     M_FlattenLayers =
-        action(QStringLiteral("보이는 레이어 합치기"),
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), &TMain::M_FlattenLayersClick);
+        action(tr("보이는 레이어 합치기"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+               &TMain::M_FlattenLayersClick);
     N3 = new QAction(this);
     N3->setSeparator(true);
-    M_RenameLayer =
-        action(QStringLiteral("이름 바꾸기"), QKeySequence(Qt::Key_F2), &TMain::M_RenameLayerClick);
-    M_Layer = MainMenu->addMenu(QStringLiteral("레이어"));
+    M_RenameLayer = action(tr("이름 바꾸기"), QKeySequence(Qt::Key_F2), &TMain::M_RenameLayerClick);
+    M_Layer = MainMenu->addMenu(tr("레이어"));
     N10 = new QAction(this);
     N10->setSeparator(true);
-    M_NewLayer = new QAction(QStringLiteral("새 레이어"), this);
+    M_NewLayer = new QAction(tr("새 레이어"), this);
     connect(M_NewLayer, &QAction::triggered, this, [this] { AddLayerBtnClick(M_NewLayer); });
-    M_DeleteLayer = new QAction(QStringLiteral("레이어 삭제"), this);
+    M_DeleteLayer = new QAction(tr("레이어 삭제"), this);
     connect(M_DeleteLayer, &QAction::triggered, this, [this] { DelLayerBtnClick(M_DeleteLayer); });
     M_Layer->addActions({M_LayerUp, M_LayerDown, M_DuplicateLayer, M_MergeDown, M_FlattenLayers, N3,
                          M_RenameLayer, N10, M_NewLayer, M_DeleteLayer});
@@ -346,12 +348,12 @@ void TMain::CreateLayerCommands() {
         return created;
     };
     // Two rows of two and the flattening below, each caption whole at the layout's font.
-    LayerUpBtn = button(QStringLiteral("위로"), M_LayerUp, QRect(512, 272, 37, 22));
-    LayerDownBtn = button(QStringLiteral("아래로"), M_LayerDown, QRect(550, 272, 46, 22));
-    DuplicateLayerBtn = button(QStringLiteral("복제"), M_DuplicateLayer, QRect(512, 296, 37, 22));
-    MergeDownBtn = button(QStringLiteral("합치기"), M_MergeDown, QRect(550, 296, 46, 22));
-    FlattenLayersBtn =
-        button(QStringLiteral("보이는 것 병합"), M_FlattenLayers, QRect(512, 320, 84, 22));
+    LayerUpBtn = button(tr("위로"), M_LayerUp, QRect(512, 272, 37, 22));
+    LayerDownBtn = button(tr("아래로"), M_LayerDown, QRect(550, 272, 46, 22));
+    DuplicateLayerBtn =
+        button(tr("복제", "the narrow button"), M_DuplicateLayer, QRect(512, 296, 37, 22));
+    MergeDownBtn = button(tr("합치기"), M_MergeDown, QRect(550, 296, 46, 22));
+    FlattenLayersBtn = button(tr("보이는 것 병합"), M_FlattenLayers, QRect(512, 320, 84, 22));
 
     LayerListBox->OnMoveRow = [this](QObject* sender, int from, int to) {
         LayerListBoxMoveRow(sender, from, to);
@@ -390,7 +392,7 @@ void TMain::FormCreate(QObject*) {
     Document.AddListener(*this);
     // Told after the resize that met the limit has finished, not from inside it.
     Document.Stack().Frame().OnGrowRefused = [this] {
-        QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown); });
+        QTimer::singleShot(0, this, [] { TApplication::ShowMessage(PictureNotGrown()); });
     };
 
     UpdateLayerList();

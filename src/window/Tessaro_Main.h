@@ -4,8 +4,8 @@
 // gestures routed to the tool engine (_Tools), the layer panel (_Layers), the File menu and
 // the save question (_File), the Edit menu (_Edit), the floating piece's keys and drop (_Piece),
 // the selected pixels' tools, commands and keys (_Select), the title and the Edit menu's state
-// (_Title), the recovery guard's side (_Recovery), the
-// picture's size and whole-picture commands (_Picture) and the palette strip (_Palette).
+// (_Title), the recovery guard's side (_Recovery), the picture's size and whole-picture
+// commands (_Picture), the palette strip (_Palette) and the Help menu (_Help).
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -216,6 +217,17 @@ public:
     QAction* M_NextPaletteColor = nullptr;
     QFileDialog* PaletteOpenDlg = nullptr;
     QFileDialog* PaletteSaveDlg = nullptr;
+    // "도움말" at the end of the menu bar: the user guide in the browser, every key in a
+    // table, the version and licence, and below them the language of the next start.
+    QMenu* M_Help = nullptr;
+    QAction* M_Guide = nullptr;
+    QAction* M_Keys = nullptr;
+    QAction* M_About = nullptr;
+    QAction* N12 = nullptr;
+    QMenu* M_Language = nullptr;
+    QAction* M_LanguageSystem = nullptr;
+    QAction* M_LanguageKorean = nullptr;
+    QAction* M_LanguageEnglish = nullptr;
 
     // Event handlers wired by the layout.
     void FormCreate(QObject* Sender);
@@ -371,6 +383,19 @@ public:
     void M_DefaultPaletteClick(QObject* Sender);
     void M_PrevPaletteColorClick(QObject* Sender);
     void M_NextPaletteColorClick(QObject* Sender);
+    // The guide's first page in the window's language, opened in the browser; a guide that is
+    // not installed is told of.
+    void M_GuideClick(QObject* Sender);
+    // Every key of the window and what it does, in a table.
+    void M_KeysClick(QObject* Sender);
+    void M_AboutClick(QObject* Sender);
+    // The language the next start speaks: "ko", "en", or empty for the system's.
+    void M_LanguageClick(QObject* Sender, const QString& Code);
+    // The window's keys and mouse gestures with what they do, as "단축키" lists them.
+    std::vector<std::pair<QString, QString>> KeyTable() const;
+    // Where the guide's first page in language code is: installed beside the program, or
+    // built beside it.
+    QString GuidePage(const QString& Code) const;
     // Value becomes the newest recent colour (clKeyColor as black, the colour it draws).
     void UseColor(TColor Value);
     // After a gesture of tool that changed a layer: a stroke, fill or figure makes the colours
@@ -418,6 +443,8 @@ private:
     void PaletteChanged();
     // "끝내기", after every other File item.
     void CreateQuitCommand();
+    // "도움말", after every other menu (Tessaro_Main_Help.cpp).
+    void CreateHelpCommands();
     // A key press on the window while a piece floats: the arrows move it one picture pixel
     // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.

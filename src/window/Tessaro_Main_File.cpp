@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -44,10 +45,15 @@ struct TFileCommand {
 };
 
 // The layer file first; OpenRaster, the layered format other programs read, second.
-const QString LayerFileFilters =
-    QStringLiteral("Image layer file(*.ilf)|*.ilf|OpenRaster(*.ora)|*.ora");
-const TFileCommand SaveLayerFileCommand{QStringLiteral("레이어 파일 저장하기"),
-                                        QStringLiteral("ilf"), LayerFileFilters};
+QString LayerFileFilters() {
+    return QCoreApplication::translate("TMain", "Image layer file(*.ilf)") +
+           QStringLiteral("|*.ilf|OpenRaster(*.ora)|*.ora");
+}
+
+TFileCommand SaveLayerFileCommand() {
+    return {QCoreApplication::translate("TMain", "레이어 파일 저장하기"), QStringLiteral("ilf"),
+            LayerFileFilters()};
+}
 
 // The layered formats, then every file that opens as a document: both of them and every
 // picture that can be read. The picture formats are found at run time.
@@ -55,21 +61,29 @@ TFileCommand LoadLayerFileCommand() {
     QStringList patterns{QStringLiteral("*.ilf"), QStringLiteral("*.ora")};
     for (const QString& suffix : ReadablePictureSuffixes())
         patterns << QStringLiteral("*.") + suffix;
-    return {QStringLiteral("레이어 파일 불러오기"), QStringLiteral("ilf"),
-            LayerFileFilters + QStringLiteral("|모든 그림|") + patterns.join(QLatin1Char(';'))};
+    return {QCoreApplication::translate("TMain", "레이어 파일 불러오기"), QStringLiteral("ilf"),
+            LayerFileFilters() + QLatin1Char('|') +
+                QCoreApplication::translate("TMain", "모든 그림") + QLatin1Char('|') +
+                patterns.join(QLatin1Char(';'))};
 }
 
 // The layered formats first, then the pictures a document can be written back as.
 TFileCommand SaveLayerFileAsCommand() {
-    return {QStringLiteral("다른 이름으로 저장"), QStringLiteral("ilf"),
-            LayerFileFilters + QLatin1Char('|') + WriteBackFilters()};
+    return {QCoreApplication::translate("TMain", "다른 이름으로 저장"), QStringLiteral("ilf"),
+            LayerFileFilters() + QLatin1Char('|') + WriteBackFilters()};
 }
 
 // The note shown when a picture opened with its partly transparent pixels made opaque or
 // transparent, and the question before a save writes less than the picture held.
-const QString SoftEdgesNote = QStringLiteral("반투명한 가장자리가 줄었습니다");
-const QString FlattenedLoss = QStringLiteral("레이어가 합쳐져 저장됩니다");
-const QString SoftEdgesLoss = QStringLiteral("반투명한 가장자리가 줄어든 채 저장됩니다");
+QString SoftEdgesNote() {
+    return QCoreApplication::translate("TMain", "반투명한 가장자리가 줄었습니다");
+}
+QString FlattenedLoss() {
+    return QCoreApplication::translate("TMain", "레이어가 합쳐져 저장됩니다");
+}
+QString SoftEdgesLoss() {
+    return QCoreApplication::translate("TMain", "반투명한 가장자리가 줄어든 채 저장됩니다");
+}
 
 // Every format an export writes, BMP first; those of Qt's plugins are found at run time.
 TFileCommand SaveScreenCommand() {
@@ -79,7 +93,8 @@ TFileCommand SaveScreenCommand() {
         parts << filter
               << filter.mid(open + 1).chopped(1).split(QLatin1Char(' ')).join(QLatin1Char(';'));
     }
-    return {QStringLiteral("그림 저장하기"), QStringLiteral("bmp"), parts.join(QLatin1Char('|'))};
+    return {QCoreApplication::translate("TMain", "그림 저장하기"), QStringLiteral("bmp"),
+            parts.join(QLatin1Char('|'))};
 }
 
 // Every picture that can be read first, BMP alone second. The formats are the image
@@ -88,12 +103,17 @@ TFileCommand LoadPictureCommand() {
     QStringList patterns;
     for (const QString& suffix : ReadablePictureSuffixes())
         patterns << QStringLiteral("*.") + suffix;
-    return {QStringLiteral("그림 불러오기"), QStringLiteral("bmp"),
-            QStringLiteral("All pictures|") + patterns.join(QLatin1Char(';')) +
-                QStringLiteral("|Bitmap image (*.bmp)|*.bmp")};
+    return {QCoreApplication::translate("TMain", "그림 불러오기"), QStringLiteral("bmp"),
+            QCoreApplication::translate("TMain", "All pictures") + QLatin1Char('|') +
+                patterns.join(QLatin1Char(';')) + QLatin1Char('|') +
+                QCoreApplication::translate("TMain", "Bitmap image (*.bmp)") +
+                QStringLiteral("|*.bmp")};
 }
 
-const QString CannotLoad = QStringLiteral(" 파일을 불러올 수 없습니다.");
+// A file that does not exist, named as the user gave it.
+QString CannotLoad(const QString& name) {
+    return QCoreApplication::translate("TMain", "%1 파일을 불러올 수 없습니다.").arg(name);
+}
 
 // The first bytes of the picture formats whose files are told by them for sure: PNG, JPEG,
 // GIF, BMP, TIFF either way round; WebP below.
@@ -223,7 +243,7 @@ void TMain::LoadLayerFile(const QString& fileName) {
             Document.ForgetMask();
             SetFileName(fileName, FileFormatOf(*format));
         } else {
-            TApplication::ShowMessage(fileName + CannotLoad);
+            TApplication::ShowMessage(CannotLoad(fileName));
         }
     } catch (const std::exception& error) {
         TApplication::ShowMessage(LoadFailure(fileName, fileName, true, error));
@@ -239,7 +259,7 @@ void TMain::OpenPicture(const QString& fileName, bool ask) {
     try {
         std::optional<TPictureDocument> document = ReadPictureDocument(fileName, LayerList->size());
         if (!document) {
-            TApplication::ShowMessage(shownName + CannotLoad);
+            TApplication::ShowMessage(CannotLoad(shownName));
             return;
         }
         if (ask && !AskToSave())
@@ -250,7 +270,7 @@ void TMain::OpenPicture(const QString& fileName, bool ask) {
         Document.ForgetMask();
         SetFileName(fileName, document->Format);
         if (document->Format.SoftEdgesReduced)
-            NoteLabel->Show(SoftEdgesNote);
+            NoteLabel->Show(SoftEdgesNote());
     } catch (const std::exception& error) {
         TApplication::ShowMessage(LoadFailure(shownName, fileName, false, error));
     }
@@ -263,7 +283,7 @@ void TMain::M_SaveClick(QObject*) {
     const QString current = FileName();
     const TFileFormat format = Document.FileFormat();
     if (current.isEmpty()) {
-        if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand))
+        if (const std::optional<QString> name = Execute(SaveDlg, SaveLayerFileCommand()))
             SaveLayerFile(*name);
     } else if (format.Kind != TFileKind::Picture) {
         SaveLayerFile(current);
@@ -303,9 +323,9 @@ void TMain::SavePicture(const QString& fileName, TFileFormat format) {
     if (loss.Any()) {
         QStringList lines;
         if (loss.Flattened)
-            lines << FlattenedLoss;
+            lines << FlattenedLoss();
         if (loss.SoftEdges)
-            lines << SoftEdgesLoss;
+            lines << SoftEdgesLoss();
         if (!AskLossQuestion(this, windowTitle(), lines.join(QLatin1Char('\n'))))
             return;
     }
@@ -402,7 +422,7 @@ void TMain::ImportPicture(const QString& fileName) {
     try {
         TBitmap picture;
         if (!LoadPictureFile(&picture, fileName, LayerList->size())) {
-            TApplication::ShowMessage(shownName + CannotLoad);
+            TApplication::ShowMessage(CannotLoad(shownName));
             return;
         }
         FloatPicture(picture);

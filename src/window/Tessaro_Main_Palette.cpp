@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -27,7 +28,6 @@ namespace {
 
 const QString PaletteKey = QStringLiteral("Palette");
 const QString RecentColorsKey = QStringLiteral("RecentColors");
-const QString PaletteFilter = QStringLiteral("GIMP palette (*.gpl)");
 // The strip's bar has a height of its own, whatever the style, as the status bar has.
 constexpr int PaletteBarHeight = 35;
 
@@ -63,7 +63,7 @@ QFileDialog* PaletteDialog(QWidget* parent, const QString& title, QFileDialog::A
     dialog->setAcceptMode(mode);
     // An open dialog accepts a name that does not exist; the command reports it.
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(PaletteFilter);
+    dialog->setNameFilter(QCoreApplication::translate("TMain", "GIMP palette (*.gpl)"));
     dialog->setDefaultSuffix(QStringLiteral("gpl"));
     dialog->setIconProvider(&icons);
     return dialog;
@@ -77,7 +77,7 @@ void TMain::CreatePalette() {
         PaletteStripColorClick(sender, button, color);
     };
     PaletteStrip->OnEdit = [this](QObject* sender, int index) { PaletteStripEdit(sender, index); };
-    PaletteBar = new QToolBar(QStringLiteral("팔레트"), this);
+    PaletteBar = new QToolBar(tr("팔레트"), this);
     PaletteBar->setMovable(false);
     PaletteBar->setFloatable(false);
     PaletteBar->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -91,19 +91,18 @@ void TMain::CreatePalette() {
                 [this, created, handler] { (this->*handler)(created); });
         return created;
     };
-    M_LoadPalette = action(QStringLiteral("팔레트 불러오기..."), &TMain::M_LoadPaletteClick);
-    M_SavePalette = action(QStringLiteral("팔레트 저장하기..."), &TMain::M_SavePaletteClick);
-    M_DefaultPalette = action(QStringLiteral("기본 팔레트"), &TMain::M_DefaultPaletteClick);
-    M_Palette = new QMenu(QStringLiteral("팔레트"), this);
+    M_LoadPalette = action(tr("팔레트 불러오기..."), &TMain::M_LoadPaletteClick);
+    M_SavePalette = action(tr("팔레트 저장하기..."), &TMain::M_SavePaletteClick);
+    M_DefaultPalette = action(tr("기본 팔레트"), &TMain::M_DefaultPaletteClick);
+    M_Palette = new QMenu(tr("팔레트"), this);
     M_Palette->addActions({M_LoadPalette, M_SavePalette});
     M_Palette->addSeparator();
     M_Palette->addAction(M_DefaultPalette);
     PaletteStrip->MenuButton()->setMenu(M_Palette);
     PaletteStrip->MenuButton()->setToolTip(M_Palette->title());
 
-    M_PrevPaletteColor = action(QStringLiteral("팔레트의 앞 색"), &TMain::M_PrevPaletteColorClick);
-    M_NextPaletteColor =
-        action(QStringLiteral("팔레트의 다음 색"), &TMain::M_NextPaletteColorClick);
+    M_PrevPaletteColor = action(tr("팔레트의 앞 색"), &TMain::M_PrevPaletteColorClick);
+    M_NextPaletteColor = action(tr("팔레트의 다음 색"), &TMain::M_NextPaletteColorClick);
     M_PrevPaletteColor->setShortcut(QKeySequence(Qt::Key_Comma));
     M_NextPaletteColor->setShortcut(QKeySequence(Qt::Key_Period));
     for (QAction* key : {M_PrevPaletteColor, M_NextPaletteColor}) {
@@ -111,10 +110,10 @@ void TMain::CreatePalette() {
         addAction(key);
     }
 
-    PaletteOpenDlg = PaletteDialog(this, QStringLiteral("팔레트 불러오기"), QFileDialog::AcceptOpen,
-                                   *FFileIcons);
-    PaletteSaveDlg = PaletteDialog(this, QStringLiteral("팔레트 저장하기"), QFileDialog::AcceptSave,
-                                   *FFileIcons);
+    PaletteOpenDlg =
+        PaletteDialog(this, tr("팔레트 불러오기"), QFileDialog::AcceptOpen, *FFileIcons);
+    PaletteSaveDlg =
+        PaletteDialog(this, tr("팔레트 저장하기"), QFileDialog::AcceptSave, *FFileIcons);
     RememberDialogFolder(*PaletteOpenDlg, QStringLiteral("PaletteOpen"));
     RememberDialogFolder(*PaletteSaveDlg, QStringLiteral("PaletteSave"));
 
@@ -159,7 +158,7 @@ void TMain::M_LoadPaletteClick(QObject*) {
         return;
     const std::string native = NativeFileName(*name);
     if (!FileExists(native)) {
-        TApplication::ShowMessage(*name + QStringLiteral(" 파일을 불러올 수 없습니다."));
+        TApplication::ShowMessage(tr("%1 파일을 불러올 수 없습니다.").arg(*name));
         return;
     }
     try {
@@ -168,10 +167,9 @@ void TMain::M_LoadPaletteClick(QObject*) {
         FPalette.SetColors(std::move(file.Colors));
         PaletteChanged();
         if (count > TPalette::MaxColors)
-            TApplication::ShowMessage(QStringLiteral("%1: 색 %2개 가운데 처음 %3개만 불러왔습니다.")
-                                          .arg(*name)
-                                          .arg(count)
-                                          .arg(TPalette::MaxColors));
+            TApplication::ShowMessage(
+                tr("%1: 색 %2개 가운데 처음 %3개만 불러왔습니다.")
+                    .arg(*name, QString::number(count), QString::number(TPalette::MaxColors)));
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Load, *name, error));
     }

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -54,7 +55,7 @@ void Guarded(const std::function<void()>& command) {
 
 // Runs the save dialog for the export; the confirmed name, or nothing when cancelled.
 std::optional<QString> AskExportName(QFileDialog* dialog) {
-    dialog->setWindowTitle(QStringLiteral("그림 내보내기"));
+    dialog->setWindowTitle(QCoreApplication::translate("TMain", "그림 내보내기"));
     dialog->setNameFilters(WritablePictureFilters());
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
     return RunFileDialog(dialog);
@@ -68,12 +69,15 @@ struct TPictureTurn {
     void (TPictureFrame::*Apply)();
 };
 const TPictureTurn PictureTurns[] = {
-    {&TMain::M_FlipHorizontal, "좌우 뒤집기", &TPictureFrame::FlipHorizontal},
-    {&TMain::M_FlipVertical, "상하 뒤집기", &TPictureFrame::FlipVertical},
-    {&TMain::M_RotateClockwise, "시계 방향으로 90° 회전", &TPictureFrame::RotateClockwise},
-    {&TMain::M_RotateCounterClockwise, "시계 반대 방향으로 90° 회전",
+    {&TMain::M_FlipHorizontal, QT_TRANSLATE_NOOP("TMain", "좌우 뒤집기"),
+     &TPictureFrame::FlipHorizontal},
+    {&TMain::M_FlipVertical, QT_TRANSLATE_NOOP("TMain", "상하 뒤집기"),
+     &TPictureFrame::FlipVertical},
+    {&TMain::M_RotateClockwise, QT_TRANSLATE_NOOP("TMain", "시계 방향으로 90° 회전"),
+     &TPictureFrame::RotateClockwise},
+    {&TMain::M_RotateCounterClockwise, QT_TRANSLATE_NOOP("TMain", "시계 반대 방향으로 90° 회전"),
      &TPictureFrame::RotateCounterClockwise},
-    {&TMain::M_RotateHalf, "180° 회전", &TPictureFrame::RotateHalf},
+    {&TMain::M_RotateHalf, QT_TRANSLATE_NOOP("TMain", "180° 회전"), &TPictureFrame::RotateHalf},
 };
 
 } // namespace
@@ -92,9 +96,9 @@ void TMain::CreatePictureCommands() {
     };
 
     N4 = separator();
-    M_NewPicture = action(QStringLiteral("새 그림..."), &TMain::M_NewPictureClick);
+    M_NewPicture = action(tr("새 그림..."), &TMain::M_NewPictureClick);
     M_NewPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    M_ExportPicture = action(QStringLiteral("그림 내보내기..."), &TMain::M_ExportPictureClick);
+    M_ExportPicture = action(tr("그림 내보내기..."), &TMain::M_ExportPictureClick);
     M_ExportPicture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     for (QAction* keyed : {M_NewPicture, M_ExportPicture}) {
         keyed->setShortcutContext(Qt::WindowShortcut);
@@ -102,16 +106,15 @@ void TMain::CreatePictureCommands() {
     }
     M_File->addActions({N4, M_NewPicture, M_ExportPicture});
 
-    M_FitToWindow = action(QStringLiteral("창 크기에 맞춤"), &TMain::M_FitToWindowClick);
+    M_FitToWindow = action(tr("창 크기에 맞춤"), &TMain::M_FitToWindowClick);
     M_FitToWindow->setCheckable(true);
     N5 = separator();
-    M_CanvasSize = action(QStringLiteral("캔버스 크기..."), &TMain::M_CanvasSizeClick);
-    M_PictureSize = action(QStringLiteral("그림 크기..."), &TMain::M_PictureSizeClick);
-    M_CropToSelection =
-        action(QStringLiteral("선택 영역으로 자르기"), &TMain::M_CropToSelectionClick);
+    M_CanvasSize = action(tr("캔버스 크기..."), &TMain::M_CanvasSizeClick);
+    M_PictureSize = action(tr("그림 크기..."), &TMain::M_PictureSizeClick);
+    M_CropToSelection = action(tr("선택 영역으로 자르기"), &TMain::M_CropToSelectionClick);
     N6 = separator();
     for (const TPictureTurn& turn : PictureTurns) {
-        QAction* created = new QAction(QString::fromUtf8(turn.Caption), this);
+        QAction* created = new QAction(tr(turn.Caption), this);
         connect(created, &QAction::triggered, this, [this, apply = turn.Apply] {
             RunPictureCommand([apply](TLayerStack& document) {
                 (document.Frame().*apply)();
@@ -120,7 +123,7 @@ void TMain::CreatePictureCommands() {
         });
         this->*turn.Action = created;
     }
-    M_Picture = MainMenu->addMenu(QStringLiteral("그림"));
+    M_Picture = MainMenu->addMenu(tr("그림"));
     M_Picture->addActions({M_FitToWindow, N5, M_CanvasSize, M_PictureSize, M_CropToSelection, N6,
                            M_FlipHorizontal, M_FlipVertical, M_RotateClockwise,
                            M_RotateCounterClockwise, M_RotateHalf});

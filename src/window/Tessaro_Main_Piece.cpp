@@ -67,10 +67,10 @@ void TMain::PartDrop(TObject*) {
 void TMain::CreatePieceCommands() {
     N8 = new QAction(this);
     N8->setSeparator(true);
-    M_Cut = new QAction(QStringLiteral("잘라내기"), this);
+    M_Cut = new QAction(tr("잘라내기"), this);
     M_Cut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(M_Cut, &QAction::triggered, this, [this] { M_CutClick(M_Cut); });
-    M_SelectAll = new QAction(QStringLiteral("모두 선택"), this);
+    M_SelectAll = new QAction(tr("모두 선택"), this);
     M_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(M_SelectAll, &QAction::triggered, this, [this] { M_SelectAllClick(M_SelectAll); });
     for (QAction* action : {M_Cut, M_SelectAll})

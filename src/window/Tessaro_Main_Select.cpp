@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -26,11 +27,11 @@ bool IsSelectionTool(std::uint8_t tool) {
 QString ModeText(TSelectMode mode) {
     switch (mode) {
     case TSelectMode::Add:
-        return QStringLiteral("선택에 더하기");
+        return QCoreApplication::translate("TMain", "선택에 더하기");
     case TSelectMode::Subtract:
-        return QStringLiteral("선택에서 빼기");
+        return QCoreApplication::translate("TMain", "선택에서 빼기");
     case TSelectMode::Intersect:
-        return QStringLiteral("선택과 겹치는 곳");
+        return QCoreApplication::translate("TMain", "선택과 겹치는 곳");
     case TSelectMode::Replace:
     default:
         return {};
@@ -72,10 +73,10 @@ QCursor ModeCursor(TSelectMode mode) {
 void TMain::CreateSelectionCommands() {
     N11 = new QAction(this);
     N11->setSeparator(true);
-    M_SelectNone = new QAction(QStringLiteral("선택 해제"), this);
+    M_SelectNone = new QAction(tr("선택 해제"), this);
     M_SelectNone->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(M_SelectNone, &QAction::triggered, this, [this] { M_SelectNoneClick(M_SelectNone); });
-    M_InvertSelection = new QAction(QStringLiteral("선택 반전"), this);
+    M_InvertSelection = new QAction(tr("선택 반전"), this);
     M_InvertSelection->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     connect(M_InvertSelection, &QAction::triggered, this,
             [this] { M_InvertSelectionClick(M_InvertSelection); });

@@ -28,7 +28,7 @@ void TMain::UpdateCaption() {
         FRecovery->WorkChanged(unsaved);
     QString name = QFileInfo(FileName()).fileName();
     if (name.isEmpty() && unsaved)
-        name = QStringLiteral("제목 없음");
+        name = tr("제목 없음");
     setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaro")
                                   : name + (unsaved ? QStringLiteral("*") : QString()) +
                                         QStringLiteral(" - Tessaro"));

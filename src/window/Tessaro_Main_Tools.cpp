@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,8 +25,12 @@
 
 namespace {
 
-const QString HiddenLayerNote = QStringLiteral("숨겨진 레이어에는 그릴 수 없습니다");
-const QString NothingToPickNote = QStringLiteral("이곳에는 색이 없습니다");
+QString HiddenLayerNote() {
+    return QCoreApplication::translate("TMain", "숨겨진 레이어에는 그릴 수 없습니다");
+}
+QString NothingToPickNote() {
+    return QCoreApplication::translate("TMain", "이곳에는 색이 없습니다");
+}
 
 QColor ToQColor(TColor color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -79,7 +84,7 @@ public:
         else
             FMain.SetColor(color);
     }
-    void NothingToPick() override { FMain.NoteLabel->Show(NothingToPickNote); }
+    void NothingToPick() override { FMain.NoteLabel->Show(NothingToPickNote()); }
 
 private:
     TMain& FMain;
@@ -101,15 +106,15 @@ void TMain::CreateToolOptions() {
     row->setSpacing(4);
     const int controlHeight = height - 2;
 
-    row->addWidget(new QLabel(QStringLiteral("둘째 색"), ToolOptionsPanel));
+    row->addWidget(new QLabel(tr("둘째 색"), ToolOptionsPanel));
     SecondColorPanel = new TColorPanel(ToolOptionsPanel);
     SecondColorPanel->SetColor(clWhite);
     SecondColorPanel->setFixedSize(36, controlHeight);
-    SecondColorPanel->setToolTip(QStringLiteral("둘째 색: 오른쪽 단추로 그립니다 (X: 바꾸기)"));
+    SecondColorPanel->setToolTip(tr("둘째 색: 오른쪽 단추로 그립니다 (X: 바꾸기)"));
     SecondColorPanel->OnClick = [this](QObject* sender) { SecondColorPanelClick(sender); };
     row->addWidget(SecondColorPanel);
     row->addSpacing(8);
-    ColorPanel->setToolTip(QStringLiteral("그리기 색 (X: 바꾸기)"));
+    ColorPanel->setToolTip(tr("그리기 색 (X: 바꾸기)"));
 
     ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), controlHeight, ToolOptionsPanel);
     ToolOptionsBar->OnChange = [this] { UpdateToolOptions(); };
@@ -143,12 +148,12 @@ void TMain::CreateToolOptions() {
         });
         M_ToolKeys.push_back(action);
     }
-    M_SwapColors = key(QStringLiteral("색 바꾸기"), QKeySequence(Qt::Key_X));
+    M_SwapColors = key(tr("색 바꾸기"), QKeySequence(Qt::Key_X));
     connect(M_SwapColors, &QAction::triggered, this, [this] { M_SwapColorsClick(M_SwapColors); });
-    M_NarrowerTool = key(QStringLiteral("가늘게"), QKeySequence(Qt::Key_BracketLeft));
+    M_NarrowerTool = key(tr("가늘게"), QKeySequence(Qt::Key_BracketLeft));
     connect(M_NarrowerTool, &QAction::triggered, this,
             [this] { M_NarrowerToolClick(M_NarrowerTool); });
-    M_WiderTool = key(QStringLiteral("굵게"), QKeySequence(Qt::Key_BracketRight));
+    M_WiderTool = key(tr("굵게"), QKeySequence(Qt::Key_BracketRight));
     connect(M_WiderTool, &QAction::triggered, this, [this] { M_WiderToolClick(M_WiderTool); });
 }
 
@@ -241,7 +246,7 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
     TWindowToolHost host(*this, Shift);
     if (ToolEngine.Press(Document.Stack(), host, ToolType, {X, Y}) ==
         TToolEngine::TPress::HiddenLayer)
-        NoteLabel->Show(HiddenLayerNote);
+        NoteLabel->Show(HiddenLayerNote());
 }
 
 void TMain::ImageMouseMove(QObject*, TShiftState Shift, int X, int Y) {

@@ -50,20 +50,20 @@ void TMain::CreateViewCommands() {
         return created;
     };
     M_ZoomIn =
-        action(QStringLiteral("확대"), &TMain::M_ZoomInClick,
+        action(tr("확대"), &TMain::M_ZoomInClick,
                {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    M_ZoomOut = action(QStringLiteral("축소"), &TMain::M_ZoomOutClick,
-                       {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    M_ZoomActual = action(QStringLiteral("실제 크기 (100%)"), &TMain::M_ZoomActualClick,
+    M_ZoomOut =
+        action(tr("축소"), &TMain::M_ZoomOutClick, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    M_ZoomActual = action(tr("실제 크기 (100%)"), &TMain::M_ZoomActualClick,
                           {QKeySequence(Qt::CTRL | Qt::Key_1)});
-    M_ZoomFit = action(QStringLiteral("화면에 맞춤"), &TMain::M_ZoomFitClick,
-                       {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    M_ZoomFit =
+        action(tr("화면에 맞춤"), &TMain::M_ZoomFitClick, {QKeySequence(Qt::CTRL | Qt::Key_0)});
     N7 = new QAction(this);
     N7->setSeparator(true);
-    M_Grid = action(QStringLiteral("격자"), &TMain::M_GridClick, {});
+    M_Grid = action(tr("격자"), &TMain::M_GridClick, {});
     M_Grid->setCheckable(true);
     M_Grid->setChecked(true);
-    M_View = MainMenu->addMenu(QStringLiteral("보기"));
+    M_View = MainMenu->addMenu(tr("보기"));
     M_View->addActions({M_ZoomIn, M_ZoomOut, M_ZoomActual, M_ZoomFit, N7, M_Grid});
 
     QStatusBar* bar = statusBar();

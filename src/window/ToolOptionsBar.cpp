@@ -64,7 +64,7 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
     connect(StyleButton, &QToolButton::clicked, this, [this] { NextStyle(); });
     row->addWidget(StyleButton);
 
-    WidthLabel = new QLabel(QStringLiteral("굵기"), this);
+    WidthLabel = new QLabel(tr("굵기"), this);
     row->addWidget(WidthLabel);
     WidthBox =
         new TPresetSpinBox(this, [this](bool up) { return FOptions.SteppedWidth(FTool, up); });
@@ -89,14 +89,14 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
             WidthBox->clearFocus();
     });
 
-    ToleranceLabel = new QLabel(QStringLiteral("허용치"), this);
+    ToleranceLabel = new QLabel(tr("허용치"), this);
     row->addWidget(ToleranceLabel);
     ToleranceBox = new QSpinBox(this);
     ToleranceBox->setFocusPolicy(Qt::ClickFocus);
     ToleranceBox->setAlignment(Qt::AlignRight);
     ToleranceBox->setRange(0, 255);
     ToleranceBox->setFixedSize(48, height);
-    ToleranceBox->setToolTip(QStringLiteral("허용치 0-255: 채널마다 이만큼 다른 색까지"));
+    ToleranceBox->setToolTip(tr("허용치 0-255: 채널마다 이만큼 다른 색까지"));
     row->addWidget(ToleranceBox);
     connect(ToleranceBox, &QSpinBox::valueChanged, this, [this](int tolerance) {
         if (FUpdating)
@@ -109,8 +109,8 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
         if (ToleranceBox->hasFocus())
             ToleranceBox->clearFocus();
     });
-    WandGlobalBox = new QCheckBox(QStringLiteral("모든 같은 색"), this);
-    WandVisibleBox = new QCheckBox(QStringLiteral("보이는 그림에서"), this);
+    WandGlobalBox = new QCheckBox(tr("모든 같은 색"), this);
+    WandVisibleBox = new QCheckBox(tr("보이는 그림에서"), this);
     for (QCheckBox* box : {WandGlobalBox, WandVisibleBox}) {
         box->setFocusPolicy(Qt::NoFocus);
         row->addWidget(box);
@@ -129,12 +129,12 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
 QString TToolOptionsBar::StyleText(TFigureStyle style) {
     switch (style) {
     case fgOutlined:
-        return QStringLiteral("테두리만");
+        return tr("테두리만");
     case fgOutlinedFilled:
-        return QStringLiteral("테두리와 채우기 (안은 둘째 색)");
+        return tr("테두리와 채우기 (안은 둘째 색)");
     case fgFilled:
     default:
-        return QStringLiteral("채운 도형");
+        return tr("채운 도형");
     }
 }
 
@@ -153,8 +153,7 @@ void TToolOptionsBar::Refresh() {
         WidthBox->setRange(1, TToolOptions::MaxWidth(FTool));
         WidthBox->setValue(FOptions.Width(FTool));
         FUpdating = false;
-        WidthBox->setToolTip(
-            QStringLiteral("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
+        WidthBox->setToolTip(tr("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
     }
     const bool wand = FTool == tkWand;
     for (QWidget* part :

@@ -83,7 +83,7 @@ public:
 
 TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
     const QList<QAction*> menus = Main->MainMenu->actions();
-    ASSERT_EQ(menus.size(), 5);
+    ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[0]->menu(), Main->M_File);
     EXPECT_EQ(menus[1]->menu(), Main->M_Edit);
     EXPECT_EQ(menus[2]->menu(), Main->M_Layer);

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(PictureMenuTest, MenusAndKeys) {
     const QList<QAction*> menus = Main->MainMenu->actions();
-    ASSERT_EQ(menus.size(), 5);
+    ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[3]->menu(), Main->M_Picture);
     EXPECT_EQ(menus[4]->menu(), Main->M_View);
     EXPECT_EQ(Main->M_Picture->title(), "그림");
