@@ -10,13 +10,8 @@
 void SaveLayersToStream(TStream& stream, const TLayerList& layers) {
     std::vector<TLayerSource> sources;
     sources.reserve(layers.size());
-    // The file's records are whole 24-bit rows, so each layer is written from a copy.
-    std::vector<std::unique_ptr<TBitmap>> copies;
-    copies.reserve(layers.size());
-    for (const auto& layer : layers) {
-        copies.push_back(layer->ToBitmap());
-        sources.push_back({layer->VisibleByte(), copies.back().get()});
-    }
+    for (const auto& layer : layers)
+        sources.push_back({layer->VisibleByte(), nullptr, &layer->Surface()});
     WriteLayerFile(stream, sources);
 }
 

@@ -26,10 +26,12 @@ struct TLayerRecord {
     std::unique_ptr<TTileSurface> Tiles = nullptr;
 };
 
-// One layer to be written; the bitmap stays the caller's.
+// One layer to be written; the bitmap stays the caller's. Without a bitmap the layer's tiles
+// are written, each layer made a 24-bit picture only while it is written.
 struct TLayerSource {
     std::uint8_t Visible = 1;
     const TBitmap* Bitmap = nullptr;
+    const TTileSurface* Tiles = nullptr;
 };
 
 // Reads a whole layer file from the stream's position. Every picture is read into one size,
