@@ -65,8 +65,9 @@ TRows FindRuns(const TBitmap& picture, std::uint32_t seed, std::uint32_t key, in
                        e2 = std::uint8_t(seed >> 16);
     const std::uint8_t k0 = std::uint8_t(key), k1 = std::uint8_t(key >> 8),
                        k2 = std::uint8_t(key >> 16);
-    // Which values of each channel are near enough, looked up instead of computed.
-    std::array<std::array<bool, 256>, 3> near{};
+    // Which values of each channel are near enough (1) or not (0), looked up instead of
+    // computed and joined with & so that a pixel costs no branch.
+    std::array<std::array<std::uint8_t, 256>, 3> near{};
     for (int v = 0; v < 256; ++v) {
         near[0][std::size_t(v)] = std::abs(v - e0) <= tolerance;
         near[1][std::size_t(v)] = std::abs(v - e1) <= tolerance;
@@ -93,14 +94,14 @@ TRows FindRuns(const TBitmap& picture, std::uint32_t seed, std::uint32_t key, in
                     RowRuns(
                         row, width, step,
                         [&near](const std::uint8_t* p) {
-                            return near[0][p[0]] & near[1][p[1]] & near[2][p[2]];
+                            return (near[0][p[0]] & near[1][p[1]] & near[2][p[2]]) != 0;
                         },
                         runs);
                 else
                     RowRuns(
                         row, width, step,
                         [&near, k0, k1, k2](const std::uint8_t* p) {
-                            return near[0][p[0]] & near[1][p[1]] & near[2][p[2]] &
+                            return (near[0][p[0]] & near[1][p[1]] & near[2][p[2]]) != 0 &&
                                    !(p[0] == k0 && p[1] == k1 && p[2] == k2);
                         },
                         runs);
