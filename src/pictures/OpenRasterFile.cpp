@@ -790,6 +790,13 @@ private:
     std::uint64_t FWritten = 0;
 };
 
+// Helpers for a read or a write of their own: their threads reach Qt (pictures, the thumbnail),
+// and a thread that ends with its read frees Qt's data for it while Qt is still there, which
+// the process's pool, ended only at the exit, would not.
+std::size_t PictureThreads() {
+    return std::max(std::thread::hardware_concurrency(), 1u) - 1;
+}
+
 } // namespace
 
 // The reason stays as the reader names it; the sentence around it is the window's language.
@@ -833,7 +840,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     std::vector<const TLayerEntry*> entries;
     for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry)
         entries.push_back(&*entry);
-    TWorkerPool& pool = TWorkerPool::Shared();
+    TWorkerPool pool(PictureThreads());
     picture.Layers.resize(entries.size());
     {
         // Qt's limit on one decoded picture is process-wide, so it is set once for every
@@ -875,7 +882,7 @@ TLoadedLayers ReadOpenRaster(const QByteArray& bytes) {
 void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height) {
     if (width < 1 || height < 1)
         throw EOutOfMemory();
-    TWorkerPool& pool = TWorkerPool::Shared();
+    TWorkerPool pool(PictureThreads());
     const std::vector<TCrop> crops = CropsOf(layers, pool);
     const QByteArray stack = StackXml(layers, crops, width, height);
     const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
