@@ -69,29 +69,19 @@ bool TDocument::HasUnsavedWork() const {
 
 // ---- Lifting -------------------------------------------------------------------------------
 
-void TDocument::LiftRect(TTileCanvas& source, const TRect& rect, TPoint place, bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, &source, place);
-}
-
 void TDocument::LiftRect(TCanvas& source, const TRect& rect, TPoint place, bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, nullptr, place);
-}
-
-void TDocument::LiftPolygon(TTileCanvas& source, std::vector<TPoint> points, TPoint place,
-                            bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, &source,
-         place);
+    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, source, place);
 }
 
 void TDocument::LiftPolygon(TCanvas& source, std::vector<TPoint> points, TPoint place, bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, nullptr,
+    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, source,
          place);
 }
 
 // The cut is held back until the listeners have placed the piece, so its one repaint shows
 // the piece over the hole; the piece notes the layer whose canvas it came from, so that
 // putting it back finds that layer.
-void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, const TTileCanvas* source,
+void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, TCanvas& source,
                      TPoint place) {
     // The piece replaced stays until the listeners have heard of its successor.
     const std::unique_ptr<TFloatingPiece> replaced =
@@ -107,7 +97,7 @@ void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, const TTi
         throw;
     }
     for (int i = 0; i < FStack.Count(); ++i)
-        if (TImageLayer* layer = FStack.GetLayer(i); &layer->GetCanvas() == source) {
+        if (TImageLayer* layer = FStack.GetLayer(i); &layer->GetCanvas() == &source) {
             FSelection->SetSource(layer);
             break;
         }
@@ -276,7 +266,7 @@ TSelectionMask TDocument::WandShape(TPoint seed, const TWandOptions& options, bo
     if (layer == nullptr)
         return {};
     if (!visible)
-        return WandSelect(*layer->ToBitmap(), seed, options);
+        return WandSelect(layer->Bitmap(), seed, options);
     const TRect picture = FStack.PictureRect();
     const std::unique_ptr<TBitmap> flat =
         FlatLayers(VisibleLayers(FStack.Layers()), picture.Right, picture.Bottom, clKeyColor);
@@ -310,15 +300,13 @@ bool TDocument::ClearSelected() {
     const TRect box = IntersectRect(FMask->Bounds(), FStack.PictureRect());
     TLayerStack::TEditScope edit(FStack);
     FStack.SaveForUndo(*layer, box);
-    TTileSurface& surface = layer->Surface();
-    for (int y = box.Top; y < box.Bottom; ++y) {
-        auto row = surface.Cursor(y);
+    TBitmap& bitmap = layer->Bitmap();
+    for (int y = box.Top; y < box.Bottom; ++y)
         FMask->ForEachRun(y, [&](int x0, int x1) {
             for (int x = std::max(x0, box.Left); x < std::min(x1, box.Right); ++x)
-                row.Store(x, KeyPixelWord);
+                bitmap.PutPixel(x, y, clKeyColor);
         });
-    }
-    surface.Changed(box);
+    bitmap.Changed(box);
     edit.End();
     return true;
 }
@@ -332,10 +320,11 @@ std::unique_ptr<TBitmap> TDocument::SelectedPixels() const {
     pixels->SetPixelFormat(pf24bit);
     pixels->SetWidth(int(box.Width()));
     pixels->SetHeight(int(box.Height()));
+    const TBitmap& source = layer->Bitmap();
     for (int y = box.Top; y < box.Bottom; ++y)
         for (int x = box.Left; x < box.Right; ++x)
             pixels->PutPixel(x - box.Left, y - box.Top,
-                             FMask->Contains(x, y) ? layer->Pixel(x, y) : clKeyColor);
+                             FMask->Contains(x, y) ? source.GetPixel(x, y) : clKeyColor);
     return pixels;
 }
 
@@ -348,7 +337,7 @@ bool TDocument::LiftMask(bool cut) {
     TLayerStack::TEditScope edit(FStack);
     if (cut)
         FStack.SaveForUndo(*layer, box);
-    Lift([&](TFloatingPiece& piece) { piece.GrabMask(*layer, *FMask, cut); }, &layer->GetCanvas(),
+    Lift([&](TFloatingPiece& piece) { piece.GrabMask(*layer, *FMask, cut); }, layer->GetCanvas(),
          {box.Left, box.Top});
     FCarriesMask = FSelection != nullptr;
     if (edit.End() && cut)

@@ -233,8 +233,7 @@ TEST_F(ClipboardTest, PasteFloatsThePictureAtTheTopLeftAsAnImport) {
     Mouse.Release(Main->FloatPart, {4, 3});
     QApplication::processEvents();
     EXPECT_EQ(Main->FloatPart, nullptr);
-    const std::unique_ptr<TBitmap> layerCopy = Main->Document.Stack().GetLayer(0)->ToBitmap();
-    const TBitmap& layer = *layerCopy;
+    const TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
     EXPECT_TRUE(PixelsAre(layer, [&](int x, int y) {
         const int px = x - at.x();
         const int py = y - at.y();
