@@ -62,7 +62,7 @@ inline void PaintBands(TLayerStack& stack, int width, int height, int layers) {
     while (stack.Count() < layers)
         stack.AddLayer();
     for (int i = 0; i < layers; ++i) {
-        TCanvas& canvas = stack.GetLayer(i)->GetCanvas();
+        TTileCanvas& canvas = stack.GetLayer(i)->GetCanvas();
         canvas.Brush.SetColor(RGB(std::uint8_t(i * 30), 90, 180));
         canvas.FillRect({0, i * (height / layers), width, (i + 2) * (height / layers)});
     }

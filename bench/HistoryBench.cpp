@@ -16,7 +16,7 @@ void BM_BrushStrokeHistory(benchmark::State& state) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     TMain* editor = Editor(w, h, int(state.range(2)));
-    if (!editor || editor->Document.Stack().GetLayer(0)->Bitmap().Width() != w) {
+    if (!editor || editor->Document.Stack().GetLayer(0)->Width() != w) {
         state.SkipWithError("the canvas did not reach the asked size");
         return;
     }

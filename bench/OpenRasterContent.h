@@ -16,16 +16,17 @@ struct TOpenRasterPicture {
 
 // A painting's texture: smooth colour with a little noise, so that PNG's filters and deflate
 // work as hard as on a drawn picture.
-inline void PaintTexture(TBitmap& bitmap, int left, int top, int right, int bottom, int seed) {
+inline void PaintTexture(TImageLayer& layer, int left, int top, int right, int bottom, int seed) {
     std::uint32_t noise = std::uint32_t(seed) * 2654435761u + 1;
     for (int y = top; y < bottom; ++y) {
-        std::uint8_t* row = bitmap.ScanLine(y);
+        auto row = layer.Surface().Cursor(y);
         for (int x = left; x < right; ++x) {
             noise = noise * 1664525u + 1013904223u;
-            std::uint8_t* p = row + std::size_t(x) * 3;
+            std::uint8_t p[3];
             p[0] = std::uint8_t(x / 16 + seed * 16 + (noise >> 29));
             p[1] = std::uint8_t(y / 16 + (noise >> 30));
             p[2] = std::uint8_t((x + y) / 32 + seed * 5);
+            row.Store(x, LoadPixel(p));
         }
     }
 }
@@ -35,7 +36,7 @@ inline TOpenRasterPicture DenseOpenRasterPicture() {
     for (int i = 0; i < 16; ++i) {
         auto& layer = *picture.Layers.emplace_back(
             std::make_unique<TImageLayer>(picture.Width, picture.Height));
-        PaintTexture(layer.Bitmap(), 0, 0, picture.Width * 7 / 8, picture.Height, i);
+        PaintTexture(layer, 0, 0, picture.Width * 7 / 8, picture.Height, i);
     }
     return picture;
 }
@@ -47,7 +48,7 @@ inline TOpenRasterPicture SparseOpenRasterPicture() {
             std::make_unique<TImageLayer>(picture.Width, picture.Height));
         const int x = 300 + i * 480;
         const int y = 200 + i * 470;
-        PaintTexture(layer.Bitmap(), x, y, x + 256, y + 256, i);
+        PaintTexture(layer, x, y, x + 256, y + 256, i);
     }
     return picture;
 }

@@ -22,7 +22,7 @@ void BM_RecoverySnapshot(benchmark::State& state) {
     PrepareStack(stack, TStackContent::Dense, W, H);
     const QTemporaryDir folder;
     const std::string file = folder.filePath(QStringLiteral("work.tsr")).toStdString();
-    TCanvas& canvas = stack.GetLayer(StackLayers / 2)->GetCanvas();
+    TTileCanvas& canvas = stack.GetLayer(StackLayers / 2)->GetCanvas();
     canvas.Brush.SetColor(RGB(250, 120, 30));
     std::vector<double> snapshots, firstDrawings, writes;
     for (auto _ : state) {

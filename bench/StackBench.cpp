@@ -46,7 +46,7 @@ void BM_StackComposite(benchmark::State& state) {
     }
     std::vector<std::uint32_t> screen(pixels);
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, screen.data(), W * 4);
-    const std::size_t layerBytes = pixels * 3;
+    const std::size_t layerBytes = pixels * 4;
     std::vector<std::uint8_t> copy(layerBytes);
     // The three are taken in turns so that a change in the machine's load reaches all.
     std::vector<double> composites, pixmans, memcpys;
@@ -59,8 +59,16 @@ void BM_StackComposite(benchmark::State& state) {
                                          W, H);
         }));
         memcpys.push_back(MedianMicroseconds(3, [&] {
-            for (int i = 0; i < StackLayers; ++i)
-                std::memcpy(copy.data(), stack.GetLayer(i)->Bitmap().ScanLine(0), layerBytes);
+            for (int i = 0; i < StackLayers; ++i) {
+                std::size_t at = 0;
+                stack.GetLayer(i)->Surface().ForEachTile(
+                    stack.GetLayer(i)->BoundsRect(), [&](const TTilePart& part) {
+                        const std::size_t bytes = std::size_t(part.Area.Width()) * 4;
+                        for (int y = 0; y < int(part.Area.Height()); ++y, at += bytes)
+                            std::memcpy(copy.data() + at,
+                                        part.Pixels + std::size_t(y) * TTile::Stride, bytes);
+                    });
+            }
             benchmark::ClobberMemory();
         }));
     }
@@ -97,7 +105,7 @@ void BM_LayerVisibilityToggle(benchmark::State& state) {
     stack.SetAutoRepaint(true);
     TImageLayer& layer = *stack.GetLayer(StackLayers / 2);
     layer.Clear();
-    TCanvas& canvas = layer.GetCanvas();
+    TTileCanvas& canvas = layer.GetCanvas();
     canvas.Brush.SetColor(RGB(250, 120, 30));
     canvas.FillRect(state.range(0) == 0 ? TRect{1700, 900, 1900, 1100} : TRect{0, 0, W, H});
     stack.Composite().Paint();

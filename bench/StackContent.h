@@ -67,25 +67,22 @@ inline std::vector<std::uint32_t> LayerWords(TStackContent content, int layer, i
 // Writes words (as LayerWords gives them) into the 24-bit layer and tells it which rows
 // hold pixels, as a drawing would.
 inline void StoreLayer(TImageLayer& layer, const std::vector<std::uint32_t>& words) {
-    TBitmap& bitmap = layer.Bitmap();
-    const std::uint32_t key = KeyWord(clKeyColor);
     TRect drawn;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        std::uint8_t* row = bitmap.ScanLine(y);
+    for (int y = 0; y < layer.Height(); ++y) {
+        auto row = layer.Surface().Cursor(y);
         bool rowDrawn = false;
-        for (int x = 0; x < bitmap.Width(); ++x) {
+        for (int x = 0; x < layer.Width(); ++x) {
             const std::uint32_t word =
-                words[std::size_t(y) * std::size_t(bitmap.Width()) + std::size_t(x)];
+                words[std::size_t(y) * std::size_t(layer.Width()) + std::size_t(x)];
             rowDrawn = rowDrawn || word >> 24 != 0;
-            const std::uint32_t value = word >> 24 != 0 ? word & 0xFFFFFFu : key;
-            row[3 * x] = std::uint8_t(value);
-            row[3 * x + 1] = std::uint8_t(value >> 8);
-            row[3 * x + 2] = std::uint8_t(value >> 16);
+            // Blank pixels stay blank tiles.
+            if (word >> 24 != 0)
+                row.Store(x, word & 0xFFFFFFu);
         }
         if (rowDrawn)
-            drawn = UnionRect(drawn, {0, y, bitmap.Width(), y + 1});
+            drawn = UnionRect(drawn, {0, y, layer.Width(), y + 1});
     }
-    bitmap.Changed(drawn);
+    layer.Surface().Changed(drawn);
 }
 
 // A stack of width x height holding StackLayers visible layers of content, its automatic

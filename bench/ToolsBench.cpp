@@ -21,7 +21,7 @@ bool PrepareEditor(benchmark::State& state, TMain*& editor) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
     editor = Editor(w, h, int(state.range(2)));
-    if (!editor || editor->Document.Stack().GetLayer(0)->Bitmap().Width() != w) {
+    if (!editor || editor->Document.Stack().GetLayer(0)->Width() != w) {
         state.SkipWithError("the canvas did not reach the asked size");
         return false;
     }

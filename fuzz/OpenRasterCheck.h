@@ -23,8 +23,7 @@ inline void CheckOpenRasterRead(const QByteArray& bytes) {
         if (picture.Layers.empty())
             std::abort();
         for (const auto& layer : picture.Layers)
-            if (layer->Bitmap().Width() != picture.Width ||
-                layer->Bitmap().Height() != picture.Height)
+            if (layer->Width() != picture.Width || layer->Height() != picture.Height)
                 std::abort();
     } catch (const EPlatformError&) {
     }

@@ -83,7 +83,8 @@ TState StateOf(const TLayerStack& stack) {
     TState state;
     for (int i = 0; i < stack.Count(); ++i) {
         const TImageLayer& layer = *stack.GetLayer(i);
-        const TBitmap& bitmap = layer.Bitmap();
+        const std::unique_ptr<TBitmap> copy = layer.ToBitmap();
+        const TBitmap& bitmap = *copy;
         std::vector<std::uint8_t> pixels;
         const std::size_t row = std::size_t(bitmap.Width()) * 3;
         for (int y = 0; row > 0 && y < bitmap.Height(); ++y)

@@ -69,19 +69,29 @@ bool TDocument::HasUnsavedWork() const {
 
 // ---- Lifting -------------------------------------------------------------------------------
 
+void TDocument::LiftRect(TTileCanvas& source, const TRect& rect, TPoint place, bool cut) {
+    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, &source, place);
+}
+
 void TDocument::LiftRect(TCanvas& source, const TRect& rect, TPoint place, bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, source, place);
+    Lift([&](TFloatingPiece& piece) { piece.GrabRect(source, rect, cut); }, nullptr, place);
+}
+
+void TDocument::LiftPolygon(TTileCanvas& source, std::vector<TPoint> points, TPoint place,
+                            bool cut) {
+    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, &source,
+         place);
 }
 
 void TDocument::LiftPolygon(TCanvas& source, std::vector<TPoint> points, TPoint place, bool cut) {
-    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, source,
+    Lift([&](TFloatingPiece& piece) { piece.GrabPolygon(source, std::move(points), cut); }, nullptr,
          place);
 }
 
 // The cut is held back until the listeners have placed the piece, so its one repaint shows
 // the piece over the hole; the piece notes the layer whose canvas it came from, so that
 // putting it back finds that layer.
-void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, TCanvas& source,
+void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, const TTileCanvas* source,
                      TPoint place) {
     // The piece replaced stays until the listeners have heard of its successor.
     const std::unique_ptr<TFloatingPiece> replaced =
@@ -97,7 +107,7 @@ void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, TCanvas& 
         throw;
     }
     for (int i = 0; i < FStack.Count(); ++i)
-        if (TImageLayer* layer = FStack.GetLayer(i); &layer->GetCanvas() == &source) {
+        if (TImageLayer* layer = FStack.GetLayer(i); &layer->GetCanvas() == source) {
             FSelection->SetSource(layer);
             break;
         }
@@ -266,7 +276,7 @@ TSelectionMask TDocument::WandShape(TPoint seed, const TWandOptions& options, bo
     if (layer == nullptr)
         return {};
     if (!visible)
-        return WandSelect(layer->Bitmap(), seed, options);
+        return WandSelect(*layer->ToBitmap(), seed, options);
     const TRect picture = FStack.PictureRect();
     const std::unique_ptr<TBitmap> flat =
         FlatLayers(VisibleLayers(FStack.Layers()), picture.Right, picture.Bottom, clKeyColor);
@@ -300,13 +310,15 @@ bool TDocument::ClearSelected() {
     const TRect box = IntersectRect(FMask->Bounds(), FStack.PictureRect());
     TLayerStack::TEditScope edit(FStack);
     FStack.SaveForUndo(*layer, box);
-    TBitmap& bitmap = layer->Bitmap();
-    for (int y = box.Top; y < box.Bottom; ++y)
+    TTileSurface& surface = layer->Surface();
+    for (int y = box.Top; y < box.Bottom; ++y) {
+        auto row = surface.Cursor(y);
         FMask->ForEachRun(y, [&](int x0, int x1) {
             for (int x = std::max(x0, box.Left); x < std::min(x1, box.Right); ++x)
-                bitmap.PutPixel(x, y, clKeyColor);
+                row.Store(x, KeyPixelWord);
         });
-    bitmap.Changed(box);
+    }
+    surface.Changed(box);
     edit.End();
     return true;
 }
@@ -320,11 +332,10 @@ std::unique_ptr<TBitmap> TDocument::SelectedPixels() const {
     pixels->SetPixelFormat(pf24bit);
     pixels->SetWidth(int(box.Width()));
     pixels->SetHeight(int(box.Height()));
-    const TBitmap& source = layer->Bitmap();
     for (int y = box.Top; y < box.Bottom; ++y)
         for (int x = box.Left; x < box.Right; ++x)
             pixels->PutPixel(x - box.Left, y - box.Top,
-                             FMask->Contains(x, y) ? source.GetPixel(x, y) : clKeyColor);
+                             FMask->Contains(x, y) ? layer->Pixel(x, y) : clKeyColor);
     return pixels;
 }
 
@@ -337,7 +348,7 @@ bool TDocument::LiftMask(bool cut) {
     TLayerStack::TEditScope edit(FStack);
     if (cut)
         FStack.SaveForUndo(*layer, box);
-    Lift([&](TFloatingPiece& piece) { piece.GrabMask(*layer, *FMask, cut); }, layer->GetCanvas(),
+    Lift([&](TFloatingPiece& piece) { piece.GrabMask(*layer, *FMask, cut); }, &layer->GetCanvas(),
          {box.Left, box.Top});
     FCarriesMask = FSelection != nullptr;
     if (edit.End() && cut)

@@ -75,7 +75,9 @@ public:
     // source is the canvas of, if any, is noted, so the piece can go back there. The cut
     // shows as one repaint, after listeners heard of the piece; a piece that cannot get its
     // memory is not left floating half made, and the refusal is raised.
+    void LiftRect(TTileCanvas& source, const TRect& rect, TPoint place, bool cut);
     void LiftRect(TCanvas& source, const TRect& rect, TPoint place, bool cut);
+    void LiftPolygon(TTileCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
     void LiftPolygon(TCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
     // The whole current layer lifted as a rectangle of the whole picture, in one step of the
     // history when it cuts; a piece floating before goes unpasted. False when there is no
@@ -143,7 +145,8 @@ private:
     void ChangeMask(std::unique_ptr<TSelectionMask> mask);
 
     // The lift's common frame: a new piece at place, grab fills it from source.
-    void Lift(const std::function<void(TFloatingPiece&)>& grab, TCanvas& source, TPoint place);
+    void Lift(const std::function<void(TFloatingPiece&)>& grab, const TTileCanvas* source,
+              TPoint place);
     // Pastes the piece onto layer where it floats and lets it go.
     void DropOnto(TImageLayer& layer);
     // The piece goes, and the listeners hear of it at once: a view of it must not outlive it.

@@ -4,7 +4,9 @@
 #include "document/ImageLayer.h"
 #include "document/LayerStack.h"
 #include "document/SelectionMask.h"
+#include "platform/PixelRows.h"
 #include "platform/Region.h"
+#include "platform/TileCanvas.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,7 +42,7 @@ bool TFloatingPiece::HoleIsNewest(const THistory& history) const {
 
 // ---- Grabbing and pasting ---------------------------------------------------------------
 
-void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
+void TFloatingPiece::MakeBlank(const TRect& rect) {
     const int w = int(rect.Right - std::int64_t(rect.Left));
     const int h = int(rect.Bottom - std::int64_t(rect.Top));
     FBitmap->SetWidth(w);
@@ -50,10 +52,20 @@ void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
     canvas.Brush.SetColor(clKeyColor);
     canvas.Brush.SetStyle(bsSolid);
     canvas.FillRect(FBitmap->BoundsRect());
-    canvas.CopyRect({0, 0, w, h}, source, rect);
 }
 
-void TFloatingPiece::GrabRect(TCanvas& source, TRect rect, bool cut) {
+void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
+    MakeBlank(rect);
+    FBitmap->Canvas().CopyRect({0, 0, FBitmap->Width(), FBitmap->Height()}, source, rect);
+}
+
+void TFloatingPiece::CopyFrom(TTileCanvas& source, const TRect& rect) {
+    MakeBlank(rect);
+    source.Surface().CopyTo(*FBitmap, 0, 0, rect);
+    FBitmap->Changed(FBitmap->BoundsRect());
+}
+
+template <class Canvas> void TFloatingPiece::GrabRect(Canvas& source, TRect rect, bool cut) {
     FHole = 0;
     FSource = nullptr;
     FOrigin = {rect.Left, rect.Top};
@@ -70,7 +82,8 @@ void TFloatingPiece::GrabRect(TCanvas& source, TRect rect, bool cut) {
     }
 }
 
-void TFloatingPiece::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut) {
+template <class Canvas>
+void TFloatingPiece::GrabPolygon(Canvas& source, std::vector<TPoint> points, bool cut) {
     FHole = 0;
     TRect box{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
     for (const TPoint& p : points) {
@@ -99,7 +112,7 @@ void TFloatingPiece::GrabPolygon(TCanvas& source, std::vector<TPoint> points, bo
 void TFloatingPiece::GrabMask(TImageLayer& source, const TSelectionMask& mask, bool cut) {
     FHole = 0;
     FSource = nullptr;
-    const TRect box = IntersectRect(mask.Bounds(), source.Bitmap().BoundsRect());
+    const TRect box = IntersectRect(mask.Bounds(), source.BoundsRect());
     FOrigin = {box.Left, box.Top};
     CopyFrom(source.GetCanvas(), box);
     FPoints.clear();
@@ -109,20 +122,23 @@ void TFloatingPiece::GrabMask(TImageLayer& source, const TSelectionMask& mask, b
                 FBitmap->PutPixel(x - box.Left, y - box.Top, clKeyColor);
     if (!cut)
         return;
-    TBitmap& bitmap = source.Bitmap();
-    for (int y = box.Top; y < box.Bottom; ++y)
+    TTileSurface& surface = source.Surface();
+    for (int y = box.Top; y < box.Bottom; ++y) {
+        auto row = surface.Cursor(y);
         mask.ForEachRun(y, [&](int x0, int x1) {
             for (int x = std::max(x0, box.Left); x < std::min(x1, box.Right); ++x)
-                bitmap.PutPixel(x, y, clKeyColor);
+                row.Store(x, KeyPixelWord);
         });
-    bitmap.Changed(box);
+    }
+    surface.Changed(box);
 }
 
-void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect) const {
+template <class Canvas> void TFloatingPiece::PasteTo(Canvas& dest, TRect rect) const {
     PasteTo(dest, rect, rect);
 }
 
-void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect, const TRect& within) const {
+template <class Canvas>
+void TFloatingPiece::PasteTo(Canvas& dest, TRect rect, const TRect& within) const {
     const TRect part = IntersectRect(rect, within);
     const TRect from{part.Left - rect.Left, part.Top - rect.Top, part.Right - rect.Left,
                      part.Bottom - rect.Top};
@@ -131,6 +147,15 @@ void TFloatingPiece::PasteTo(TCanvas& dest, TRect rect, const TRect& within) con
     dest.BrushCopy(part, *FBitmap, part.IsEmpty() ? TRect{} : from, clKeyColor);
     dest.Brush.SetStyle(saved);
 }
+
+template void TFloatingPiece::GrabRect(TCanvas&, TRect, bool);
+template void TFloatingPiece::GrabRect(TTileCanvas&, TRect, bool);
+template void TFloatingPiece::GrabPolygon(TCanvas&, std::vector<TPoint>, bool);
+template void TFloatingPiece::GrabPolygon(TTileCanvas&, std::vector<TPoint>, bool);
+template void TFloatingPiece::PasteTo(TCanvas&, TRect) const;
+template void TFloatingPiece::PasteTo(TTileCanvas&, TRect) const;
+template void TFloatingPiece::PasteTo(TCanvas&, TRect, const TRect&) const;
+template void TFloatingPiece::PasteTo(TTileCanvas&, TRect, const TRect&) const;
 
 // ---- Dropping ---------------------------------------------------------------------------
 

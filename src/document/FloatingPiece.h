@@ -19,6 +19,7 @@
 
 class THistory;
 class TImageLayer;
+class TTileCanvas;
 class TLayerStack;
 class TSelectionMask;
 
@@ -33,23 +34,24 @@ public:
     // A rectangular piece holding source's pixels in rect (Right >= Left, Bottom >= Top);
     // with cut the rectangle then becomes clKeyColor on the source in one operation, so the
     // source notifies once. Keeps the position; forgets the hole and the source.
-    void GrabRect(TCanvas& source, TRect rect, bool cut);
+    // Source is a TCanvas or a TTileCanvas.
+    template <class Canvas> void GrabRect(Canvas& source, TRect rect, bool cut);
     // A free-form piece: the even-odd polygon through points (at least one), bounded by
     // their box grown by one to the right and below, so the last column and row are always
     // clKeyColor. Pixels outside the shape, or outside the source, are clKeyColor; with cut
     // the shape's pixels become clKeyColor on the source one pixel write (and notification)
     // each. Points() is the outline moved to the piece's own coordinates. Keeps the
     // position; forgets the hole and the source.
-    void GrabPolygon(TCanvas& source, std::vector<TPoint> points, bool cut);
+    template <class Canvas> void GrabPolygon(Canvas& source, std::vector<TPoint> points, bool cut);
     // A piece of the selected pixels of mask (not empty): its bounds, every pixel outside
     // the mask clKeyColor, no outline points. With cut the selected pixels become clKeyColor
     // on source, which notifies once. Keeps the position; forgets the hole and the source.
     void GrabMask(TImageLayer& source, const TSelectionMask& mask, bool cut);
     // Copies the piece onto dest at rect (the piece's size), clKeyColor pixels left out and
     // pixels outside dest dropped; dest notifies once and keeps its brush style.
-    void PasteTo(TCanvas& dest, TRect rect) const;
+    template <class Canvas> void PasteTo(Canvas& dest, TRect rect) const;
     // The same for the part of rect inside within only.
-    void PasteTo(TCanvas& dest, TRect rect, const TRect& within) const;
+    template <class Canvas> void PasteTo(Canvas& dest, TRect rect, const TRect& within) const;
 
     // Pastes the piece onto layer where it lies, clipped to canvas, as one step of
     // document's history: only the pixels inside canvas are written and kept for undo. When
@@ -89,6 +91,9 @@ public:
 
 private:
     void CopyFrom(TCanvas& source, const TRect& rect);
+    void CopyFrom(TTileCanvas& source, const TRect& rect);
+    // Prepares the bitmap for a copy of rect: its size, every pixel clKeyColor.
+    void MakeBlank(const TRect& rect);
 
     std::unique_ptr<TBitmap> FBitmap;
     std::vector<TPoint> FPoints;

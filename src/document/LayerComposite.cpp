@@ -1,5 +1,7 @@
 #include "document/LayerComposite.h"
 
+#include "platform/BitmapRows.h"
+#include "platform/BlitRows.h"
 #include "platform/Blitter.h"
 #include "platform/PixelWord.h"
 #include "platform/WorkerPool.h"
@@ -74,45 +76,30 @@ void ForEachRun(const TRect& band, std::span<const std::size_t> starts, Action&&
     }
 }
 
-// A part of a wider picture does not continue where the hardware prefetcher expects it to,
-// so each row of each layer would start with a wait for memory. The look-ahead within a row
-// therefore goes on into the part's rows below. Rows shorter than this many bytes are also
-// fetched one row ahead whole, which measured faster still for narrow columns.
-constexpr std::size_t ShortRowBytes = 3072;
-constexpr std::size_t CacheLine = 64;
-
-// The rows of part of every bitmap of group composed onto target at once, bottom first.
-void Over(TBitmap& target, const TRect& part, const std::vector<const TBitmap*>& group,
-          std::vector<const std::uint8_t*>& rows) {
-    if (group.empty())
-        return;
-    const std::uint32_t key = KeyWord(clKeyColor);
-    const std::size_t left = std::size_t(part.Left) * 3;
-    const std::size_t bytes = std::size_t(part.Width()) * 3;
-    const bool fetchAhead = bytes < ShortRowBytes;
-    // Only a hint to the look-ahead: the layers share the picture's size, so the first
-    // layer's rows stand for all of them.
-    const std::size_t gap = group.front()->Stride() - bytes;
-    rows.resize(group.size());
-    for (int y = part.Top; y < part.Bottom; ++y) {
-        for (std::size_t k = 0; k < group.size(); ++k)
-            rows[k] = group[k]->ScanLine(y) + left;
-        if (fetchAhead && y + 1 < part.Bottom)
-            for (const TBitmap* layer : group) {
-                const std::uint8_t* below = layer->ScanLine(y + 1) + left;
-                for (std::size_t at = 0; at < bytes; at += CacheLine)
-                    __builtin_prefetch(below + at);
-            }
-        OverRows24(target.ScanLine(y) + std::size_t(part.Left) * 4, rows.data(), group.size(),
-                   std::size_t(part.Width()), key, gap);
-    }
+// Copies the pixels of layer within part onto target, its transparent pixels left out or,
+// with TKeyMode::Copy, copied as they read.
+void CopyLayer(TBitmap& target, const TRect& part, const TImageLayer& layer, TKeyMode mode) {
+    TBitmapRows rows(target);
+    const TTileSurface& surface = layer.Surface();
+    surface.ForEachTile(part, [&](const TTilePart& tile) {
+        if (tile.Content == TTileContent::Empty && mode == TKeyMode::Skip)
+            return;
+        BlitRows(rows, BoxOf(tile.Area), surface, tile.Area,
+                 tile.Content == TTileContent::Opaque ? TKeyMode::Copy : mode,
+                 mode == TKeyMode::Skip ? KeyWord(clKeyColor) : NoKey, 0);
+    });
 }
 
-// The layers' rows a thread composes at once, kept between runs so that they are allocated
-// once per thread and composition.
+// The layers of group composed onto part of target, bottom first.
+void Over(TBitmap& target, const TRect& part, const std::vector<const TImageLayer*>& group) {
+    for (const TImageLayer* layer : group)
+        CopyLayer(target, part, *layer, TKeyMode::Skip);
+}
+
+// The layers a thread composes at once, kept between runs so that they are allocated once
+// per thread and composition.
 struct TScratch {
-    std::vector<const TBitmap*> Group;
-    std::vector<const std::uint8_t*> Rows;
+    std::vector<const TImageLayer*> Group;
 };
 
 // Composes band over each run of tiles starting at the same layer: paint(part) paints the
@@ -122,28 +109,25 @@ struct TScratch {
 template <typename Paint>
 void ComposeBand(TBitmap& target, const std::vector<TPlane>& planes, const TRect& band,
                  std::span<const std::size_t> starts, TScratch& scratch, Paint&& paint) {
-    const std::uint32_t key = KeyWord(clKeyColor);
-    std::vector<const TBitmap*>& group = scratch.Group;
+    std::vector<const TImageLayer*>& group = scratch.Group;
     ForEachRun(band, starts, [&](const TRect& part, std::size_t start) {
         if (start == 0)
             paint(part);
         else
-            Blit(target, BoxOf(part), planes[start - 1].Layer->Bitmap(), part, TKeyMode::Copy,
-                 NoKey, 0);
+            CopyLayer(target, part, *planes[start - 1].Layer, TKeyMode::Copy);
         group.clear();
         for (std::size_t i = start; i < planes.size(); ++i) {
             const TRect shown = IntersectRect(planes[i].Reach, part);
             if (shown == part) {
-                group.push_back(&planes[i].Layer->Bitmap());
+                group.push_back(planes[i].Layer);
                 continue;
             }
-            Over(target, part, group, scratch.Rows);
+            Over(target, part, group);
             group.clear();
             if (!shown.IsEmpty())
-                Blit(target, BoxOf(shown), planes[i].Layer->Bitmap(), shown, TKeyMode::Skip, key,
-                     0);
+                CopyLayer(target, shown, *planes[i].Layer, TKeyMode::Skip);
         }
-        Over(target, part, group, scratch.Rows);
+        Over(target, part, group);
     });
 }
 

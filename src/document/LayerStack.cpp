@@ -125,7 +125,7 @@ void TLayerStack::PutLayer(int index, std::unique_ptr<TImageLayer>& layer) {
     FLayers.reserve(FLayers.size() + 1);
     // The picture may have grown while the history held the layer.
     const TRect picture = PictureRect();
-    if (layer->Bitmap().BoundsRect() != picture) {
+    if (layer->BoundsRect() != picture) {
         const TRepaintHold hold(FAutoRepaint);
         layer->Resize(picture.Right, picture.Bottom);
     }
@@ -207,7 +207,7 @@ void TLayerStack::LayersChanged() {
 }
 
 void TLayerStack::SaveForUndo(TImageLayer& layer, const TRect& rect) {
-    const TRect area = IntersectRect(rect, layer.Bitmap().BoundsRect());
+    const TRect area = IntersectRect(rect, layer.BoundsRect());
     if (FEdit && !area.IsEmpty())
         FEdit->SavePixels(layer, area);
 }
@@ -293,10 +293,10 @@ void TLayerStack::ShowResize(const TRect& old) {
         RepaintChanged();
 }
 
-// A bitmap reports the rectangle its operation touched; a layer shown or hidden changes what
+// A surface reports the rectangle its operation touched; a layer shown or hidden changes what
 // its bound holds; anything else concerns the whole picture.
 void TLayerStack::LayerChange(TObject* sender) {
-    const auto* bitmap = dynamic_cast<const TBitmap*>(sender);
+    const auto* bitmap = dynamic_cast<const TTileSurface*>(sender);
     const auto* layer = dynamic_cast<const TImageLayer*>(sender);
     const TRect area = IntersectRect(bitmap  ? bitmap->LastChange()
                                      : layer ? layer->Bound()
@@ -304,7 +304,7 @@ void TLayerStack::LayerChange(TObject* sender) {
                                      PictureRect());
     if (!bitmap && !layer)
         FComposite.Invalidate();
-    else if (sender != &FWorkLayer->Bitmap() && sender != FWorkLayer.get())
+    else if (sender != &FWorkLayer->Surface() && sender != FWorkLayer.get())
         FComposite.MarkStale(area);
     else if (bitmap && FEditDepth > 0)
         FWorkDrawn = UnionRect(FWorkDrawn, IntersectRect(bitmap->LastChange(), PictureRect()));

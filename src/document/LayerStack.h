@@ -38,7 +38,7 @@ public:
     TLayerStack& operator=(const TLayerStack&) = delete;
 
     // The layers' common size, never smaller than the canvas while it follows the canvas.
-    TRect PictureRect() const { return FWorkLayer ? FWorkLayer->Bitmap().BoundsRect() : TRect{}; }
+    TRect PictureRect() const { return FWorkLayer ? FWorkLayer->BoundsRect() : TRect{}; }
     int PictureWidth() const { return PictureRect().Right; }
     int PictureHeight() const { return PictureRect().Bottom; }
     // The picture's size mode, the canvas and the operations on the whole picture.

@@ -11,7 +11,7 @@ void SaveLayersToStream(TStream& stream, const TLayerList& layers) {
     std::vector<TLayerSource> sources;
     sources.reserve(layers.size());
     for (const auto& layer : layers)
-        sources.push_back({layer->VisibleByte(), &layer->Bitmap()});
+        sources.push_back({layer->VisibleByte(), nullptr, &layer->Surface()});
     WriteLayerFile(stream, sources);
 }
 

@@ -74,9 +74,9 @@ bool TLayerStack::DuplicateLayer() {
     const TImageLayer* source = GetLayer(FItemIndex);
     if (!source || Count() >= MaxLayerCount)
         return false;
-    std::unique_ptr<TBitmap> pixels = source->Bitmap().Share();
-    if (pixels->Height() > 0)
-        pixels->ScanLine(0);
+    // The copy's own grid is the memory a duplicate takes; its tiles are the source's, shared.
+    auto pixels = std::make_unique<TTileSurface>(source->Width(), source->Height());
+    pixels->Assign(source->Surface());
     auto copy = std::make_unique<TImageLayer>(std::move(pixels));
     copy->SetVisible(source->VisibleByte());
     copy->SetName(source->Name());

@@ -1,21 +1,33 @@
 #include "document/LayerSteps.h"
 
+#include "platform/PictureLimits.h"
+#include "platform/PixelWord.h"
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // ---- TPixelPatch ---------------------------------------------------------------------------
 
 TPixelPatch::TPixelPatch(TImageLayer& layer, const TRect& rect) : FLayer(layer), FRect(rect) {
     FPixels.resize(RowBytes() * std::size_t(rect.Height()));
     for (int y = rect.Top; y < rect.Bottom; ++y)
-        std::memcpy(Kept(y), Row(y), RowBytes());
+        ReadRow(y, Kept(y));
+}
+
+void TPixelPatch::ReadRow(int y, std::uint8_t* to) const {
+    auto cursor = FLayer.Surface().Cursor(y);
+    for (int x = FRect.Left; x < FRect.Right; ++x, to += 3)
+        StorePixel(to, 3, cursor.Load(x));
 }
 
 bool TPixelPatch::Crop() {
     TRect changed;
+    std::vector<std::uint8_t> row(RowBytes());
     for (int y = FRect.Top; y < FRect.Bottom; ++y) {
         const std::uint8_t* kept = Kept(y);
-        const std::uint8_t* now = Row(y);
+        ReadRow(y, row.data());
+        const std::uint8_t* now = row.data();
         const std::size_t bytes = RowBytes();
         if (std::memcmp(kept, now, bytes) == 0)
             continue;
@@ -45,9 +57,23 @@ bool TPixelPatch::Crop() {
 }
 
 void TPixelPatch::Swap() {
-    for (int y = FRect.Top; y < FRect.Bottom; ++y)
-        std::swap_ranges(Kept(y), Kept(y) + RowBytes(), Row(y));
-    FLayer.Bitmap().Changed(FRect);
+    TTileSurface& surface = FLayer.Surface();
+    // Making every tile of the rectangle the layer's own is all that can fail, so it comes
+    // first: an undo refused for want of memory leaves every pixel as it was.
+    constexpr int Side = TTileSurface::TileSide;
+    for (int top = FRect.Top; top < FRect.Bottom; top = (top / Side + 1) * Side)
+        for (int left = FRect.Left; left < FRect.Right; left = (left / Side + 1) * Side)
+            surface.Write(left, top);
+    for (int y = FRect.Top; y < FRect.Bottom; ++y) {
+        auto cursor = surface.Cursor(y);
+        std::uint8_t* kept = Kept(y);
+        for (int x = FRect.Left; x < FRect.Right; ++x, kept += 3) {
+            const std::uint32_t now = cursor.Load(x);
+            cursor.Store(x, LoadPixel(kept));
+            StorePixel(kept, 3, now);
+        }
+    }
+    surface.Changed(FRect);
 }
 
 // ---- TLayerMove ----------------------------------------------------------------------------
@@ -58,8 +84,8 @@ TLayerMove::TLayerMove(TLayerHost& host, int index, std::unique_ptr<TImageLayer>
 std::size_t TLayerMove::Bytes() const {
     std::size_t bytes = sizeof(*this);
     if (FHeld)
-        bytes +=
-            sizeof(TImageLayer) + FHeld->Bitmap().Stride() * std::size_t(FHeld->Bitmap().Height());
+        bytes += sizeof(TImageLayer) + std::size_t(LayerBytes(std::uint64_t(FHeld->Width()),
+                                                              std::uint64_t(FHeld->Height())));
     return bytes;
 }
 

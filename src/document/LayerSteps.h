@@ -17,7 +17,7 @@
 // Pixels of a rectangle of one layer. Undo and redo both swap them with the layer's: after
 // the change they hold the pixels from before it, after an undo the pixels from after it.
 // Patches of one edit are swapped newest first on undo and oldest first on redo, so overlaps
-// come out right. Swapping notifies the layer's bitmap of the rectangle.
+// come out right. Swapping notifies the layer's surface of the rectangle.
 class TPixelPatch : public THistoryStep {
 public:
     // Keeps the pixels of layer within rect (inside the layer) as they are now.
@@ -35,7 +35,8 @@ public:
 private:
     std::size_t RowBytes() const { return std::size_t(FRect.Width()) * 3; }
     std::uint8_t* Kept(int y) { return FPixels.data() + std::size_t(y - FRect.Top) * RowBytes(); }
-    std::uint8_t* Row(int y) { return FLayer.Bitmap().ScanLine(y) + std::size_t(FRect.Left) * 3; }
+    // The layer's pixel words of row y within the rectangle, read or written.
+    void ReadRow(int y, std::uint8_t* to) const;
     void Swap();
 
     TImageLayer& FLayer;

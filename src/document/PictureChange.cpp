@@ -12,8 +12,7 @@ TPictureChange::TPictureChange(TPictureHost& host, TPictureState other)
 std::size_t TPictureChange::Bytes() const {
     std::size_t bytes = sizeof(*this);
     for (const auto& layer : FOther.Layers)
-        bytes +=
-            sizeof(TImageLayer) + std::size_t(LayerBytes(std::uint64_t(layer->Bitmap().Width()),
-                                                         std::uint64_t(layer->Bitmap().Height())));
+        bytes += sizeof(TImageLayer) + std::size_t(LayerBytes(std::uint64_t(layer->Width()),
+                                                              std::uint64_t(layer->Height())));
     return bytes;
 }

@@ -87,7 +87,7 @@ void TPictureFrame::TransformPicture(
     next.Layers.reserve(std::size_t(FStack.Count()));
     for (int index = 0; index < FStack.Count(); ++index) {
         const TImageLayer& layer = *FStack.GetLayer(index);
-        auto changed = std::make_unique<TImageLayer>(transform(layer.Bitmap()));
+        auto changed = std::make_unique<TImageLayer>(*transform(*layer.ToBitmap()));
         changed->SetVisible(layer.VisibleByte());
         changed->SetName(layer.Name());
         FStack.Adopt(*changed);

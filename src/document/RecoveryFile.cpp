@@ -243,7 +243,7 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
     state.LayerNames.reserve(std::size_t(stack.Count()));
     for (int i = 0; i < stack.Count(); ++i) {
         const TImageLayer& layer = *stack.GetLayer(i);
-        state.Layers.push_back({layer.VisibleByte(), layer.Bitmap().Share()});
+        state.Layers.push_back({layer.VisibleByte(), nullptr, layer.Surface().Share()});
         state.LayerNames.push_back(layer.Name());
     }
     return state;
@@ -263,6 +263,14 @@ void WriteRecoveryFile(TStream& stream, TRecoveryState& state) {
     PutU32(stream, std::uint32_t(state.Layers.size()));
     for (TLayerRecord& layer : state.Layers) {
         stream.WriteBuffer(&layer.Visible, 1);
+        if (!layer.Bitmap && layer.Tiles) {
+            // The file keeps whole 24-bit pictures: one layer at a time is made one.
+            layer.Bitmap = std::make_unique<TBitmap>();
+            layer.Bitmap->SetPixelFormat(pf24bit);
+            layer.Bitmap->SetSize(layer.Tiles->Width(), layer.Tiles->Height());
+            layer.Tiles->CopyTo(*layer.Bitmap, 0, 0, layer.Tiles->BoundsRect());
+            layer.Tiles.reset();
+        }
         layer.Bitmap->SaveToStream(stream);
         layer.Bitmap.reset();
     }

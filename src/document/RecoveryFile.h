@@ -81,7 +81,7 @@ struct TRecoveryState {
     std::unique_ptr<TRecoveryPiece> Piece;
 };
 
-// The stack's layers as they are now, each sharing its pixels with the layer (TBitmap::Share):
+// The stack's layers as they are now, each sharing its pixels with the layer (TTileSurface::Share):
 // no pixel is copied, and later drawing on the layers leaves the snapshot as it was.
 TRecoveryState SnapshotDocument(const TLayerStack& stack);
 

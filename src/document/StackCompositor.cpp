@@ -2,6 +2,8 @@
 
 #include "document/LayerComposite.h"
 #include "document/LayerStack.h"
+#include "platform/BitmapRows.h"
+#include "platform/BlitRows.h"
 #include "platform/Blitter.h"
 #include "platform/PixelWord.h"
 
@@ -70,7 +72,7 @@ std::unique_ptr<TBitmap> MergedLayers(const std::vector<std::unique_ptr<TImageLa
     std::vector<std::unique_ptr<TImageLayer>> fresh;
     std::vector<const TImageLayer*> merged;
     for (const TImageLayer* layer : VisibleLayers(layers)) {
-        fresh.push_back(std::make_unique<TImageLayer>(layer->Bitmap().Share()));
+        fresh.push_back(std::make_unique<TImageLayer>(layer->Surface().Share()));
         merged.push_back(fresh.back().get());
     }
     return FlatLayers(merged, width, height, backdrop);
@@ -90,10 +92,9 @@ std::optional<TColor> TopmostLayerColor(const TLayerStack& stack, TPoint point) 
     order.Work = nullptr;
     const std::vector<const TImageLayer*> layers = order.Stacked();
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-        const TBitmap& pixels = (*layer)->Bitmap();
-        if (point.X < 0 || point.Y < 0 || point.X >= pixels.Width() || point.Y >= pixels.Height())
+        if (!(*layer)->BoundsRect().Contains(point.X, point.Y))
             return std::nullopt;
-        if (const TColor color = pixels.GetPixel(point.X, point.Y); color != clKeyColor)
+        if (const TColor color = (*layer)->Pixel(point.X, point.Y); color != clKeyColor)
             return color;
     }
     return std::nullopt;
@@ -125,7 +126,8 @@ void TStackCompositor::Compose(TBitmap& picture, const TRect& area, const TCompo
     const std::uint32_t key = KeyWord(clKeyColor);
     Blit(picture, BoxOf(area), FBelow, area, TKeyMode::Copy, NoKey, 0);
     const TRect work = IntersectRect(layers.Work->CheapBound(), area);
-    Blit(picture, BoxOf(work), layers.Work->Bitmap(), work, TKeyMode::Skip, key, 0);
+    TBitmapRows rows(picture);
+    BlitRows(rows, BoxOf(work), layers.Work->Surface(), work, TKeyMode::Skip, key, 0);
     TRect above;
     for (const TImageLayer* layer : layers.Above)
         above = UnionRect(above, IntersectRect(layer->CheapBound(), area));

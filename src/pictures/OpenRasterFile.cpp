@@ -577,7 +577,7 @@ std::vector<TCrop> CropsOf(const TLayerList& layers, TWorkerPool& pool) {
     std::atomic<std::size_t> next{0};
     pool.Run([&] {
         for (std::size_t i = next++; i < layers.size(); i = next++)
-            crops[i] = CropOf(std::as_const(*layers[i]).Bitmap());
+            crops[i] = CropOf(*layers[i]->ToBitmap());
     });
     return crops;
 }
@@ -900,7 +900,7 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
                                 : merged);
         if (FailingEncode == item)
             throw EWriteError();
-        return CropPng(std::as_const(*layers[item]).Bitmap(), crops[item]);
+        return CropPng(*layers[item]->ToBitmap(), crops[item]);
     };
     ReplaceFile(NativeFileName(fileName), true, [&](TStream& file) {
         std::optional<TFailingStream> failing;

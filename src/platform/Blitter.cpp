@@ -136,6 +136,38 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// Premultiplied pixels onto pf32bit ones, eight at a time: a pixel of alpha 0 reads as the
+// key colour, every other one as its colour, exactly as the scalar copy below has it. Returns
+// how many pixels it did, a multiple of eight.
+template <TKeyMode Mode>
+__attribute__((target("avx2"))) std::size_t
+UnpremultiplyRowAvx2(const std::uint8_t* source, std::uint8_t* target, std::size_t count,
+                     std::uint32_t key, std::uint32_t fill) {
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keyWord = _mm256_set1_epi32(int(KeyPixelWord));
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    const __m256i fills = _mm256_set1_epi32(int(fill | 0xFF000000u));
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i * 4));
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(words, alpha), zero);
+        const __m256i value = _mm256_blendv_epi8(_mm256_and_si256(words, colour), keyWord, clear);
+        __m256i out = _mm256_or_si256(value, alpha);
+        if constexpr (Mode != TKeyMode::Copy) {
+            const __m256i hit = _mm256_cmpeq_epi32(value, keys);
+            const __m256i other =
+                Mode == TKeyMode::Skip
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i * 4))
+                    : fills;
+            out = _mm256_blendv_epi8(out, other, hit);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i * 4), out);
+    }
+    return i;
+}
 #endif
 
 // One row of a 1:1 copy; source pixels equal to key are skipped or replaced by fill.
@@ -153,6 +185,9 @@ void CopyRow(const std::uint8_t* source, std::uint8_t* target, std::size_t count
     if constexpr (From == TStoredFormat::Bgr24 && To == TStoredFormat::Bgrx32)
         if (HasAvx2())
             i = WidenRowAvx2<Mode>(source, target, count, key, fill);
+    if constexpr (From == TStoredFormat::Premultiplied32 && To == TStoredFormat::Bgrx32)
+        if (HasAvx2())
+            i = UnpremultiplyRowAvx2<Mode>(source, target, count, key, fill);
 #endif
     for (; i < count; ++i) {
         const std::uint8_t* s = source + i * TSourceCodec::Bpp;

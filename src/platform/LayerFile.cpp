@@ -68,6 +68,14 @@ void WriteLayerFile(TStream& stream, std::span<const TLayerSource> layers) {
     stream.WriteBuffer(countBytes, sizeof countBytes);
     for (const TLayerSource& layer : layers) {
         stream.WriteBuffer(&layer.Visible, 1);
-        layer.Bitmap->SaveToStream(stream);
+        if (layer.Bitmap) {
+            layer.Bitmap->SaveToStream(stream);
+            continue;
+        }
+        TBitmap picture;
+        picture.SetPixelFormat(pf24bit);
+        picture.SetSize(layer.Tiles->Width(), layer.Tiles->Height());
+        layer.Tiles->CopyTo(picture, 0, 0, layer.Tiles->BoundsRect());
+        picture.SaveToStream(stream);
     }
 }

@@ -7,6 +7,7 @@
 // Nothing else: no signature, no version, nothing between or after the records.
 
 #include "platform/Bitmap.h"
+#include "platform/TileSurface.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,12 +22,16 @@ struct TLayerRecord {
     std::uint8_t Visible = 1;
     // pf24bit, at least of the size given to the reader.
     std::unique_ptr<TBitmap> Bitmap;
+    // A writer may be given the pixels as tiles instead, shared with a layer.
+    std::unique_ptr<TTileSurface> Tiles = nullptr;
 };
 
-// One layer to be written; the bitmap stays the caller's.
+// One layer to be written; the bitmap stays the caller's. Without a bitmap the layer's tiles
+// are written, each layer made a 24-bit picture only while it is written.
 struct TLayerSource {
     std::uint8_t Visible = 1;
     const TBitmap* Bitmap = nullptr;
+    const TTileSurface* Tiles = nullptr;
 };
 
 // Reads a whole layer file from the stream's position. Every picture is read into one size,

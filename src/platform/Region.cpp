@@ -1,5 +1,7 @@
 #include "platform/Region.h"
 
+#include "platform/TileCanvas.h"
+
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
@@ -68,7 +70,10 @@ void TPolygonRegion::Row(int y, int x0, std::span<std::uint8_t> inside) const {
     }
 }
 
-void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFrom, TPoint origin) {
+namespace {
+
+template <class Canvas>
+void MaskPolygonOn(TBitmap& piece, std::span<const TPoint> points, Canvas* cutFrom, TPoint origin) {
     const TPolygonRegion shape(points);
     std::vector<std::uint8_t> inside(std::size_t(std::max(piece.Width(), 0)));
     for (int y = 0; y < piece.Height(); ++y) {
@@ -80,4 +85,15 @@ void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFro
                 cutFrom->SetPixels(origin.X + x, origin.Y + y, clKeyColor);
         }
     }
+}
+
+} // namespace
+
+void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFrom, TPoint origin) {
+    MaskPolygonOn(piece, points, cutFrom, origin);
+}
+
+void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TTileCanvas* cutFrom,
+                 TPoint origin) {
+    MaskPolygonOn(piece, points, cutFrom, origin);
 }

@@ -11,6 +11,7 @@
 
 class TBitmap;
 class TCanvas;
+class TTileCanvas;
 
 #include <cstdint>
 #include <span>
@@ -35,3 +36,5 @@ private:
 // then becomes clKeyColor on cutFrom at origin + (x, y), one pixel write each (so each
 // notifies cutFrom's owner); writes outside cutFrom do nothing.
 void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TCanvas* cutFrom, TPoint origin);
+void MaskPolygon(TBitmap& piece, std::span<const TPoint> points, TTileCanvas* cutFrom,
+                 TPoint origin);

@@ -74,6 +74,11 @@ void TTileCanvas::CopyRect(const TRect& dest, const TTileCanvas& source, const T
     FSurface.Changed(touched);
 }
 
+void TTileCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
+    FSurface.Changed(BlitRows(FSurface, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                              TConstBitmapRows(source.Bitmap()), src, TKeyMode::Copy, NoKey, 0));
+}
+
 void TTileCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src,
                             TColor color) {
     const TKeyMode mode = Brush.Style() == bsClear ? TKeyMode::Skip : TKeyMode::Replace;

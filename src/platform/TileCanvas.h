@@ -39,6 +39,7 @@ public:
     void SetPixels(int x, int y, TColor color);
     // Copies source's rectangle src onto dest; source may be this canvas.
     void CopyRect(const TRect& dest, const TTileCanvas& source, const TRect& src);
+    void CopyRect(const TRect& dest, const TCanvas& source, const TRect& src);
     void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src, TColor color);
     void Draw(int x, int y, const TBitmap& graphic);
 

@@ -60,6 +60,9 @@ void TTileSurface::SetSize(int width, int height) {
     const int columns = TilesFor(width);
     const int rows = TilesFor(height);
     std::vector<std::shared_ptr<TTile>> tiles;
+    // The grid is the memory a size change takes, and counts as one buffer.
+    if (TOutOfMemoryFault::Fails())
+        throw EOutOfMemory();
     try {
         tiles.resize(std::size_t(columns) * std::size_t(rows));
     } catch (const std::bad_alloc&) {
@@ -119,6 +122,33 @@ void TTileSurface::TakeTiles(const TTileSurface& other) {
     FHeight = other.FHeight;
     FColumns = other.FColumns;
     FRows = other.FRows;
+}
+
+TRect TTileSurface::Erase(const TRect& rect) {
+    const TRect area = IntersectRect(rect, BoundsRect());
+    if (area.IsEmpty())
+        return {};
+    for (int row = area.Top / TileSide; row <= (area.Bottom - 1) / TileSide; ++row)
+        for (int column = area.Left / TileSide; column <= (area.Right - 1) / TileSide; ++column) {
+            std::shared_ptr<TTile>& slot =
+                FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
+            if (!slot)
+                continue;
+            const TRect tile = IntersectRect(
+                {column * TileSide, row * TileSide, (column + 1) * TileSide, (row + 1) * TileSide},
+                BoundsRect());
+            const TRect part = IntersectRect(tile, area);
+            if (part == tile && slot.use_count() > 1) {
+                slot.reset();
+                continue;
+            }
+            TTile& own = Own(slot);
+            for (int y = int(part.Top); y < int(part.Bottom); ++y)
+                std::memset(own.Row(y - row * TileSide) +
+                                std::size_t(part.Left - column * TileSide) * 4,
+                            0, std::size_t(part.Width()) * 4);
+        }
+    return area;
 }
 
 bool TTileSurface::SharesTile(const TTileSurface& other, int column, int row) const {

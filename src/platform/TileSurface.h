@@ -64,6 +64,12 @@ public:
     void Assign(const TTileSurface& other);
     // Whether both surfaces hold the very same tile at (column, row), blank counting as one.
     bool SharesTile(const TTileSurface& other, int column, int row) const;
+    // Makes the pixels of rect transparent without notifying, returning the part inside the
+    // surface. Blank tiles stay blank and a shared tile it covers becomes blank, so neither
+    // costs a copy; a tile held once keeps its memory for the next drawing. Raises
+    // EOutOfMemory when a shared tile it cuts through cannot be copied, the tiles before it
+    // already cleared.
+    TRect Erase(const TRect& rect);
     // Tiles written so far, each costing its pixels.
     std::size_t TileCount() const;
     // The memory the surface holds: its grid and the tiles it refers to.

@@ -3,7 +3,7 @@
 void TEraserTool::Press(TToolGesture& gesture, TPoint, TImageLayer& current) {
     Prepare(gesture);
     TLayerStack& stack = *gesture.Stack;
-    TCanvas& canvas = stack.WorkLayer().GetCanvas();
+    TTileCanvas& canvas = stack.WorkLayer().GetCanvas();
     current.DrawTo(canvas, gesture.ClientRect, gesture.ClientRect);
     stack.SaveForUndo(current, gesture.ClientRect);
     current.ClearRect(gesture.ClientRect);

@@ -1,8 +1,8 @@
 #include "tools/FigureOutline.h"
 
-#include "platform/Bitmap.h"
 #include "platform/PixelWord.h"
 #include "platform/Raster.h"
+#include "platform/TileSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,20 +29,20 @@ std::vector<std::int64_t> DiscHalfWidths(int r) {
     return half;
 }
 
-void PaintRun(TBitmap& bitmap, int y, std::int64_t left, std::int64_t right, std::uint32_t word) {
+void PaintRun(TTileSurface& surface, int y, std::int64_t left, std::int64_t right,
+              std::uint32_t word) {
     left = std::max<std::int64_t>(left, 0);
-    right = std::min<std::int64_t>(right, bitmap.Width() - 1);
+    right = std::min<std::int64_t>(right, surface.Width() - 1);
     if (left > right)
         return;
-    const int bpp = bitmap.BytesPerPixel();
-    std::uint8_t* p = bitmap.ScanLine(y) + std::size_t(left) * std::size_t(bpp);
-    for (std::int64_t x = left; x <= right; ++x, p += bpp)
-        StorePixel(p, bpp, word);
+    auto row = surface.Cursor(y);
+    for (std::int64_t x = left; x <= right; ++x)
+        row.Store(int(x), word);
 }
 
 } // namespace
 
-TRect DrawOutlinedFigure(TBitmap& bitmap, TFigureShape shape, const TRect& box, int width,
+TRect DrawOutlinedFigure(TTileSurface& bitmap, TFigureShape shape, const TRect& box, int width,
                          TColor outline, std::optional<TColor> fill) {
     const TRect figure{std::min(box.Left, box.Right), std::min(box.Top, box.Bottom),
                        std::max(box.Left, box.Right), std::max(box.Top, box.Bottom)};

@@ -12,12 +12,12 @@
 
 #include <optional>
 
-class TBitmap;
+class TTileSurface;
 
 enum class TFigureShape { Rectangle, Ellipse };
 
 // Paints the outline of the figure in outline and, when fill is given, its inside in fill;
 // pixels outside the bitmap are left out. Notifies the bitmap once with the area painted,
 // which is returned.
-TRect DrawOutlinedFigure(TBitmap& bitmap, TFigureShape shape, const TRect& box, int width,
+TRect DrawOutlinedFigure(TTileSurface& bitmap, TFigureShape shape, const TRect& box, int width,
                          TColor outline, std::optional<TColor> fill);

@@ -17,7 +17,7 @@ int Toward(int sign, std::int64_t length) {
 
 // The figure in the gesture's style: the design's filled figure through the canvas, whose
 // pen and brush the press set to the drawing colour, or an outlined one.
-void DrawStyled(const TToolGesture& gesture, TCanvas& canvas, TFigureShape shape, TPoint start,
+void DrawStyled(const TToolGesture& gesture, TTileCanvas& canvas, TFigureShape shape, TPoint start,
                 TPoint point) {
     const TToolOptions& options = *gesture.Options;
     if (options.FigureStyle == fgFilled) {
@@ -30,7 +30,7 @@ void DrawStyled(const TToolGesture& gesture, TCanvas& canvas, TFigureShape shape
     const std::optional<TColor> inside = options.FigureStyle == fgOutlinedFilled
                                              ? std::optional<TColor>(gesture.OtherColor)
                                              : std::nullopt;
-    DrawOutlinedFigure(canvas.Bitmap(), shape, {start.X, start.Y, point.X, point.Y},
+    DrawOutlinedFigure(canvas.Surface(), shape, {start.X, start.Y, point.X, point.Y},
                        options.Width(tkRectangle), gesture.Color, inside);
 }
 
@@ -62,15 +62,15 @@ TPoint Snapped45(TPoint start, TPoint point) {
 void TFigureTool::Move(TToolGesture& gesture, TPoint point) {
     const TPoint start = gesture.StartPoint;
     const TPoint end = gesture.Shift ? Constrained(start, point) : point;
-    RedrawFigure(gesture, [&](TCanvas& canvas) { DrawFigure(gesture, canvas, start, end); });
+    RedrawFigure(gesture, [&](TTileCanvas& canvas) { DrawFigure(gesture, canvas, start, end); });
 }
 
-void TRectangleTool::DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+void TRectangleTool::DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                                 TPoint point) const {
     DrawStyled(gesture, canvas, TFigureShape::Rectangle, start, point);
 }
 
-void TEllipseTool::DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+void TEllipseTool::DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                               TPoint point) const {
     DrawStyled(gesture, canvas, TFigureShape::Ellipse, start, point);
 }
@@ -88,7 +88,8 @@ void TLineTool::Cancel(TToolGesture& gesture) {
     gesture.Stack->WorkLayer().GetCanvas().Pen.Width = 1;
 }
 
-void TLineTool::DrawFigure(const TToolGesture&, TCanvas& canvas, TPoint start, TPoint point) const {
+void TLineTool::DrawFigure(const TToolGesture&, TTileCanvas& canvas, TPoint start,
+                           TPoint point) const {
     canvas.MoveTo(start.X, start.Y);
     canvas.LineTo(point.X, point.Y);
 }

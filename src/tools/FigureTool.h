@@ -24,7 +24,7 @@ protected:
         return SquareCorner(start, point);
     }
     // Draws the figure from start to point on the cleared work layer's canvas.
-    virtual void DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+    virtual void DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                             TPoint point) const = 0;
 };
 
@@ -32,14 +32,14 @@ protected:
 // outlined at the outline width (FigureOutline.h) with or without the other colour inside.
 class TRectangleTool : public TFigureTool {
 protected:
-    void DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+    void DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                     TPoint point) const override;
 };
 
 // The ellipse inscribed in the rectangle's box, in the rectangle's styles.
 class TEllipseTool : public TFigureTool {
 protected:
-    void DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+    void DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                     TPoint point) const override;
 };
 
@@ -55,6 +55,6 @@ protected:
     TPoint Constrained(TPoint start, TPoint point) const override {
         return Snapped45(start, point);
     }
-    void DrawFigure(const TToolGesture& gesture, TCanvas& canvas, TPoint start,
+    void DrawFigure(const TToolGesture& gesture, TTileCanvas& canvas, TPoint start,
                     TPoint point) const override;
 };

@@ -8,6 +8,6 @@ void TFillTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current)
 // Only what the canvas shows takes part: the hidden part of the work layer holds none of the
 // layer's pixels.
 void TFillTool::Move(TToolGesture& gesture, TPoint point) {
-    TCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
+    TTileCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
     canvas.FloodFill(point.X, point.Y, canvas.Pixels(point.X, point.Y), gesture.ClientRect);
 }

@@ -11,7 +11,7 @@ void TSelectionTool::Press(TToolGesture& gesture, TPoint, TImageLayer&) {
 
 void TRectSelectTool::Move(TToolGesture& gesture, TPoint point) {
     const TPoint start = gesture.StartPoint;
-    RedrawFigure(gesture, [&](TCanvas& c) { c.Rectangle(start.X, start.Y, point.X, point.Y); });
+    RedrawFigure(gesture, [&](TTileCanvas& c) { c.Rectangle(start.X, start.Y, point.X, point.Y); });
 }
 
 void TRectSelectTool::Release(TToolGesture& gesture, TPoint point, TImageLayer& current) {
@@ -72,7 +72,8 @@ void TWandTool::Release(TToolGesture& gesture, TPoint, TImageLayer& current) {
     const TWandOptions wand{options.WandTolerance, options.WandGlobal};
     const TLayerStack& stack = *gesture.Stack;
     if (!options.WandVisible) {
-        gesture.Host->Select(WandSelect(current.Bitmap(), gesture.StartPoint, wand), gesture.Mode);
+        gesture.Host->Select(WandSelect(*current.ToBitmap(), gesture.StartPoint, wand),
+                             gesture.Mode);
         return;
     }
     const TRect picture = stack.PictureRect();

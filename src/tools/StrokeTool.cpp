@@ -8,7 +8,7 @@ void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& curren
 }
 
 void TStrokeTool::Move(TToolGesture& gesture, TPoint point) {
-    TCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
+    TTileCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
     const bool dot = std::exchange(FPressMove, false) && gesture.StartPoint == point;
     if (dot && canvas.Pen.Width <= 1) {
         // The 1-pixel line would leave its only point out.

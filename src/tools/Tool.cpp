@@ -11,8 +11,8 @@ void TTool::Release(TToolGesture&, TPoint, TImageLayer&) {}
 
 void TTool::Cancel(TToolGesture&) {}
 
-void TTool::SetPenAndBrush(TCanvas& canvas, TColor penColor, TPenStyle penStyle, TColor brushColor,
-                           TBrushStyle brushStyle) {
+void TTool::SetPenAndBrush(TTileCanvas& canvas, TColor penColor, TPenStyle penStyle,
+                           TColor brushColor, TBrushStyle brushStyle) {
     canvas.Pen.Color = penColor;
     canvas.Pen.Style = penStyle;
     canvas.Brush.SetColor(brushColor);

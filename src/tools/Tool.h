@@ -66,7 +66,7 @@ public:
 protected:
     // The brush colour goes before its style: a bsClear style also makes the colour white,
     // and a colour set under bsClear would make the brush solid again. Notifies nothing.
-    static void SetPenAndBrush(TCanvas& canvas, TColor penColor, TPenStyle penStyle,
+    static void SetPenAndBrush(TTileCanvas& canvas, TColor penColor, TPenStyle penStyle,
                                TColor brushColor, TBrushStyle brushStyle);
 
     // Rubber-band figures are cleared and redrawn on every move; holding the repaints back
@@ -79,7 +79,7 @@ protected:
         stack.SetAutoRepaint(false);
         work.ClearRect(gesture.FigureBox);
         std::forward<Draw>(draw)(work.GetCanvas());
-        gesture.FigureBox = work.Bitmap().LastChange();
+        gesture.FigureBox = work.Surface().LastChange();
         stack.SetAutoRepaint(true);
     }
 };

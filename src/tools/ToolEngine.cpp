@@ -51,7 +51,8 @@ TToolEngine::TPress TToolEngine::Press(TLayerStack& stack, TToolHost& host, std:
     FGesture.OtherColor = host.OtherColor();
     FGesture.StartPoint = point;
     FGesture.Mode = host.SelectMode();
-    FBefore = chosen.DrawsOnLayer() && host.Clip() != nullptr ? current->Bitmap().Share() : nullptr;
+    FBefore =
+        chosen.DrawsOnLayer() && host.Clip() != nullptr ? current->Surface().Share() : nullptr;
     stack.WorkLayer().SetVisible(true);
     chosen.Press(FGesture, point, *current);
     Move(stack, host, point);
@@ -117,20 +118,18 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
 
 // Only the pixels that differ are written, and the layer is told of the rows that changed.
 void TToolEngine::KeepOutside(TImageLayer& layer, const TSelectionMask& mask) {
-    TBitmap& bitmap = layer.Bitmap();
-    const TBitmap& before = *FBefore;
-    const int bytes = bitmap.BytesPerPixel();
-    const int width = std::min(bitmap.Width(), before.Width());
-    const int height = std::min(bitmap.Height(), before.Height());
+    TTileSurface& surface = layer.Surface();
+    const TTileSurface& before = *FBefore;
+    const int width = std::min(surface.Width(), before.Width());
+    const int height = std::min(surface.Height(), before.Height());
     TRect changed;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* was = before.ScanLine(y);
-        const std::uint8_t* now = std::as_const(bitmap).ScanLine(y);
+        auto was = before.Cursor(y);
+        auto now = std::as_const(surface).Cursor(y);
         int first = -1;
         int last = -1;
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = std::size_t(x) * std::size_t(bytes);
-            if (!mask.Contains(x, y) && std::memcmp(was + at, now + at, std::size_t(bytes)) != 0) {
+            if (!mask.Contains(x, y) && was.Load(x) != now.Load(x)) {
                 if (first < 0)
                     first = x;
                 last = x;
@@ -138,16 +137,14 @@ void TToolEngine::KeepOutside(TImageLayer& layer, const TSelectionMask& mask) {
         }
         if (first < 0)
             continue;
-        std::uint8_t* row = bitmap.ScanLine(y);
+        auto row = surface.Cursor(y);
         for (int x = first; x <= last; ++x)
-            if (!mask.Contains(x, y)) {
-                const std::size_t at = std::size_t(x) * std::size_t(bytes);
-                std::memcpy(row + at, was + at, std::size_t(bytes));
-            }
+            if (!mask.Contains(x, y))
+                row.Store(x, was.Load(x));
         changed = UnionRect(changed, {first, y, last + 1, y + 1});
     }
     if (!changed.IsEmpty())
-        bitmap.Changed(changed);
+        surface.Changed(changed);
 }
 
 void TToolEngine::Reset() {

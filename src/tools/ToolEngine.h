@@ -8,7 +8,7 @@
 // The window hands in the document and itself (TToolHost) with each mouse event. The tools'
 // widths and the figure style (TToolOptions) are the engine's, set by the window.
 
-#include "platform/Bitmap.h"
+#include "platform/TileSurface.h"
 #include "tools/Tool.h"
 #include "tools/ToolKind.h"
 #include "tools/ToolOptions.h"
@@ -84,5 +84,5 @@ private:
     bool FDrawing = false;
     TToolGesture FGesture;
     // The current layer as the press found it, while a selection keeps a drawing tool in.
-    std::unique_ptr<TBitmap> FBefore;
+    std::unique_ptr<TTileSurface> FBefore;
 };

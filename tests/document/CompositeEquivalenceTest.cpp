@@ -67,10 +67,9 @@ public:
             FillTiles(layer);
             break;
         case TContent::Opaque:
-            FillArea(layer.GetCanvas(), layer.Bitmap().BoundsRect(), Colour());
+            FillArea(layer.GetCanvas(), layer.BoundsRect(), Colour());
             for (int i = Between(0, 3); i > 0; --i) {
-                const TBitmap& bitmap = layer.Bitmap();
-                FillArea(layer.GetCanvas(), Area(bitmap.Width(), bitmap.Height()), Colour());
+                FillArea(layer.GetCanvas(), Area(layer.Width(), layer.Height()), Colour());
             }
             break;
         }
@@ -79,34 +78,29 @@ public:
 private:
     // Runs of 1 to 80 pixels along the rows, one run in oneIn holding a colour.
     void WriteRuns(TImageLayer& layer, int oneIn) {
-        TBitmap& bitmap = layer.Bitmap();
         TRect drawn;
-        for (int y = 0; y < bitmap.Height(); ++y)
-            for (int x = 0; x < bitmap.Width();) {
-                const int end = std::min(bitmap.Width(), x + Between(1, 80));
+        for (int y = 0; y < layer.Height(); ++y)
+            for (int x = 0; x < layer.Width();) {
+                const int end = std::min(layer.Width(), x + Between(1, 80));
                 if (OneIn(oneIn)) {
                     const TColor colour = Colour();
-                    std::uint8_t* row = bitmap.ScanLine(y);
-                    for (int i = x; i < end; ++i) {
-                        row[3 * i] = GetBValue(colour);
-                        row[3 * i + 1] = GetGValue(colour);
-                        row[3 * i + 2] = GetRValue(colour);
-                    }
+                    for (int i = x; i < end; ++i)
+                        layer.PutPixel(i, y, colour);
                     drawn = UnionRect(drawn, {x, y, end, y + 1});
                 }
                 x = end;
             }
         if (OneIn(2)) {
             layer.PixelsReplaced();
-            bitmap.Changed(bitmap.BoundsRect());
+            layer.Surface().Changed(layer.BoundsRect());
         } else {
-            bitmap.Changed(drawn);
+            layer.Surface().Changed(drawn);
         }
     }
 
     // Whole tiles of the opacity grid in one colour each, some of them with one hole.
     void FillTiles(TImageLayer& layer) {
-        const TBitmap& bitmap = layer.Bitmap();
+        const TImageLayer& bitmap = layer;
         constexpr int W = TImageLayer::TileWidth;
         constexpr int H = TImageLayer::TileHeight;
         for (int top = 0; top < bitmap.Height(); top += H)
@@ -131,7 +125,7 @@ private:
 TColor Reference(TLayerStack& stack, int x, int y) {
     TColor colour = Checker(x, y);
     const auto over = [&](const TImageLayer& layer) {
-        const TColor pixel = layer.Bitmap().GetPixel(x, y);
+        const TColor pixel = layer.Pixel(x, y);
         if (pixel != clKeyColor)
             colour = pixel;
     };

@@ -175,7 +175,7 @@ protected:
     static constexpr TRect FirstTile{0, 0, TImageLayer::TileWidth, TImageLayer::TileHeight};
     // The picture's size grown within its cut right and bottom tiles, so the tile grid keeps
     // its shape and only what is known of those tiles can tell that they changed.
-    static constexpr int GrownW = W + 60;
+    static constexpr int GrownW = W + 10;
     static constexpr int GrownH = H + 4;
     static_assert((GrownW + TImageLayer::TileWidth - 1) / TImageLayer::TileWidth ==
                   (W + TImageLayer::TileWidth - 1) / TImageLayer::TileWidth);
@@ -348,7 +348,7 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
              FillArea(top.GetCanvas(), All(), Olive);
              for (int y = 5; y < All().Bottom - 5; ++y)
                  for (int x = 40; x < All().Right - 40; ++x)
-                     top.Bitmap().PutPixel(x, y, (x + y) % 3 != 0 ? Green : clKeyColor);
+                     top.PutPixel(x, y, (x + y) % 3 != 0 ? Green : clKeyColor);
              Stack.Repaint();
          },
          2},
@@ -358,7 +358,7 @@ TEST_F(LayerActionTest, EveryLayerActionLeavesWhatAFullCompositionGives) {
              Stack.AddLayer();
              for (int y = 10; y < 30; ++y)
                  for (int x = 10; x < 30; ++x)
-                     Layer(Stack.Count() - 1).Bitmap().PutPixel(x, y, Red);
+                     Layer(Stack.Count() - 1).PutPixel(x, y, Red);
              Stack.Repaint();
          },
          1},

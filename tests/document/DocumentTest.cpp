@@ -75,11 +75,11 @@ protected:
 };
 
 testing::AssertionResult Untouched(const TImageLayer& layer) {
-    return PixelsAre(layer.Bitmap(), Probe);
+    return PixelsAre(*layer.ToBitmap(), Probe);
 }
 
 testing::AssertionResult Holed(const TImageLayer& layer) {
-    return PixelsAre(layer.Bitmap(),
+    return PixelsAre(*layer.ToBitmap(),
                      [](int x, int y) { return InLifted(x, y) ? clKeyColor : Probe(x, y); });
 }
 
@@ -115,7 +115,7 @@ TEST_F(DocumentTest, UndoWhileACopiedPieceFloatsLetsOnlyThePieceGo) {
 
     EXPECT_TRUE(Document.Undo());
     EXPECT_EQ(Document.Selection(), nullptr);
-    EXPECT_EQ(Layer().Bitmap().GetPixel(0, 0), clWhite) << "the step before stays done";
+    EXPECT_EQ(Layer().Pixel(0, 0), clWhite) << "the step before stays done";
     EXPECT_TRUE(Stack().CanUndo());
     EXPECT_EQ(Recorder.Told, std::vector<std::string>{"no piece, selection"});
     // The next undo is the step's.
@@ -130,7 +130,7 @@ TEST_F(DocumentTest, UndoAfterAStepOnTopOfTheCutLetsThePieceGoAndKeepsTheHole) {
     Paint(clWhite);
     EXPECT_TRUE(Document.Undo());
     EXPECT_EQ(Document.Selection(), nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), [](int x, int y) {
         return x == 0 && y == 0 ? clWhite : InLifted(x, y) ? clKeyColor : Probe(x, y);
     }));
     EXPECT_EQ(Stack().History().Count(), 2u);
@@ -154,7 +154,7 @@ TEST_F(DocumentTest, UndoWithoutAPieceIsTheStacksUndo) {
     EXPECT_TRUE(Document.Undo());
     EXPECT_TRUE(Untouched(Layer()));
     EXPECT_TRUE(Document.Redo());
-    EXPECT_EQ(Layer().Bitmap().GetPixel(0, 0), clWhite);
+    EXPECT_EQ(Layer().Pixel(0, 0), clWhite);
 }
 
 // ---- Putting back and dropping -------------------------------------------------------------
@@ -180,9 +180,9 @@ TEST_F(DocumentTest, PuttingBackAfterLaterStepsPastesOntoTheLayerItCameFrom) {
     const std::size_t steps = Stack().History().Count();
     Document.PutSelectionBack();
     EXPECT_EQ(Document.Selection(), nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(),
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(),
                           [](int x, int y) { return x == 0 && y == 0 ? clWhite : Probe(x, y); }));
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), clKeyColor));
     EXPECT_EQ(Stack().History().Count(), steps + 1);
 }
 
@@ -194,7 +194,7 @@ TEST_F(DocumentTest, ADropIsOneStepWithItsCut) {
     Recorder.Told.clear();
     EXPECT_TRUE(Document.DropSelection());
     EXPECT_EQ(Document.Selection(), nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), [](int x, int y) {
         if (TRect{5, 4, 10, 7}.Contains(x, y))
             return Probe(x - 3, y - 1);
         return InLifted(x, y) ? clKeyColor : Probe(x, y);

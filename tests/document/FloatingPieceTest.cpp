@@ -241,13 +241,13 @@ TEST_P(FloatingPieceDropTable, ARectangleDropsWhereItWasMovedClippedToTheCanvas)
     Drop(0);
     EXPECT_EQ(Piece, nullptr);
     const TPixelRule before = c.Cut ? CutOut(rect) : TPixelRule(Probe);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), DroppedOnto(before, c.To)));
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), DroppedOnto(before, c.To)));
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), clKeyColor));
     EXPECT_EQ(Steps(), 1) << "the lift and the drop are one step";
     ASSERT_TRUE(Stack.Undo());
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe)) << "one undo goes back to before";
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Probe)) << "one undo goes back to before";
     ASSERT_TRUE(Stack.Redo());
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), DroppedOnto(before, c.To)));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), DroppedOnto(before, c.To)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, FloatingPieceDropTable,
@@ -266,10 +266,10 @@ TEST_F(FloatingPieceDrop, AFreeFormPieceWritesOnlyItsShape) {
     Drop(1);
     // The triangle's pixels: columns 0..2 of row 0, 0..1 of row 1, 0 of row 2.
     const auto inShape = [](int px, int py) { return px >= 0 && py >= 0 && px + py < 3; };
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), [&](int x, int y) {
         return inShape(x - 4, y - 2) ? Probe(x - 3, y - 1) : clKeyColor;
     }));
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), [&](int x, int y) {
         return inShape(x - 1, y - 1) ? clKeyColor : Probe(x, y);
     }));
     EXPECT_EQ(Steps(), 1) << "moved between layers, still one step";
@@ -280,17 +280,17 @@ TEST_F(FloatingPieceDrop, ADropWhollyOffTheCanvasLeavesTheCutAsItsOwnStep) {
     LiftRect({1, 1, 4, 3}, true);
     Piece->MoveTo({W, 0});
     Drop(0);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), CutOut({1, 1, 4, 3})));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), CutOut({1, 1, 4, 3})));
     EXPECT_EQ(Steps(), 1);
     ASSERT_TRUE(Stack.Undo());
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Probe));
 }
 
 TEST_F(FloatingPieceDrop, AnEmptyPieceDropsNothing) {
     LiftRect({2, 2, 2, 6}, true);
     EXPECT_EQ(Piece->Hole(), 0u) << "an empty cut is no step";
     Drop(0);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Probe));
     EXPECT_FALSE(Stack.CanUndo());
 }
 
@@ -306,7 +306,7 @@ TEST_F(FloatingPieceDrop, AStepBetweenCutAndDropKeepsThemApart) {
     EXPECT_EQ(Steps(), 3);
     ASSERT_TRUE(Stack.Undo());
     EXPECT_EQ(Stack.Count(), 3);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), CutOut({1, 1, 4, 3})));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), CutOut({1, 1, 4, 3})));
 }
 
 // What the window's undo does while a piece floats: the piece goes, and when its cut is the
@@ -316,7 +316,7 @@ TEST_F(FloatingPieceDrop, UndoingACutWhileThePieceFloatsFillsTheHole) {
     ASSERT_TRUE(Piece->HoleIsNewest(Stack.History()));
     Piece.reset();
     ASSERT_TRUE(Stack.Undo());
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Probe));
     EXPECT_FALSE(Stack.CanUndo());
 }
 

@@ -34,7 +34,7 @@ struct TState {
 TState StateOf(const TLayerStack& stack) {
     TState state;
     for (int i = 0; i < stack.Count(); ++i) {
-        state.Pixels.push_back(PixelsOf(stack.GetLayer(i)->Bitmap()));
+        state.Pixels.push_back(PixelsOf(*stack.GetLayer(i)->ToBitmap()));
         state.Visible.push_back(stack.GetLayer(i)->VisibleByte());
     }
     state.ItemIndex = stack.ItemIndex();
@@ -205,7 +205,7 @@ TEST(History, TheBudgetDropsTheOldestSteps) {
     stack->History().SetBudget(step);
     Draw(*stack, 0, {0, 0, 30, 30}, clWhite);
     EXPECT_FALSE(stack->CanUndo());
-    EXPECT_EQ(stack->GetLayer(0)->Bitmap().GetPixel(29, 29), clWhite);
+    EXPECT_EQ(stack->GetLayer(0)->Pixel(29, 29), clWhite);
 }
 
 // Modified follows the saved state through edits, undo and redo; a load starts anew.

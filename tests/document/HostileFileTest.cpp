@@ -114,9 +114,9 @@ TEST(HostileFile, EndsInItsMessageOrPictureWithinItsMemory) {
             // Rows the file does not hold are black; the layers keep the canvas's size.
             ASSERT_EQ(stack.Count(), c.Layers);
             for (int i = 0; i < c.Layers; ++i) {
-                EXPECT_EQ(stack.GetLayer(i)->Bitmap().BoundsRect(),
+                EXPECT_EQ(stack.GetLayer(i)->BoundsRect(),
                           (TRect{0, 0, CanvasWidth, CanvasHeight}));
-                EXPECT_TRUE(PixelsAre(stack.GetLayer(i)->Bitmap(), clBlack));
+                EXPECT_TRUE(PixelsAre(*stack.GetLayer(i)->ToBitmap(), clBlack));
             }
         }
     }

@@ -23,7 +23,7 @@ constexpr TColor Red = RGB(200, 20, 20);
 void WriteDirectly(TImageLayer& layer, const TRect& rect, TColor colour) {
     for (int y = rect.Top; y < rect.Bottom; ++y)
         for (int x = rect.Left; x < rect.Right; ++x)
-            layer.Bitmap().PutPixel(x, y, colour);
+            layer.PutPixel(x, y, colour);
 }
 
 TEST(ImageLayerBound, PixelsWrittenDirectlyAreFoundExactly) {

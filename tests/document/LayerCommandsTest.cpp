@@ -98,7 +98,7 @@ protected:
             const auto picture = PictureFromText({Start[i][0], Start[i][1]}, Legend);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 4; ++x)
-                    layer.Bitmap().PutPixel(x, y, picture->GetPixel(x, y));
+                    layer.PutPixel(x, y, picture->GetPixel(x, y));
         }
         Stack->GetLayer(1)->SetVisible(0);
         Stack->GetLayer(1)->SetName("Sky");
@@ -115,7 +115,7 @@ protected:
         for (int i = 0; i < Stack->Count(); ++i) {
             const TImageLayer* layer = Stack->GetLayer(i);
             state.Layers.push_back(
-                {layer, TextOf(layer->Bitmap()), layer->VisibleByte(), layer->Name()});
+                {layer, TextOf(*layer->ToBitmap()), layer->VisibleByte(), layer->Name()});
         }
         return state;
     }
@@ -338,6 +338,30 @@ TEST_F(LayerCommandsTest, ASeriesOfCommandsUndoesBackToTheStart) {
     while (Stack->Redo()) {
     }
     EXPECT_EQ(State(), end);
+}
+
+// A new layer takes no pixel memory, and a duplicate holds its source's very tiles until
+// either is drawn on.
+TEST(LayerTiles, AddingTakesNoPixelsAndDuplicatingSharesTheTiles) {
+    TLayerStack stack;
+    ASSERT_TRUE(stack.Frame().NewPicture(2048, 2048));
+    ASSERT_GE(stack.AddLayer(), 0);
+    EXPECT_EQ(stack.GetLayer(1)->Surface().TileCount(), 0u);
+    FillArea(stack.GetLayer(1)->GetCanvas(), {100, 100, 400, 300}, RGB(10, 20, 30));
+    const std::size_t tiles = stack.GetLayer(1)->Surface().TileCount();
+    ASSERT_GT(tiles, 0u);
+    stack.SetItemIndex(1);
+    ASSERT_TRUE(stack.DuplicateLayer());
+    const TTileSurface& source = stack.GetLayer(1)->Surface();
+    const TTileSurface& copy = stack.GetLayer(2)->Surface();
+    for (int row = 0; row < source.Rows(); ++row)
+        for (int column = 0; column < source.Columns(); ++column)
+            ASSERT_TRUE(copy.SharesTile(source, column, row)) << column << ", " << row;
+    FillArea(stack.GetLayer(2)->GetCanvas(), {100, 100, 101, 101}, RGB(200, 0, 0));
+    EXPECT_FALSE(copy.SharesTile(source, 1, 1));
+    EXPECT_TRUE(copy.SharesTile(source, 2, 2));
+    EXPECT_EQ(stack.GetLayer(1)->Pixel(100, 100), RGB(10, 20, 30));
+    EXPECT_EQ(stack.GetLayer(2)->Pixel(100, 100), RGB(200, 0, 0));
 }
 
 TEST_F(LayerCommandsTest, ADuplicateThatFindsNoMemoryChangesNothing) {

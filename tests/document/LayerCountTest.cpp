@@ -44,7 +44,7 @@ TEST(LayerCount, StackLoadingACountBelowZeroIsUntouched) {
     stack.AddLayer();
     stack.SetItemIndex(1);
     stack.GetLayer(1)->GetCanvas().SetPixels(2, 2, Teal);
-    const std::vector<TColor> pixels = PixelsOf(stack.GetLayer(1)->Bitmap());
+    const std::vector<TColor> pixels = PixelsOf(*stack.GetLayer(1)->ToBitmap());
     ASSERT_TRUE(stack.Modified());
     TBytes bytes;
     PutU32(bytes, 0xFFFFFFFF);
@@ -53,7 +53,7 @@ TEST(LayerCount, StackLoadingACountBelowZeroIsUntouched) {
               "Layer file is not valid");
     EXPECT_EQ(stack.Count(), 2);
     EXPECT_EQ(stack.ItemIndex(), 1);
-    EXPECT_EQ(PixelsOf(stack.GetLayer(1)->Bitmap()), pixels);
+    EXPECT_EQ(PixelsOf(*stack.GetLayer(1)->ToBitmap()), pixels);
     EXPECT_TRUE(stack.Modified());
     EXPECT_TRUE(stack.CanUndo());
 }

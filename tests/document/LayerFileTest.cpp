@@ -63,7 +63,7 @@ protected:
         TState state{Stack->Count(), Stack->ItemIndex(), {}, {}};
         for (int i = 0; i < Stack->Count(); ++i) {
             state.Visible.push_back(Layer(i).VisibleByte());
-            state.Pixels.push_back(PixelsOf(Layer(i).Bitmap()));
+            state.Pixels.push_back(PixelsOf(*Layer(i).ToBitmap()));
         }
         return state;
     }
@@ -107,7 +107,7 @@ TEST_F(LayerFileTest, SavedStackLoadsBackFromAFileAndFromAStream) {
     MakeStack(7, 5);
     ASSERT_TRUE(LoadFromFile(*Stack, Path("round.ilf")));
     EXPECT_TRUE(State() == saved);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Probe));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Probe));
 
     MakeStack(7, 5);
     TBytes bytes{'x', 'y', 'z'};
@@ -187,13 +187,14 @@ TEST_F(LayerFileTest, PictureTakesTheLargestRecordOrTheCanvas) {
         ASSERT_TRUE(LoadFromFile(*Stack, Path("fit.ilf")));
         EXPECT_EQ(Stack->Frame().ClientRect(), (TRect{0, 0, 4, 3}));
         EXPECT_EQ(Stack->PictureRect(), (TRect{0, 0, c.width, c.height}));
-        EXPECT_EQ(Stack->WorkLayer().Bitmap().Width(), c.width);
-        EXPECT_EQ(Stack->WorkLayer().Bitmap().Height(), c.height);
+        EXPECT_EQ(Stack->WorkLayer().Width(), c.width);
+        EXPECT_EQ(Stack->WorkLayer().Height(), c.height);
         ASSERT_EQ(Stack->Count(), int(c.records.size()));
         for (int i = 0; i < Stack->Count(); ++i) {
             SCOPED_TRACE(testing::Message() << "layer " << i);
             const Record& record = c.records[std::size_t(i)];
-            const TBitmap& bitmap = Layer(i).Bitmap();
+            const std::unique_ptr<TBitmap> bitmapCopy = Layer(i).ToBitmap();
+            const TBitmap& bitmap = *bitmapCopy;
             ASSERT_EQ(bitmap.Width(), c.width);
             ASSERT_EQ(bitmap.Height(), c.height);
             EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
@@ -219,11 +220,11 @@ TEST_F(LayerFileTest, PalettePictureRecordIsReadAndTheNextRecordFollows) {
     ASSERT_TRUE(LoadFromFile(*Stack, Path("pal.ilf")));
     ASSERT_EQ(Stack->Count(), 2);
     const TLegend legend{{'c', RGB(50, 100, 200)}, {'.', clKeyColor}};
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), *PictureFromText({"c.c", //
-                                                               "..c"},
-                                                              legend)));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), *PictureFromText({"c.c", //
+                                                                  "..c"},
+                                                                 legend)));
     EXPECT_TRUE(Layer(0).Visible());
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), Olive));
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), Olive));
     EXPECT_FALSE(Layer(1).Visible());
 }
 
@@ -236,8 +237,8 @@ TEST_F(LayerFileTest, VisibilityByteAtTheEndReadsAsAnEmptyPicture) {
 
     ASSERT_TRUE(LoadFromFile(*Stack, Path("short.ilf")));
     ASSERT_EQ(Stack->Count(), 2);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Teal));
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Teal));
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), clKeyColor));
     EXPECT_FALSE(Layer(1).Visible());
 }
 

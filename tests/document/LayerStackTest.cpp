@@ -41,17 +41,17 @@ TEST(LayerStack, StartsWithOneLayerAndNoSizeUntilResized) {
     EXPECT_TRUE(stack.AutoRepaint());
     EXPECT_EQ(stack.Frame().Width(), 0);
     EXPECT_EQ(stack.Frame().Height(), 0);
-    EXPECT_EQ(stack.GetLayer(0)->Bitmap().Width(), 0);
+    EXPECT_EQ(stack.GetLayer(0)->Width(), 0);
     EXPECT_FALSE(stack.WorkLayer().Visible());
     EXPECT_EQ(stack.Composite().Picture().PixelFormat(), pf32bit);
 
     stack.Frame().Resize(40, 30);
     EXPECT_EQ(stack.Frame().ClientRect(), (TRect{0, 0, 40, 30}));
     for (TImageLayer* layer : {stack.GetLayer(0), &stack.WorkLayer()}) {
-        EXPECT_EQ(layer->Bitmap().Width(), 40);
-        EXPECT_EQ(layer->Bitmap().Height(), 30);
-        EXPECT_EQ(layer->Bitmap().PixelFormat(), pf24bit);
-        EXPECT_TRUE(PixelsAre(layer->Bitmap(), clKeyColor));
+        EXPECT_EQ(layer->Width(), 40);
+        EXPECT_EQ(layer->Height(), 30);
+        EXPECT_EQ(layer->ToBitmap()->PixelFormat(), pf24bit);
+        EXPECT_TRUE(PixelsAre(*layer->ToBitmap(), clKeyColor));
     }
     EXPECT_TRUE(stack.GetLayer(0)->Visible());
     EXPECT_EQ(stack.Composite().Picture().Width(), 40);
@@ -116,10 +116,10 @@ TEST_F(LayerStackTest, NewLayersAreVisibleTransparentAndOfThePicturesSize) {
     ASSERT_EQ(Stack.AddLayer(), 2);
     for (int index : {0, 2}) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(Layer(index).Bitmap().Width(), 40);
-        EXPECT_EQ(Layer(index).Bitmap().Height(), 30);
+        EXPECT_EQ(Layer(index).Width(), 40);
+        EXPECT_EQ(Layer(index).Height(), 30);
         EXPECT_TRUE(Layer(index).Visible());
-        EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), clKeyColor));
+        EXPECT_TRUE(PixelsAre(*Layer(index).ToBitmap(), clKeyColor));
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(LayerStackTest, CompositesVisibleLayersBottomToTopSkippingTheKeyColour) {
 // swapped shows.
 TEST_F(LayerStackTest, LayerPixelsReachThePictureInPlace) {
     const auto probe = MakeProbe(40, 30);
-    TCanvas& canvas = Layer(0).GetCanvas();
+    TTileCanvas& canvas = Layer(0).GetCanvas();
     canvas.CopyRect(Stack.Frame().ClientRect(), probe->Canvas(), Stack.Frame().ClientRect());
     EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 }
@@ -343,11 +343,11 @@ TEST_F(LayerStackTest, WorkLayerIsDrawnDirectlyAboveTheCurrentLayer) {
 }
 
 TEST_F(LayerStackTest, ClearRestoresTheBrush) {
-    TCanvas& canvas = Layer(0).GetCanvas();
+    TTileCanvas& canvas = Layer(0).GetCanvas();
     canvas.Brush.SetColor(Red);
     FillArea(canvas, {0, 0, 40, 30}, Blue);
     Layer(0).Clear();
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), clKeyColor));
     EXPECT_EQ(canvas.Brush.Color(), Red);
     EXPECT_EQ(canvas.Brush.Style(), bsSolid);
 }
@@ -368,7 +368,7 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
     EXPECT_EQ(Stack.Composite().Picture().Width(), 40);
     EXPECT_EQ(Stack.Composite().Picture().Height(), 30);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 40, 30}));
-    EXPECT_TRUE(PixelsAre(layer.Bitmap(), *probe));
+    EXPECT_TRUE(PixelsAre(*layer.ToBitmap(), *probe));
     EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), Probe));
 
     Stack.Frame().Resize(40, 30);
@@ -377,14 +377,14 @@ TEST_F(LayerStackTest, ShrinkingTheCanvasLosesNothingAndGrowingItAddsTransparent
     Stack.Frame().Resize(50, 35);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 50, 35}));
     for (const TImageLayer* grown : {&layer, &Stack.WorkLayer()}) {
-        EXPECT_EQ(grown->Bitmap().Width(), 50);
-        EXPECT_EQ(grown->Bitmap().Height(), 35);
+        EXPECT_EQ(grown->Width(), 50);
+        EXPECT_EQ(grown->Height(), 35);
     }
     const TRect kept{0, 0, 40, 30};
-    EXPECT_TRUE(PixelsAre(layer.Bitmap(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*layer.ToBitmap(), [&](int x, int y) {
         return kept.Contains(x, y) ? Probe(x, y) : clKeyColor;
     }));
-    EXPECT_TRUE(PixelsAre(Stack.WorkLayer().Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Stack.WorkLayer().ToBitmap(), clKeyColor));
     EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), [&](int x, int y) {
         return kept.Contains(x, y) ? Probe(x, y) : Checker(x, y);
     }));
@@ -404,7 +404,7 @@ TEST(LayerStackView, LayersChangedWhileThePictureIsLargerKeepItsSize) {
     ASSERT_TRUE(stack.InsertLayer(0));
     ASSERT_EQ(stack.AddLayer(), 2);
     for (int i = 0; i < stack.Count(); ++i)
-        EXPECT_EQ(stack.GetLayer(i)->Bitmap().BoundsRect(), (TRect{0, 0, 30, 20})) << i;
+        EXPECT_EQ(stack.GetLayer(i)->BoundsRect(), (TRect{0, 0, 30, 20})) << i;
     FillArea(stack.GetLayer(2)->GetCanvas(), {0, 0, 30, 20}, Blue);
     ASSERT_TRUE(stack.DeleteLayer(2));
     ASSERT_TRUE(stack.DeleteLayer(0));
@@ -431,7 +431,7 @@ TEST(LayerStackView, ARefusedResizeLeavesTheStackWorking) {
     EXPECT_TRUE(stack.AutoRepaint());
     EXPECT_EQ(stack.Frame().ClientRect(), (TRect{0, 0, 20, 10}));
     for (const TImageLayer* layer : {stack.GetLayer(0), stack.GetLayer(1), &stack.WorkLayer()})
-        EXPECT_EQ(layer->Bitmap().BoundsRect(), (TRect{0, 0, 20, 10}));
+        EXPECT_EQ(layer->BoundsRect(), (TRect{0, 0, 20, 10}));
     FillArea(stack.GetLayer(1)->GetCanvas(), {2, 2, 5, 5}, Red);
     EXPECT_EQ(stack.Composite().PaintCount(), paints + 1);
     EXPECT_EQ(stack.Composite().Picture().GetPixel(3, 3), Red);

@@ -125,16 +125,16 @@ TEST(LayerSteps, APatchNarrowsToWhatChanged) {
     TTestHost host(1);
     TImageLayer& layer = host.LayerAt(0);
     TPixelPatch patch(layer, {0, 0, 4, 3});
-    layer.Bitmap().PutPixel(1, 1, RGB(9, 9, 9));
-    layer.Bitmap().PutPixel(2, 2, RGB(9, 9, 9));
+    layer.PutPixel(1, 1, RGB(9, 9, 9));
+    layer.PutPixel(2, 2, RGB(9, 9, 9));
     const std::size_t whole = patch.Bytes();
     EXPECT_TRUE(patch.Crop());
     EXPECT_EQ(patch.Rect(), (TRect{1, 1, 3, 3}));
     EXPECT_EQ(whole - patch.Bytes(), std::size_t(4 * 3 - 2 * 2) * 3);
     patch.Undo();
-    EXPECT_TRUE(PixelsAre(layer.Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*layer.ToBitmap(), clKeyColor));
     patch.Redo();
-    EXPECT_EQ(layer.Bitmap().GetPixel(2, 2), RGB(9, 9, 9));
+    EXPECT_EQ(layer.Pixel(2, 2), RGB(9, 9, 9));
 
     TPixelPatch unchanged(layer, {0, 0, 4, 3});
     EXPECT_FALSE(unchanged.Crop());

@@ -23,11 +23,10 @@ constexpr TColor Red = RGB(255, 0, 0);
 
 // Writes rule's colours into layer, notifying the stack of the whole layer.
 void PaintLayer(TImageLayer& layer, const TPixelRule& rule) {
-    TBitmap& bitmap = layer.Bitmap();
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            bitmap.PutPixel(x, y, rule(x, y));
-    bitmap.Changed(bitmap.BoundsRect());
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x)
+            layer.PutPixel(x, y, rule(x, y));
+    layer.Surface().Changed(layer.BoundsRect());
 }
 
 // Everything an operation on the whole picture may change, to compare whole states with.
@@ -51,10 +50,10 @@ TState StateOf(TLayerStack& stack) {
                  stack.ItemIndex(),
                  {},
                  {},
-                 stack.WorkLayer().Bitmap().BoundsRect()};
+                 stack.WorkLayer().BoundsRect()};
     for (int i = 0; i < stack.Count(); ++i) {
         state.Visible.push_back(stack.GetLayer(i)->VisibleByte());
-        state.Pixels.push_back(PixelsOf(stack.GetLayer(i)->Bitmap()));
+        state.Pixels.push_back(PixelsOf(*stack.GetLayer(i)->ToBitmap()));
     }
     return state;
 }
@@ -128,7 +127,7 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         MakeTwoLayers(stack);
         std::vector<std::unique_ptr<TBitmap>> expected;
         for (int i = 0; i < stack.Count(); ++i)
-            expected.push_back(c.transform(stack.GetLayer(i)->Bitmap()));
+            expected.push_back(c.transform(*stack.GetLayer(i)->ToBitmap()));
         const TState before = StateOf(stack);
         const std::size_t steps = stack.History().Count();
         const int paints = stack.Composite().PaintCount();
@@ -140,12 +139,12 @@ TEST(PictureOperations, EachIsOneStepThatUndoAndRedoRestoreExactly) {
         EXPECT_TRUE(stack.Frame().FixedSize());
         EXPECT_EQ(stack.PictureWidth(), c.width);
         EXPECT_EQ(stack.PictureHeight(), c.height);
-        EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), (TRect{0, 0, c.width, c.height}));
+        EXPECT_EQ(stack.WorkLayer().BoundsRect(), (TRect{0, 0, c.width, c.height}));
         EXPECT_EQ(stack.Frame().ClientRect(), stack.PictureRect())
             << "a fixed picture is the canvas";
         ASSERT_EQ(stack.Count(), 2);
         for (int i = 0; i < 2; ++i)
-            EXPECT_TRUE(PixelsAre(stack.GetLayer(i)->Bitmap(), *expected[std::size_t(i)]));
+            EXPECT_TRUE(PixelsAre(*stack.GetLayer(i)->ToBitmap(), *expected[std::size_t(i)]));
         EXPECT_EQ(stack.GetLayer(0)->VisibleByte(), 2);
         EXPECT_EQ(stack.GetLayer(1)->VisibleByte(), 0);
         EXPECT_EQ(stack.GetLayer(0)->Name(), "");
@@ -175,7 +174,7 @@ TEST_F(PictureSizeTest, LaterEditsUndoBeforeTheOperation) {
     const TState before = StateOf(Stack);
     Stack.Frame().RotateClockwise();
     Stack.AddLayer();
-    EXPECT_EQ(Stack.GetLayer(2)->Bitmap().BoundsRect(), (TRect{0, 0, 3, 4}));
+    EXPECT_EQ(Stack.GetLayer(2)->BoundsRect(), (TRect{0, 0, 3, 4}));
     ASSERT_TRUE(Stack.Undo());
     EXPECT_EQ(Stack.Count(), 2);
     ASSERT_TRUE(Stack.Undo());
@@ -184,7 +183,7 @@ TEST_F(PictureSizeTest, LaterEditsUndoBeforeTheOperation) {
     ASSERT_TRUE(Stack.Redo());
     ASSERT_EQ(Stack.Count(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Stack.GetLayer(i)->Bitmap().BoundsRect(), (TRect{0, 0, 3, 4}));
+        EXPECT_EQ(Stack.GetLayer(i)->BoundsRect(), (TRect{0, 0, 3, 4}));
 }
 
 // Sizes outside 1..16384, a crop that misses the picture and every operation over the memory
@@ -267,8 +266,8 @@ TEST_F(PictureSizeTest, NewPictureIsOneEmptyLayerWithAFreshHistory) {
     EXPECT_EQ(Stack.ItemIndex(), 0);
     EXPECT_TRUE(Stack.GetLayer(0)->Visible());
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 6, 2}));
-    EXPECT_EQ(Stack.WorkLayer().Bitmap().BoundsRect(), (TRect{0, 0, 6, 2}));
-    EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(), clKeyColor));
+    EXPECT_EQ(Stack.WorkLayer().BoundsRect(), (TRect{0, 0, 6, 2}));
+    EXPECT_TRUE(PixelsAre(*Stack.GetLayer(0)->ToBitmap(), clKeyColor));
     EXPECT_FALSE(Stack.CanUndo());
     EXPECT_FALSE(Stack.Modified());
     EXPECT_EQ(Stack.Composite().PaintCount(), paints + 1);
@@ -291,7 +290,7 @@ TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     Stack.Frame().Resize(7, 5);
     EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 4, 3}));
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 4, 3}));
-    EXPECT_EQ(Stack.GetLayer(0)->Bitmap().BoundsRect(), (TRect{0, 0, 4, 3}));
+    EXPECT_EQ(Stack.GetLayer(0)->BoundsRect(), (TRect{0, 0, 4, 3}));
     EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_NE(TComposite::OutsideColor, clSilver);
     EXPECT_NE(TComposite::OutsideColor, clGray);
@@ -312,7 +311,7 @@ TEST_F(PictureSizeTest, FixedSizeKeepsTheLayersWhateverTheCanvas) {
     Stack.Frame().SetFixedSize(false);
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 7, 5}));
     EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 7, 5}));
-    EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
+    EXPECT_TRUE(PixelsAre(*Stack.GetLayer(0)->ToBitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
     EXPECT_TRUE(ShowsThePicture(Stack));
     EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
@@ -328,7 +327,7 @@ TEST_F(PictureSizeTest, UndoIntoFollowingTheCanvasGrowsToIt) {
     EXPECT_FALSE(Stack.Frame().FixedSize());
     EXPECT_EQ(Stack.PictureRect(), (TRect{0, 0, 6, 5}));
     EXPECT_EQ(Stack.Frame().ClientRect(), (TRect{0, 0, 6, 5}));
-    EXPECT_TRUE(PixelsAre(Stack.GetLayer(0)->Bitmap(),
+    EXPECT_TRUE(PixelsAre(*Stack.GetLayer(0)->ToBitmap(),
                           [](int x, int y) { return x < 4 && y < 3 ? Probe(x, y) : clKeyColor; }));
     EXPECT_TRUE(PixelsAre(Stack.Composite().Picture(), *ComposedFromScratch(Stack)));
 }
@@ -355,10 +354,10 @@ TEST(PictureSizeLoad, FixedSizeTakesTheLargestRecord) {
         LoadFromStream(stack, file);
         EXPECT_TRUE(stack.Frame().FixedSize());
         EXPECT_EQ(stack.PictureRect(), (TRect{0, 0, c.recordWidth, c.recordHeight}));
-        EXPECT_EQ(stack.WorkLayer().Bitmap().BoundsRect(), stack.PictureRect());
+        EXPECT_EQ(stack.WorkLayer().BoundsRect(), stack.PictureRect());
         EXPECT_EQ(stack.Frame().ClientRect(), stack.PictureRect());
         ASSERT_EQ(stack.Count(), 2);
-        EXPECT_TRUE(PixelsAre(stack.GetLayer(0)->Bitmap(), Probe));
+        EXPECT_TRUE(PixelsAre(*stack.GetLayer(0)->ToBitmap(), Probe));
         EXPECT_TRUE(ShowsThePicture(stack));
     }
 

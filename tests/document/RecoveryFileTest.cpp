@@ -131,7 +131,7 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
 
     const TRecoveryState state = SnapshotDocument(stack);
     ASSERT_EQ(state.Layers.size(), 2u);
-    EXPECT_TRUE(state.Layers[0].Bitmap->SharesPixels());
+    EXPECT_TRUE(state.Layers[0].Tiles->SharesTile(stack.GetLayer(0)->Surface(), 0, 0));
     EXPECT_EQ(state.Width, 6);
     EXPECT_EQ(state.Height, 4);
     EXPECT_FALSE(state.FixedSize);
@@ -142,9 +142,9 @@ TEST(RecoveryFile, SnapshotKeepsTheLayersAsTheyWereWhenTaken) {
         stack.GetLayer(i)->GetCanvas().Brush.SetColor(Crimson);
         stack.GetLayer(i)->GetCanvas().FillRect({0, 0, 6, 4});
     }
-    EXPECT_TRUE(PixelsAre(*state.Layers[0].Bitmap,
+    EXPECT_TRUE(PixelsAre(*BitmapOf(*state.Layers[0].Tiles),
                           [](int x, int y) { return x < 3 && y < 2 ? Teal : clKeyColor; }));
-    EXPECT_TRUE(PixelsAre(*state.Layers[1].Bitmap, clKeyColor));
+    EXPECT_TRUE(PixelsAre(*BitmapOf(*state.Layers[1].Tiles), clKeyColor));
 }
 
 // A fixed picture is taken at its own size, smaller than the canvas, with its layers' names.
@@ -168,11 +168,11 @@ TEST(RecoveryFile, WritingLetsGoOfEachLayer) {
     stack.Frame().Resize(6, 4);
     stack.AddLayer();
     TRecoveryState state = SnapshotDocument(stack);
-    EXPECT_TRUE(stack.GetLayer(1)->Bitmap().SharesPixels());
+    EXPECT_TRUE(state.Layers[1].Tiles->SharesTile(stack.GetLayer(1)->Surface(), 0, 0));
     TMemoryStream stream;
     WriteRecoveryFile(stream, state);
     for (int i = 0; i < 2; ++i)
-        EXPECT_FALSE(stack.GetLayer(i)->Bitmap().SharesPixels()) << i;
+        EXPECT_FALSE(state.Layers[i].Tiles || state.Layers[i].Bitmap) << i;
 }
 
 // Offsets in a file written from SampleState without a name.
@@ -480,7 +480,7 @@ TEST(RecoveryFile, RestoresIntoADocument) {
             EXPECT_EQ(stack.GetLayer(i)->VisibleByte(), written.Layers[std::size_t(i)].Visible);
             EXPECT_EQ(stack.GetLayer(i)->Name(), written.LayerNames[std::size_t(i)]);
             EXPECT_TRUE(
-                PixelsAre(stack.GetLayer(i)->Bitmap(), *written.Layers[std::size_t(i)].Bitmap));
+                PixelsAre(*stack.GetLayer(i)->ToBitmap(), *written.Layers[std::size_t(i)].Bitmap));
         }
     }
 }

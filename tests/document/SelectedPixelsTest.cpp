@@ -41,8 +41,8 @@ constexpr int Height = 4;
 void Paint(TImageLayer& layer, const std::vector<std::vector<TColor>>& rows) {
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
-            layer.Bitmap().PutPixel(x, y, rows[y][x] == N ? T : rows[y][x]);
-    layer.Bitmap().Changed(layer.Bitmap().BoundsRect());
+            layer.PutPixel(x, y, rows[y][x] == N ? T : rows[y][x]);
+    layer.Surface().Changed(layer.BoundsRect());
 }
 
 // '#' for a selected pixel, '.' for another.
@@ -76,7 +76,7 @@ protected:
         std::vector<std::vector<TColor>> rows(Height, std::vector<TColor>(Width));
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x)
-                rows[y][x] = Layer(index).Bitmap().GetPixel(x, y);
+                rows[y][x] = Layer(index).Pixel(x, y);
         return rows;
     }
 

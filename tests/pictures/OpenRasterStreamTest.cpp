@@ -74,7 +74,7 @@ std::map<std::string, TWrittenLayer> WrittenLayers(const QString& path) {
 }
 
 void Draw(TImageLayer& layer, int x, int y, TColor colour) {
-    layer.Bitmap().PutPixel(x, y, colour);
+    layer.PutPixel(x, y, colour);
 }
 
 // The layers of the cases below, bottom first: what each holds, and where its PNG goes.
@@ -141,7 +141,7 @@ TEST(OpenRasterStream, LayersAreWrittenCroppedAndReadBackTheSame) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(back.Layers[i]->Name(), cases[i].name);
         EXPECT_EQ(back.Layers[i]->Visible(), cases[i].visible);
-        EXPECT_TRUE(PixelsAre(back.Layers[i]->Bitmap(), layers[i]->Bitmap()));
+        EXPECT_TRUE(PixelsAre(*back.Layers[i]->ToBitmap(), *layers[i]->ToBitmap()));
     }
     // The merged image stays whole.
     EXPECT_EQ(QImage::fromData(Entry(path, "mergedimage.png"), "png").size(), QSize(W, H));
@@ -182,7 +182,7 @@ TEST(OpenRasterStream, LayersAreCompressedAsQtsWriterDoes) {
     WriteOpenRaster(path, layers, W, H);
     const QByteArray ours = ImageData(Entry(path, "data/layer0.png"));
     ASSERT_FALSE(ours.isEmpty());
-    EXPECT_EQ(ours, ImageData(Png(KeyedImage(layer.Bitmap()))));
+    EXPECT_EQ(ours, ImageData(Png(KeyedImage(*layer.ToBitmap()))));
 }
 
 // Layers whose PNGs are large enough that the archive is written over many writes.
@@ -233,7 +233,7 @@ TEST(OpenRasterStream, AFailureWhileStreamingLeavesTheFilesAsTheyWere) {
         WriteOpenRaster(path, layers, 256, 256);
         const TLoadedLayers back = ReadOpenRaster(path);
         ASSERT_EQ(back.Layers.size(), layers.size());
-        EXPECT_TRUE(PixelsAre(back.Layers[5]->Bitmap(), layers[5]->Bitmap()));
+        EXPECT_TRUE(PixelsAre(*back.Layers[5]->ToBitmap(), *layers[5]->ToBitmap()));
     }
 }
 
@@ -291,7 +291,7 @@ TEST(OpenRasterStream, DecodesWaitForTheBudgetRatherThanFail) {
     const TLoadedLayers back = ReadOpenRaster(file);
     ASSERT_EQ(back.Layers.size(), std::size_t(Layers));
     for (const auto& layer : back.Layers)
-        EXPECT_TRUE(PixelsAre(layer->Bitmap(), [](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*layer->ToBitmap(), [](int x, int y) {
             return x == 1 && y == 2 ? RGB(10, 20, 30) : clKeyColor;
         }));
 }

@@ -2,11 +2,15 @@
 // for each pixel, the topmost row's pixel that is not the key, else the target's own. Rows of
 // every length around the vector steps and stacks deeper than one pass, from seeds.
 
+#include "platform/BlitRows.h"
 #include "platform/Blitter.h"
+#include "platform/PixelRows.h"
 #include "platform/PixelWord.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,3 +66,37 @@ std::vector<TOverCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Lengths, OverRowsTest, ::testing::ValuesIn(Cases()));
 
 } // namespace
+
+// A 1:1 copy of premultiplied pixels onto 32-bit ones gives, in every mode, what the pixel
+// rules give one pixel at a time: alpha 0 reads as the key colour, any other alpha as the
+// colour, and the key is skipped or replaced as the mode says.
+TEST(PremultipliedRowCopy, MatchesThePixelRules) {
+    std::mt19937 random(7);
+    const std::uint32_t key = KeyWord(clKeyColor);
+    const std::uint32_t fill = 0x123456;
+    for (const TKeyMode mode : {TKeyMode::Copy, TKeyMode::Skip, TKeyMode::Replace})
+        for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 16u, 31u, 64u}) {
+            SCOPED_TRACE(std::to_string(int(mode)) + ", " + std::to_string(count));
+            std::vector<std::uint8_t> source(4 * count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t alpha = std::uint32_t(random() % 4 == 0 ? 0 : 255);
+                const std::uint32_t word = random() % 5 == 0 ? key : random() & 0xFFFFFFu;
+                const std::uint32_t stored = word | (alpha << 24);
+                std::memcpy(source.data() + 4 * i, &stored, 4);
+            }
+            std::vector<std::uint8_t> target(4 * count);
+            for (std::size_t i = 0; i < count; ++i)
+                StorePixel(target.data() + 4 * i, 4, random() & 0xFFFFFFu);
+            std::vector<std::uint8_t> expected = target;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t value = LoadPremultiplied(source.data() + 4 * i);
+                if (mode == TKeyMode::Skip && value == key)
+                    continue;
+                StorePixel(expected.data() + 4 * i, 4,
+                           mode == TKeyMode::Replace && value == key ? fill : value);
+            }
+            RowCopier(mode, TStoredFormat::Premultiplied32,
+                      TStoredFormat::Bgrx32)(source.data(), target.data(), count, key, fill);
+            EXPECT_EQ(target, expected);
+        }
+}

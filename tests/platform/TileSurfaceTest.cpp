@@ -247,3 +247,34 @@ TEST(TileSurface, SnapshotReadOnAnotherThreadWhileWritten) {
     EXPECT_TRUE(same.load());
     EXPECT_NE(surface.Canvas().Pixels(150, 100), Red);
 }
+
+// Erasing copies no shared tile it covers whole, keeps the pixels outside the rectangle and
+// leaves the other side of a share as it was.
+TEST(TileSurface, EraseMakesTransparentWithoutCopyingSharedTiles) {
+    const TRect cases[] = {{0, 0, 200, 100}, {64, 0, 128, 64}, {10, 10, 140, 70}, {-5, -5, 3, 3}};
+    for (const TRect& rect : cases) {
+        SCOPED_TRACE(std::to_string(rect.Left) + ", " + std::to_string(rect.Top) + ", " +
+                     std::to_string(rect.Right) + ", " + std::to_string(rect.Bottom));
+        TTileSurface surface(200, 100);
+        Fill(surface, surface.BoundsRect(), Red);
+        const auto before = Picture(surface);
+        const auto snapshot = surface.Share();
+        const std::size_t tiles = surface.TileCount();
+        EXPECT_EQ(surface.Erase(rect), IntersectRect(rect, surface.BoundsRect()));
+        EXPECT_TRUE(PixelsAre(*Picture(surface), [&](int x, int y) {
+            return rect.Contains(x, y) ? clKeyColor : Red;
+        }));
+        EXPECT_TRUE(PixelsAre(*Picture(*snapshot), *before));
+        EXPECT_LE(surface.TileCount(), tiles) << "no tile added";
+        for (int row = 0; row < surface.Rows(); ++row)
+            for (int column = 0; column < surface.Columns(); ++column) {
+                const TRect tile = IntersectRect(
+                    {column * 64, row * 64, column * 64 + 64, row * 64 + 64}, surface.BoundsRect());
+                if (IntersectRect(tile, rect) == tile) {
+                    EXPECT_EQ(ContentAt(surface, column, row), TTileContent::Empty);
+                } else if (IntersectRect(tile, rect).IsEmpty()) {
+                    EXPECT_TRUE(surface.SharesTile(*snapshot, column, row));
+                }
+            }
+    }
+}

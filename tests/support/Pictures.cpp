@@ -67,10 +67,30 @@ std::vector<TColor> PixelsOf(const TBitmap& bitmap) {
     return pixels;
 }
 
-void FillArea(TCanvas& canvas, const TRect& rect, TColor colour) {
+std::unique_ptr<TBitmap> BitmapOf(const TTileSurface& surface) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(surface.Width(), surface.Height());
+    surface.CopyTo(*bitmap, 0, 0, surface.BoundsRect());
+    return bitmap;
+}
+
+namespace {
+
+template <class Canvas> void FillAreaOf(Canvas& canvas, const TRect& rect, TColor colour) {
     const TBrush saved = canvas.Brush;
     canvas.Brush.SetBitmap(nullptr);
     canvas.Brush.SetColor(colour);
     canvas.FillRect(rect);
     canvas.Brush = saved;
+}
+
+} // namespace
+
+void FillArea(TCanvas& canvas, const TRect& rect, TColor colour) {
+    FillAreaOf(canvas, rect, colour);
+}
+
+void FillArea(TTileCanvas& canvas, const TRect& rect, TColor colour) {
+    FillAreaOf(canvas, rect, colour);
 }

@@ -4,6 +4,8 @@
 // flipped rows, shifted columns and swapped channels cannot pass.
 
 #include "platform/Bitmap.h"
+#include "platform/TileCanvas.h"
+#include "platform/TileSurface.h"
 
 #include <functional>
 #include <initializer_list>
@@ -50,4 +52,8 @@ std::unique_ptr<TBitmap> PictureFromColours(const TColourRows& rows, TPixelForma
 std::vector<TColor> PixelsOf(const TBitmap& bitmap);
 
 // Fills rect of canvas with colour, leaving its brush as it was.
+// A pf24bit copy of surface, clKeyColor where it is transparent.
+std::unique_ptr<TBitmap> BitmapOf(const TTileSurface& surface);
+
 void FillArea(TCanvas& canvas, const TRect& rect, TColor colour);
+void FillArea(TTileCanvas& canvas, const TRect& rect, TColor colour);

@@ -144,7 +144,7 @@ public:
         for (int i = 0; i < N; ++i)
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
-                    Stack.GetLayer(i)->Bitmap().PutPixel(x, y, Start(i, x, y));
+                    Stack.GetLayer(i)->PutPixel(x, y, Start(i, x, y));
         Stack.Repaint();
         Stack.History().Clear();
         Model.Begin();
@@ -317,7 +317,7 @@ private:
         const int shade = In.Next();
         const TColor colour = shade % 4 == 0 ? clKeyColor : RGB(std::uint8_t(shade), 0, 200);
         const TRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-        TCanvas& canvas = Stack.GetLayer(layer)->GetCanvas();
+        TTileCanvas& canvas = Stack.GetLayer(layer)->GetCanvas();
         Stack.BeginEdit();
         Stack.SaveForUndo(*Stack.GetLayer(layer), box);
         canvas.Brush.SetColor(colour);
@@ -336,7 +336,7 @@ private:
         for (int i = 0; i < N; ++i)
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
-                    if (Stack.GetLayer(i)->Bitmap().GetPixel(x, y) !=
+                    if (Stack.GetLayer(i)->Pixel(x, y) !=
                         expected[std::size_t(i)][std::size_t(y * W + x)])
                         return "layer " + std::to_string(i) + " differs at " + std::to_string(x) +
                                ", " + std::to_string(y) + " after " + after;

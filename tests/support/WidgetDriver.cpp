@@ -427,7 +427,7 @@ TEditorState EditorState(const TMain& main) {
                        main.LayerListBox->ItemIndex()};
     for (int i = 0; i < main.Document.Stack().Count(); ++i) {
         state.Visible.push_back(main.Document.Stack().GetLayer(i)->VisibleByte());
-        state.Pixels.push_back(PixelsOf(main.Document.Stack().GetLayer(i)->Bitmap()));
+        state.Pixels.push_back(PixelsOf(*main.Document.Stack().GetLayer(i)->ToBitmap()));
     }
     for (int r = 0; r < main.LayerListBox->Count(); ++r) {
         state.Rows << main.LayerListBox->Text(r);

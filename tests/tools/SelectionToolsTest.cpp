@@ -44,7 +44,7 @@ public:
 struct TScene {
     TScene() {
         Stack.Frame().Resize(Width, Height);
-        TCanvas& canvas = Stack.GetLayer(0)->GetCanvas();
+        TTileCanvas& canvas = Stack.GetLayer(0)->GetCanvas();
         canvas.Brush.SetColor(Under);
         canvas.FillRect({0, 0, Width / 2, Height});
     }
@@ -54,7 +54,7 @@ struct TScene {
             Engine.Move(Stack, Host, points[i]);
         Engine.Release(Stack, Host, points.back());
     }
-    TColor Pixel(int x, int y) const { return Stack.GetLayer(0)->Bitmap().GetPixel(x, y); }
+    TColor Pixel(int x, int y) const { return Stack.GetLayer(0)->Pixel(x, y); }
 
     TLayerStack Stack;
     TSelectingHost Host;
@@ -165,7 +165,7 @@ TEST(SelectionTools, TheWandSelectsByItsOptions) {
         SCOPED_TRACE(c.name);
         TScene scene;
         scene.Stack.AddLayer();
-        TCanvas& upper = scene.Stack.GetLayer(1)->GetCanvas();
+        TTileCanvas& upper = scene.Stack.GetLayer(1)->GetCanvas();
         upper.Brush.SetColor(Ink);
         upper.FillRect({60, 0, 80, 60});
         scene.Stack.SetItemIndex(0);

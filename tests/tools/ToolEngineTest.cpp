@@ -74,7 +74,7 @@ TColor Either(bool painted, TColor ink, TColor rest = clKeyColor) {
 }
 
 void OutlineOn(TImageLayer& layer, TColor color, TRect rect) {
-    TCanvas& canvas = layer.GetCanvas();
+    TTileCanvas& canvas = layer.GetCanvas();
     canvas.Pen.Color = color;
     canvas.Pen.Style = psSolid;
     canvas.Brush.SetStyle(bsClear);
@@ -144,12 +144,12 @@ public:
     TColor Shown(int x, int y) { return Stack.Composite().Canvas().Pixels(x, y); }
 
     void ExpectLayer(int index, const TPixelRule& expected) {
-        EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
+        EXPECT_TRUE(PixelsAre(*Layer(index).ToBitmap(), expected)) << "layer " << index;
     }
     void ExpectIdle() {
         EXPECT_FALSE(Engine.Drawing());
         EXPECT_FALSE(Stack.WorkLayer().Visible());
-        EXPECT_TRUE(PixelsAre(Stack.WorkLayer().Bitmap(), clKeyColor)) << "the work layer";
+        EXPECT_TRUE(PixelsAre(*Stack.WorkLayer().ToBitmap(), clKeyColor)) << "the work layer";
         EXPECT_EQ(Stack.WorkLayer().GetCanvas().Pen.Width, 1);
     }
     // Makes the current index name no layer, as a deleted top layer leaves it.
@@ -345,13 +345,13 @@ TEST(ToolEngine, AGestureIsOneHistoryStep) {
         SCOPED_TRACE(ToolName(tool));
         TScene scene;
         FillArea(scene.Layer(0).GetCanvas(), {0, 0, 60, 60}, Paint);
-        const std::vector<TColor> before = PixelsOf(scene.Layer(0).Bitmap());
+        const std::vector<TColor> before = PixelsOf(*scene.Layer(0).ToBitmap());
         const TToolEngine::TGestureEnd end = scene.Gesture(tool, {{40, 40}, {80, 70}, {90, 90}});
         EXPECT_TRUE(end.NewStep);
         EXPECT_FALSE(end.Lifted);
-        EXPECT_NE(PixelsOf(scene.Layer(0).Bitmap()), before);
+        EXPECT_NE(PixelsOf(*scene.Layer(0).ToBitmap()), before);
         ASSERT_TRUE(scene.Stack.Undo());
-        EXPECT_EQ(PixelsOf(scene.Layer(0).Bitmap()), before);
+        EXPECT_EQ(PixelsOf(*scene.Layer(0).ToBitmap()), before);
         EXPECT_FALSE(scene.Stack.CanUndo());
     }
 }
@@ -462,7 +462,7 @@ TEST(ToolEngine, EraserEmptiesTheCurrentLayerDuringTheGestureAndRevealsTheLayerB
     scene.Press(tkEraser, {100, 100});
     scene.Move({140, 100});
     scene.ExpectLayer(1, Solid(clKeyColor));
-    EXPECT_TRUE(PixelsAre(scene.Stack.WorkLayer().Bitmap(),
+    EXPECT_TRUE(PixelsAre(*scene.Stack.WorkLayer().ToBitmap(),
                           [&](int x, int y) { return Either(erased(x, y), clKeyColor, Paint); }));
     EXPECT_EQ(scene.Shown(120, 100), Under);
     EXPECT_EQ(scene.Shown(120, 150), Paint);

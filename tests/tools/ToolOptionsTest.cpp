@@ -72,7 +72,7 @@ public:
             Engine.Move(Stack, Host, points[i]);
         return Engine.Release(Stack, Host, points.back());
     }
-    const TBitmap& Layer() { return Stack.GetLayer(0)->Bitmap(); }
+    std::unique_ptr<TBitmap> Layer() const { return Stack.GetLayer(0)->ToBitmap(); }
     void Clear() { Stack.GetLayer(0)->Clear(); }
 
     TLayerStack Stack;
@@ -148,14 +148,14 @@ TEST(ToolOptions, StrokesAndLinesAtEveryPresetAreRoundBands) {
             const TColor rest = tool == tkEraser ? Ink : clKeyColor;
             if (tool == tkLine) {
                 scene.Gesture(tool, {a, {70, 90}, corner});
-                EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+                EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
                     const bool on = width == 1 ? y == a.Y && x >= a.X && x < corner.X
                                                : InBand(x, y, a, corner, width);
                     return on ? ink : rest;
                 }));
             } else {
                 scene.Gesture(tool, {a, corner, end});
-                EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+                EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
                     const bool on = width == 1 ? (y == a.Y && x >= a.X && x < corner.X) ||
                                                      (x == corner.X && y >= corner.Y && y < end.Y)
                                                : InBand(x, y, a, corner, width) ||
@@ -177,7 +177,8 @@ TEST(ToolOptions, OutlinedFiguresAtEveryPreset) {
     for (std::uint8_t tool : {tkRectangle, tkEllipse}) {
         TScene filled;
         filled.Gesture(tool, {from, to});
-        const TBitmap& figure = filled.Layer();
+        const std::unique_ptr<TBitmap> figureCopy = filled.Layer();
+        const TBitmap& figure = *figureCopy;
         const auto inFigure = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < Width && y < Height && figure.GetPixel(x, y) == Ink;
         };
@@ -188,7 +189,7 @@ TEST(ToolOptions, OutlinedFiguresAtEveryPreset) {
                 scene.Engine.Options().SetWidth(tool, width);
                 scene.Engine.Options().FigureStyle = style;
                 EXPECT_TRUE(scene.Gesture(tool, {to, {60, 60}, from}).NewStep);
-                EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+                EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
                     if (!inFigure(x, y))
                         return clKeyColor;
                     for (int dy = -width; dy <= width; ++dy)
@@ -198,7 +199,7 @@ TEST(ToolOptions, OutlinedFiguresAtEveryPreset) {
                     return style == fgOutlined ? clKeyColor : Other;
                 }));
                 scene.Stack.Undo();
-                EXPECT_TRUE(PixelsAre(scene.Layer(), clKeyColor));
+                EXPECT_TRUE(PixelsAre(*scene.Layer(), clKeyColor));
             }
         }
     }
@@ -248,8 +249,8 @@ TEST(ToolOptions, ShiftGesturesDrawTheConstrainedFigure) {
         TScene plain;
         plain.Engine.Options().SetWidth(c.tool, 3);
         plain.Gesture(c.tool, {start, c.constrained});
-        EXPECT_TRUE(PixelsAre(shifted.Layer(), plain.Layer()));
-        EXPECT_FALSE(PixelsAre(shifted.Layer(), clKeyColor));
+        EXPECT_TRUE(PixelsAre(*shifted.Layer(), *plain.Layer()));
+        EXPECT_FALSE(PixelsAre(*shifted.Layer(), clKeyColor));
     }
 }
 
@@ -276,14 +277,14 @@ TEST(ToolOptions, ShiftPressJoinsTheLastStroke) {
             return InBand(x, y, c, c, width) || InBand(x, y, a, b, width) ||
                    InBand(x, y, b, c, width);
         };
-        EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
             if (InBand(x, y, d, d, TToolOptions::BrushWidth))
                 return Ink;
             return on(x, y) ? Ink : clKeyColor;
         }));
         scene.Clear();
         scene.Gesture(tkPen, {d});
-        EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
             return InBand(x, y, d, d, width) ? Ink : clKeyColor;
         })) << "a press without Shift starts anew";
     }
@@ -301,7 +302,7 @@ TEST(ToolOptions, JoinedPressLeavesItsEndPointOut) {
         scene.Engine.Options().SetWidth(tool, 1);
         scene.Gesture(tool, {a, b});
         scene.Gesture(tool, {c}, true);
-        EXPECT_TRUE(PixelsAre(scene.Layer(), [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*scene.Layer(), [&](int x, int y) {
             const bool on = (y == a.Y && x >= a.X && x < b.X) || (x == b.X && y >= b.Y && y < c.Y);
             return on ? Ink : clKeyColor;
         }));

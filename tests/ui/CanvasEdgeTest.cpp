@@ -37,7 +37,7 @@ struct TTool {
 };
 
 TColor LayerPixel(QPoint p) {
-    return Main->Document.Stack().GetLayer(0)->Bitmap().Canvas().Pixels(p.x(), p.y());
+    return Main->Document.Stack().GetLayer(0)->GetCanvas().Pixels(p.x(), p.y());
 }
 
 testing::AssertionResult PixelIs(QPoint p, TColor expected) {

@@ -233,7 +233,8 @@ TEST_F(ClipboardTest, PasteFloatsThePictureAtTheTopLeftAsAnImport) {
     Mouse.Release(Main->FloatPart, {4, 3});
     QApplication::processEvents();
     EXPECT_EQ(Main->FloatPart, nullptr);
-    const TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
+    const std::unique_ptr<TBitmap> layerCopy = Main->Document.Stack().GetLayer(0)->ToBitmap();
+    const TBitmap& layer = *layerCopy;
     EXPECT_TRUE(PixelsAre(layer, [&](int x, int y) {
         const int px = x - at.x();
         const int py = y - at.y();

@@ -65,7 +65,7 @@ protected:
             return testing::AssertionFailure() << "not one layer of the picture's size";
         if (Main->FileName() != QFileInfo(fileName).absoluteFilePath())
             return testing::AssertionFailure() << "not the current file";
-        return PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), picture);
+        return PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), picture);
     }
 
     TTempFolder Dir;

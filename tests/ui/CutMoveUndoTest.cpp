@@ -21,7 +21,7 @@ protected:
     // Layer 0 holds a picture that tells every pixel apart, written into its bitmap and
     // shown with one repaint.
     static void PaintLayer() {
-        TBitmap& bitmap = Main->Document.Stack().GetLayer(0)->Bitmap();
+        TImageLayer& bitmap = *Main->Document.Stack().GetLayer(0);
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, RGB(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));

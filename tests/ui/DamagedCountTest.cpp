@@ -70,7 +70,7 @@ TEST_F(DamagedCountTest, AfterALoadTheTopLayerIsCurrentWhenNoneIs) {
     EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
     EXPECT_EQ(Main->LayerListBox->ItemIndex(), 0);
     DrawRectangle({5, 5}, {40, 30}, Teal);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(10, 10), Teal);
 }
 
 // A file of zero layers loads as zero layers; "Add" then adds one as it always did.
@@ -87,7 +87,7 @@ TEST_F(DamagedCountTest, ZeroLayersLoadAsZeroAndAddWorks) {
     EXPECT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(Main->LayerListBox->Count(), 1);
     DrawRectangle({5, 5}, {40, 30}, Teal);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(10, 10), Teal);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(10, 10), Teal);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ class DirtyRegionTest : public MainWindowTest {
 protected:
     // A picture worth composing: stripes on layer 0, a block on layer 1 (current).
     void Prepare() {
-        TCanvas& bottom = Main->Document.Stack().GetLayer(0)->GetCanvas();
+        TTileCanvas& bottom = Main->Document.Stack().GetLayer(0)->GetCanvas();
         for (int x = 0; x < Main->LayerList->width(); x += 20) {
             bottom.Brush.SetColor(RGB(std::uint8_t(x), 90, 200));
             bottom.FillRect({x, 0, x + 10, Main->LayerList->height()});
@@ -28,7 +28,7 @@ protected:
         QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
         Main->Document.Stack().SetItemIndex(1);
         Main->UpdateLayerList();
-        TCanvas& top = Main->Document.Stack().GetLayer(1)->GetCanvas();
+        TTileCanvas& top = Main->Document.Stack().GetLayer(1)->GetCanvas();
         top.Brush.SetColor(RGB(30, 160, 40));
         top.FillRect({60, 40, 160, 120});
     }

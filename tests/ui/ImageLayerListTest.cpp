@@ -44,11 +44,13 @@ TEST_F(ImageLayerListTest, TheDocumentsCanvasTakesTheControlsSize) {
         ASSERT_EQ(View->size(), c.control);
         EXPECT_EQ(Stack().Frame().ClientRect(),
                   (TRect{0, 0, c.control.width(), c.control.height()}));
-        for (const TBitmap* bitmap :
-             {&Layer(0).Bitmap(), &Stack().WorkLayer().Bitmap(), &Stack().Composite().Picture()}) {
-            EXPECT_EQ(bitmap->Width(), c.layers.width());
-            EXPECT_EQ(bitmap->Height(), c.layers.height());
+        for (const TImageLayer* layer : {&Layer(0), &Stack().WorkLayer()}) {
+            EXPECT_EQ(layer->Width(), c.layers.width());
+            EXPECT_EQ(layer->Height(), c.layers.height());
         }
+        const TBitmap& picture = Stack().Composite().Picture();
+        EXPECT_EQ(picture.Width(), c.layers.width());
+        EXPECT_EQ(picture.Height(), c.layers.height());
     }
 }
 

@@ -48,7 +48,9 @@ public:
     std::vector<TColor> Order() {
         std::vector<TColor> order;
         for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
-            const TBitmap& bitmap = Main->Document.Stack().GetLayer(i)->Bitmap();
+            const std::unique_ptr<TBitmap> bitmapCopy =
+                Main->Document.Stack().GetLayer(i)->ToBitmap();
+            const TBitmap& bitmap = *bitmapCopy;
             const TColor red = bitmap.GetPixel(2, 2);
             const TColor green = bitmap.GetPixel(38, 6);
             const TColor blue = bitmap.GetPixel(48, 28);
@@ -115,7 +117,7 @@ TEST_F(LayerCommandsTest, NewAndDeleteLayerInTheMenuAreAddAndDel) {
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_NewLayer));
     EXPECT_EQ(Main->Document.Stack().Count(), 4);
     EXPECT_EQ(Rows(), (QStringList{"Layer3", "파랑", "초록", "Layer0"}));
-    EXPECT_EQ(Main->Document.Stack().GetLayer(3)->Bitmap().GetPixel(25, 15), clKeyColor);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(3)->Pixel(25, 15), clKeyColor);
     EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1) << "the current layer stays, as after Add";
 
     ClickRow(1);
@@ -222,9 +224,9 @@ TEST_F(LayerCommandsTest, MergeAndFlattenKeepThePictureTheCanvasShows) {
     QTest::mouseClick(Main->FlattenLayersBtn, Qt::LeftButton);
     ASSERT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(PixelsOf(Main->Document.Stack().Composite().Picture()), shown);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(25, 15), Blue);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(15, 7), Green);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(60, 40), clKeyColor);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(25, 15), Blue);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(15, 7), Green);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(60, 40), clKeyColor);
 }
 
 // Where a command makes no sense its button and item are disabled, and its key does nothing.
@@ -385,13 +387,12 @@ TEST_F(LayerCommandsTest, AFloatingPieceIsDroppedBeforeACommand) {
     ASSERT_EQ(Main->Document.Stack().Count(), 3);
     EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
     for (int i : {0, 1})
-        EXPECT_EQ(Main->Document.Stack().GetLayer(i)->Bitmap().GetPixel(3, 2), Green) << i;
+        EXPECT_EQ(Main->Document.Stack().GetLayer(i)->Pixel(3, 2), Green) << i;
     ASSERT_NO_FATAL_FAILURE(Undo());
     EXPECT_EQ(Main->Document.Stack().Count(), 2);
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(3, 2), Green)
-        << "the drop stays";
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(3, 2), Green) << "the drop stays";
     ASSERT_NO_FATAL_FAILURE(Undo());
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(3, 2), clKeyColor);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(3, 2), clKeyColor);
 }
 
 TEST_F(LayerCommandsTest, NothingHappensWhileAGestureIsUnderWay) {

@@ -138,7 +138,7 @@ TEST_F(LayerPanelTest, AddStillAddsToAnEmptyStack) {
 }
 
 TEST_F(LayerPanelTest, UntickingARowHidesItsLayerOnTheCanvasAtOnce) {
-    TCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
+    TTileCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
     canvas.Brush.SetColor(RGB(0, 200, 0));
     canvas.FillRect({0, 0, 10, 10});
     EXPECT_EQ(Main->Document.Stack().Composite().Canvas().Pixels(5, 5), RGB(0, 200, 0));

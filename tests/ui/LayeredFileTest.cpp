@@ -23,7 +23,7 @@ protected:
     void SaveDrawing(const char* name) {
         TLayerStack stack;
         stack.Frame().Resize(6, 4);
-        stack.GetLayer(0)->Bitmap().Canvas().Draw(0, 0, *MakeProbe(6, 4));
+        stack.GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(6, 4));
         stack.AddLayer();
         stack.GetLayer(1)->SetVisible(false);
         SaveLayered(Path(name), stack);
@@ -33,7 +33,7 @@ protected:
     testing::AssertionResult HoldsDrawing(const TLayerStack& stack) const {
         if (stack.Count() != 2 || stack.GetLayer(1)->Visible())
             return testing::AssertionFailure() << "not the two layers saved";
-        return PixelsAre(stack.GetLayer(0)->Bitmap(), *MakeProbe(6, 4));
+        return PixelsAre(*stack.GetLayer(0)->ToBitmap(), *MakeProbe(6, 4));
     }
 
     TTempFolder Dir;
@@ -73,13 +73,13 @@ TEST_F(LayeredFileTest, AFileThatCannotBeLoadedLeavesTheStack) {
     ASSERT_TRUE(QFile::copy(Path("layers.ilf"), Path("layers.ora")));
     TLayerStack stack;
     stack.Frame().Resize(6, 4);
-    stack.GetLayer(0)->Bitmap().Canvas().Draw(0, 0, *MakeProbe(6, 4));
+    stack.GetLayer(0)->GetCanvas().Draw(0, 0, *MakeProbe(6, 4));
     EXPECT_EQ(ErrorText([&] { LoadLayered(Path("layers.ora"), stack); }),
               "OpenRaster 파일이 올바르지 않습니다: not an OpenRaster file");
     EXPECT_EQ(LoadLayered(Path("missing.ilf"), stack), std::nullopt);
     EXPECT_EQ(LoadLayered(QString::fromStdString(Dir.Root()), stack), std::nullopt);
     EXPECT_EQ(stack.Count(), 1);
-    EXPECT_TRUE(PixelsAre(stack.GetLayer(0)->Bitmap(), *MakeProbe(6, 4)));
+    EXPECT_TRUE(PixelsAre(*stack.GetLayer(0)->ToBitmap(), *MakeProbe(6, 4)));
 }
 
 TEST_F(LayeredFileTest, ASaveChoosesTheFormatByTheNameOrAsItIsTold) {

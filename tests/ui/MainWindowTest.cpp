@@ -32,7 +32,7 @@ TEST_F(MainWindowTest, StartState) {
     EXPECT_EQ(Main->Document.Stack().Count(), 1);
     EXPECT_EQ(Main->Document.Stack().ItemIndex(), 0);
     EXPECT_EQ(Main->LayerList->size(), QSize(406, 363)) << "fills the canvas panel";
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().Width(), 406);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Width(), 406);
     EXPECT_EQ(Main->ToolType, tkRectSelect);
     EXPECT_TRUE(Main->RectSelectBtn->isChecked());
     EXPECT_EQ(Main->CurrentColor, clBlack);
@@ -94,8 +94,8 @@ TEST_F(MainWindowTest, GrowingTheWindowFollowsTheAnchors) {
     EXPECT_EQ(geometry(Main->DelLayerBtn), del.translated(100, 100));
     EXPECT_EQ(geometry(Main->Bevel1), bevel1.adjusted(0, 0, 0, 100));
     EXPECT_EQ(Main->LayerList->size(), QSize(506, 463));
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().Width(), 506);
-    EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Height(), 463);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Width(), 506);
+    EXPECT_EQ(Main->Document.Stack().WorkLayer().Height(), 463);
 }
 
 TEST_F(MainWindowTest, ShortcutsReachTheFileCommandsWhileTheListHasTheFocus) {

@@ -55,7 +55,7 @@ QImage OverWhite(const TLoadedLayers& loaded) {
             continue;
         for (int y = 0; y < loaded.Height; ++y)
             for (int x = 0; x < loaded.Width; ++x)
-                if (const TColor c = layer->Bitmap().GetPixel(x, y); c != clKeyColor)
+                if (const TColor c = layer->Pixel(x, y); c != clKeyColor)
                     picture.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
     return picture;
@@ -81,8 +81,8 @@ TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
             const TImageLayer& layer = *picture.Layers[wanted.size() - 1 - i];
             EXPECT_EQ(layer.Name(), wanted[i].first);
             EXPECT_EQ(layer.Visible(), wanted[i].second);
-            EXPECT_EQ(layer.Bitmap().Width(), picture.Width);
-            EXPECT_EQ(layer.Bitmap().Height(), picture.Height);
+            EXPECT_EQ(layer.Width(), picture.Width);
+            EXPECT_EQ(layer.Height(), picture.Height);
         }
         const QImage expected(DataFile(base + QStringLiteral(".expected.png")));
         ASSERT_FALSE(expected.isNull());
@@ -188,14 +188,17 @@ TEST_F(OpenRasterArchive, PixelsFollowAlphaOpacityAndPlacement) {
     const TLoadedLayers picture = ReadOpenRaster(path);
     ASSERT_EQ(picture.Layers.size(), 3u);
     EXPECT_EQ(Names(picture.Layers), (std::vector<std::string>{"clip", "half", "in hidden"}));
-    const TBitmap& clip = picture.Layers[0]->Bitmap();
+    const std::unique_ptr<TBitmap> clipCopy = picture.Layers[0]->ToBitmap();
+    const TBitmap& clip = *clipCopy;
     EXPECT_EQ(clip.GetPixel(2, 2), clKeyColor);
     EXPECT_EQ(clip.GetPixel(3, 2), RGB(10, 20, 30));
-    const TBitmap& half = picture.Layers[1]->Bitmap();
+    const std::unique_ptr<TBitmap> halfCopy = picture.Layers[1]->ToBitmap();
+    const TBitmap& half = *halfCopy;
     EXPECT_EQ(half.GetPixel(0, 1), clKeyColor);
     EXPECT_EQ(half.GetPixel(1, 1), clKeyColor) << "128 x 0.5 is below 128";
     EXPECT_EQ(half.GetPixel(2, 1), clKeyColor) << "255 x 0.5 is below 128";
-    const TBitmap& hidden = picture.Layers[2]->Bitmap();
+    const std::unique_ptr<TBitmap> hiddenCopy = picture.Layers[2]->ToBitmap();
+    const TBitmap& hidden = *hiddenCopy;
     EXPECT_FALSE(picture.Layers[2]->Visible());
     EXPECT_EQ(hidden.GetPixel(1, 0), RGB(10, 20, 30));
     EXPECT_EQ(hidden.GetPixel(0, 0), clKeyColor);
@@ -207,7 +210,7 @@ TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
     TLayerList layers;
     for (int i = 0; i < 3; ++i) {
         layers.push_back(std::make_unique<TImageLayer>(300, 100));
-        layers.back()->Bitmap().PutPixel(i, i, RGB(50 * i, 7, 200));
+        layers.back()->PutPixel(i, i, RGB(50 * i, 7, 200));
     }
     layers[1]->SetVisible(false);
     layers[0]->SetName("배경");
@@ -222,8 +225,8 @@ TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
     for (int i = 0; i < 3; ++i) {
         const TImageLayer& layer = *back.Layers[std::size_t(i)];
         EXPECT_EQ(layer.Visible(), i != 1);
-        EXPECT_EQ(layer.Bitmap().GetPixel(i, i), RGB(50 * i, 7, 200));
-        EXPECT_EQ(layer.Bitmap().GetPixel(i + 1, i), clKeyColor);
+        EXPECT_EQ(layer.Pixel(i, i), RGB(50 * i, 7, 200));
+        EXPECT_EQ(layer.Pixel(i + 1, i), clKeyColor);
     }
 
     int error = 0;
@@ -244,7 +247,7 @@ TEST_F(OpenRasterArchive, WrittenFilesReadBackAndHaveTheRequiredShape) {
 TEST_F(OpenRasterArchive, ASecondSaveWritesTheSameBytes) {
     TLayerList layers;
     layers.push_back(std::make_unique<TImageLayer>(40, 30));
-    layers.back()->Bitmap().PutPixel(3, 4, RGB(5, 6, 7));
+    layers.back()->PutPixel(3, 4, RGB(5, 6, 7));
     const QString first = QString::fromStdString(Dir.Path("first.ora"));
     layers.back()->SetName("그림");
     WriteOpenRaster(first, layers, 40, 30);
@@ -260,9 +263,9 @@ TEST_F(OpenRasterArchive, TheMergedImageAndTheThumbnail) {
     TLayerList layers;
     layers.push_back(std::make_unique<TImageLayer>(600, 300));
     layers.push_back(std::make_unique<TImageLayer>(600, 300));
-    layers[0]->Bitmap().PutPixel(0, 0, RGB(1, 2, 3));
-    layers[1]->Bitmap().PutPixel(0, 0, RGB(9, 8, 7));
-    layers[1]->Bitmap().PutPixel(5, 0, RGB(9, 8, 7));
+    layers[0]->PutPixel(0, 0, RGB(1, 2, 3));
+    layers[1]->PutPixel(0, 0, RGB(9, 8, 7));
+    layers[1]->PutPixel(5, 0, RGB(9, 8, 7));
     layers[1]->SetVisible(false);
     const QString path = QString::fromStdString(Dir.Path("m.ora"));
     WriteOpenRaster(path, layers, 600, 300);
@@ -417,7 +420,8 @@ TEST_F(OpenRasterArchive, StacksNestUpToTheirLimit) {
              {"stack.xml", Nested(1024, "<layer src='a.png' y='2'/>", "x='1'", size)},
              {"a.png", OnePixel()}}));
     ASSERT_EQ(picture.Layers.size(), 1u);
-    const TBitmap& layer = picture.Layers[0]->Bitmap();
+    const std::unique_ptr<TBitmap> layerCopy = picture.Layers[0]->ToBitmap();
+    const TBitmap& layer = *layerCopy;
     EXPECT_EQ(layer.GetPixel(1023, 2), RGB(10, 20, 30));
     EXPECT_EQ(layer.GetPixel(1022, 2), clKeyColor);
     EXPECT_FALSE(Refusal(Zip({Mime,
@@ -438,8 +442,8 @@ TEST_F(OpenRasterArchive, OffsetsAddUpAndALayerOutsideIsClippedAway) {
                              "</stack>")},
          {"a.png", OnePixel()}}));
     ASSERT_EQ(Names(picture.Layers), (std::vector<std::string>{"outside", "inside"}));
-    EXPECT_TRUE(PixelsAre(picture.Layers[0]->Bitmap(), clKeyColor));
-    EXPECT_TRUE(PixelsAre(picture.Layers[1]->Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*picture.Layers[0]->ToBitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*picture.Layers[1]->ToBitmap(), [](int x, int y) {
         return x == 2 && y == 1 ? RGB(10, 20, 30) : clKeyColor;
     }));
 }

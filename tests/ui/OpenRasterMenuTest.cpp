@@ -100,7 +100,7 @@ TEST_F(OpenRasterMenuTest, CtrlSWritesTheCurrentOpenRasterFileAgain) {
     ASSERT_TRUE(user.Run([&] { CtrlS(); }));
     const TLoadedLayers saved = ReadOpenRaster(Path(QStringLiteral("s.ora")));
     ASSERT_EQ(saved.Layers.size(), 1u);
-    EXPECT_EQ(saved.Layers[0]->Bitmap().GetPixel(10, 10), Teal);
+    EXPECT_EQ(saved.Layers[0]->Pixel(10, 10), Teal);
     EXPECT_FALSE(Main->Document.Stack().Modified());
 }
 

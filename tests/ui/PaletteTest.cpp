@@ -99,7 +99,7 @@ TEST_F(PaletteTest, ClickedSwatchesSetTheTwoColoursThatDrawOnTheLayer) {
     Choose(&TMain::PenBtn);
     Drag({20, 20}, {60, 20});
     Drag({20, 30}, {60, 30}, Qt::RightButton);
-    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int x, int y) {
         if (x >= 20 && x < 60 && (y == 20 || y == 30))
             return y == 20 ? Red : Blue;
         return clKeyColor;

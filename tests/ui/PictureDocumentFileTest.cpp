@@ -50,8 +50,8 @@ TEST(PictureDocument, AReadTellsTheFormatAndWhetherSoftEdgesWereReduced) {
         const TImageLayer& layer = *document->Layers.Layers[0];
         EXPECT_EQ(layer.Name(), QFileInfo(Data(c.name)).completeBaseName().toStdString());
         EXPECT_TRUE(layer.Visible());
-        EXPECT_EQ(layer.Bitmap().Width(), document->Layers.Width);
-        EXPECT_EQ(layer.Bitmap().Height(), document->Layers.Height);
+        EXPECT_EQ(layer.Width(), document->Layers.Width);
+        EXPECT_EQ(layer.Height(), document->Layers.Height);
     }
     EXPECT_FALSE(ReadPictureDocument(Data("missing.png"), Keep));
 }
@@ -103,14 +103,15 @@ protected:
 TEST_F(PictureWriteBack, WhatIsWrittenReadsBackTheSame) {
     TLayerStack stack;
     Open(stack);
-    const TBitmap& picture = stack.GetLayer(0)->Bitmap();
+    const std::unique_ptr<TBitmap> pictureCopy = stack.GetLayer(0)->ToBitmap();
+    const TBitmap& picture = *pictureCopy;
     bool transparent = false;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
             transparent = transparent || picture.GetPixel(x, y) == clKeyColor;
     ASSERT_TRUE(transparent);
     ASSERT_EQ(stack.AddLayer(), 1);
-    stack.GetLayer(1)->Bitmap().Canvas().SetPixels(1, 1, RGB(7, 8, 9));
+    stack.GetLayer(1)->GetCanvas().SetPixels(1, 1, RGB(7, 8, 9));
     const TPixelRule merged = [&](int x, int y) {
         return x == 1 && y == 1 ? RGB(7, 8, 9) : picture.GetPixel(x, y);
     };
@@ -125,7 +126,7 @@ TEST_F(PictureWriteBack, WhatIsWrittenReadsBackTheSame) {
         ASSERT_TRUE(read);
         EXPECT_EQ(read->Format.Picture, format->Picture);
         const bool alpha = format->Picture != "bmp";
-        EXPECT_TRUE(PixelsAre(read->Layers.Layers[0]->Bitmap(), [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*read->Layers.Layers[0]->ToBitmap(), [&](int x, int y) {
             const TColor colour = merged(x, y);
             return colour == clKeyColor && !alpha ? clWhite : colour;
         }));

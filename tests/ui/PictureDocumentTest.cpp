@@ -68,7 +68,7 @@ protected:
             Main->windowTitle() != name + QStringLiteral(" - Tessaro"))
             return testing::AssertionFailure() << "title " << Main->windowTitle().toStdString()
                                                << ", file " << Main->FileName().toStdString();
-        return PixelsAre(document.GetLayer(0)->Bitmap(), picture);
+        return PixelsAre(*document.GetLayer(0)->ToBitmap(), picture);
     }
 
     // The visible layers merged, transparent where none covers a pixel, or white for a
@@ -81,8 +81,8 @@ protected:
                 TColor colour = clKeyColor;
                 for (int i = 0; i < document.Count(); ++i)
                     if (const TImageLayer* layer = document.GetLayer(i);
-                        layer->Visible() && layer->Bitmap().GetPixel(x, y) != clKeyColor)
-                        colour = layer->Bitmap().GetPixel(x, y);
+                        layer->Visible() && layer->Pixel(x, y) != clKeyColor)
+                        colour = layer->Pixel(x, y);
                 merged.setPixel(
                     x, y,
                     colour == clKeyColor
@@ -148,7 +148,7 @@ TEST_F(PictureDocumentTest, APictureOpensAsItselfAndSavesBackToItself) {
             EXPECT_FALSE(Main->NoteLabel->isVisible());
 
             DrawRectangle({2, 1}, {9, 6}, Ink);
-            ASSERT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(4, 3), Ink);
+            ASSERT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(4, 3), Ink);
             EXPECT_EQ(Main->windowTitle(), file.name + QStringLiteral("* - Tessaro"));
             TModalDriver user({});
             ASSERT_TRUE(user.Run([&] { CtrlS(); }));

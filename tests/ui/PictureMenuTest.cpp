@@ -71,8 +71,7 @@ protected:
 
     static void ExpectMarks(const std::vector<TMark>& marks) {
         for (const TMark& m : marks)
-            EXPECT_EQ(Main->Document.Stack().GetLayer(m.Layer)->Bitmap().GetPixel(m.X, m.Y),
-                      m.Colour)
+            EXPECT_EQ(Main->Document.Stack().GetLayer(m.Layer)->Pixel(m.X, m.Y), m.Colour)
                 << "layer " << m.Layer << " at " << m.X << ", " << m.Y;
     }
 
@@ -139,7 +138,7 @@ TEST_F(PictureMenuTest, CtrlNMakesAnEmptyPictureOfTheTypedSize) {
     EXPECT_TRUE(Document().Frame().FixedSize());
     EXPECT_FALSE(Main->M_FitToWindow->isChecked());
     EXPECT_FALSE(Main->M_Undo->isEnabled());
-    EXPECT_EQ(PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap()),
+    EXPECT_EQ(PixelsOf(*Main->Document.Stack().GetLayer(0)->ToBitmap()),
               std::vector<TColor>(300 * 200, clKeyColor));
     EXPECT_EQ(Main->windowTitle(), "Tessaro");
 
@@ -248,7 +247,7 @@ TEST_F(PictureMenuTest, EachOperationIsOneUndoStep) {
         ASSERT_TRUE(user.Run([&] { ClickMenuItem(Main.get()->*c.Item); }));
         EXPECT_EQ(PictureSize(), c.Size);
         ASSERT_EQ(Main->Document.Stack().Count(), 2);
-        EXPECT_EQ(Main->Document.Stack().GetLayer(1)->Bitmap().Width(), c.Size.width());
+        EXPECT_EQ(Main->Document.Stack().GetLayer(1)->Width(), c.Size.width());
         ExpectMarks(c.Marks);
         const TEditorState after = EditorState(*Main);
 
@@ -293,7 +292,7 @@ TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
     });
     ASSERT_NO_FATAL_FAILURE(ClickMenuItem(Main->M_PictureSize));
     ASSERT_EQ(PictureSize(), QSize(120, 90));
-    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int x, int y) {
         if (y >= 30)
             return clKeyColor;
         if (x == 59)
@@ -304,7 +303,7 @@ TEST_F(PictureMenuTest, SmoothScalingInPercentKeepsOpaqueAndTransparentApart) {
     }));
     Undo();
     EXPECT_EQ(PictureSize(), QSize(40, 30));
-    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(19, 9), Red);
+    EXPECT_EQ(Main->Document.Stack().GetLayer(0)->Pixel(19, 9), Red);
 }
 
 // "창 크기에 맞춤" is checked while the picture follows the window. An operation fixes the
@@ -354,7 +353,7 @@ TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
     ClickMenuItem(Main->M_CropToSelection);
     EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_EQ(PictureSize(), QSize(piece.Width(), piece.Height()));
-    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(),
+    EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(),
                           [&piece](int x, int y) { return Probe(piece.Left + x, piece.Top + y); }));
     ASSERT_NO_FATAL_FAILURE(Undo());
     EXPECT_EQ(PictureSize(), QSize(40, 30));
@@ -365,7 +364,7 @@ TEST_F(PictureMenuTest, CropToTheFloatingPiece) {
     ClickMenuItem(Main->M_CropToSelection);
     EXPECT_EQ(PictureSize(), QSize(12, 9));
     EXPECT_TRUE(
-        PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int, int) { return Green; }));
+        PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int, int) { return Green; }));
 }
 
 // While a gesture is under way no command of the menu does anything, and none opens a

@@ -62,7 +62,7 @@ public:
     static TImageLayer& Layer(int index) { return *Main->Document.Stack().GetLayer(index); }
 
     static void PaintLayer(int index, const TPixelRule& rule) {
-        TBitmap& bitmap = Layer(index).Bitmap();
+        TImageLayer& bitmap = Layer(index);
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, rule(x, y));
@@ -91,11 +91,11 @@ public:
     // Every layer and the work layer have the picture's size.
     static void ExpectPictureSize(int width, int height) {
         EXPECT_EQ(Main->Document.Stack().PictureRect(), (TRect{0, 0, width, height}));
-        EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Width(), width);
-        EXPECT_EQ(Main->Document.Stack().WorkLayer().Bitmap().Height(), height);
+        EXPECT_EQ(Main->Document.Stack().WorkLayer().Width(), width);
+        EXPECT_EQ(Main->Document.Stack().WorkLayer().Height(), height);
         for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
-            EXPECT_EQ(Layer(i).Bitmap().Width(), width) << "layer " << i;
-            EXPECT_EQ(Layer(i).Bitmap().Height(), height) << "layer " << i;
+            EXPECT_EQ(Layer(i).Width(), width) << "layer " << i;
+            EXPECT_EQ(Layer(i).Height(), height) << "layer " << i;
         }
     }
 
@@ -148,7 +148,7 @@ TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
             pictureH = std::max(pictureH, canvas.height());
             ExpectPictureSize(pictureW, pictureH);
             for (int i = 0; i < 3; ++i)
-                EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
+                EXPECT_TRUE(PixelsAre(*Layer(i).ToBitmap(), Painted(i))) << "layer " << i;
             ExpectShown();
         }
         EXPECT_EQ(Main->Document.Stack().History().Count(), steps) << "resizing makes no step";
@@ -258,13 +258,13 @@ TEST_F(PictureSizeTest, ToolsReachTheWholePicture) {
         Main->SetColor(Ink);
         Choose(c.tool);
         Mouse.Gesture(Main->LayerList, c.gesture(w, h));
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "in the small window";
+        EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), expected)) << "in the small window";
         ExpectShown();
         ASSERT_NO_FATAL_FAILURE(CanvasTo(StartW, StartH));
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected)) << "after regrowing";
+        EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), expected)) << "after regrowing";
         ExpectShown();
         ListKey(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), before)) << "undone";
+        EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), before)) << "undone";
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(PictureSizeTest, APieceDroppedPartlyPastTheViewPastesAllOfIt) {
     WinDrag({{10, 20}, {w - 5, h - 4}});
     ASSERT_EQ(Main->FloatPart, nullptr);
     // The piece's transparent pixels leave the layer's own.
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [&](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), [&](int x, int y) {
         const TColor piece = LayerColour(0, 10 + x - (w - 5), 20 + y - (h - 4));
         return InBox(x, y, w - 5, h - 4, w + 15, h + 11) && piece != clKeyColor
                    ? piece
@@ -359,9 +359,9 @@ TEST_F(PictureSizeTest, LayerButtonsKeepEveryLayerAtThePictureSize) {
         ExpectPictureSize(c.picture.width(), c.picture.height());
         for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
             const auto it = painted.find(&Layer(i));
-            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), it == painted.end()
-                                                         ? TPixelRule(Solid(clKeyColor))
-                                                         : Painted(it->second)))
+            EXPECT_TRUE(PixelsAre(*Layer(i).ToBitmap(), it == painted.end()
+                                                            ? TPixelRule(Solid(clKeyColor))
+                                                            : Painted(it->second)))
                 << "layer " << i;
         }
         ExpectShown();
@@ -442,7 +442,7 @@ TEST_F(PictureSizeTest, LayerFilesKeepEveryRecordWholeAndTheExportHasTheCanvasSi
         ExpectPictureSize(c.picture.width(), c.picture.height());
         for (int i = 0; i < Main->Document.Stack().Count(); ++i) {
             EXPECT_EQ(Layer(i).VisibleByte(), c.records[std::size_t(i)].visible);
-            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), layers[std::size_t(i)].second))
+            EXPECT_TRUE(PixelsAre(*Layer(i).ToBitmap(), layers[std::size_t(i)].second))
                 << "layer " << i;
         }
         ExpectShown();
@@ -491,7 +491,7 @@ TEST_F(PictureSizeTest, AWindowGrownPastTheMemoryBudgetKeepsTheLayersAndSaysSoOn
         ExpectPictureSize(StartW, StartH);
         EXPECT_EQ(Main->Document.Stack().Frame().ClientRect(), (TRect{0, 0, StartW, StartH}));
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(), Painted(i))) << "layer " << i;
+            EXPECT_TRUE(PixelsAre(*Layer(i).ToBitmap(), Painted(i))) << "layer " << i;
         const auto composed = ComposedFromScratch(Main->Document.Stack());
         const auto screen = ScreenPicture(Main->LayerList);
         EXPECT_TRUE(PixelsAre(*screen, [&composed](int x, int y) {

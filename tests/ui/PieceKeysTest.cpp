@@ -53,10 +53,10 @@ protected:
         ASSERT_TRUE(Main->Document.Stack().Frame().NewPicture(PictureW, PictureH));
         Main->LayerList->SetZoom(zoom);
         Main->LayerList->SetScroll({0, 0});
-        TCanvas& canvas = Layer().GetCanvas();
+        TTileCanvas& canvas = Layer().GetCanvas();
         FillArea(canvas, {5, 5, 30, 25}, Ink);
         FillArea(canvas, {12, 8, 18, 14}, Leaf);
-        ASSERT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+        ASSERT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
     }
 
     static TImageLayer& Layer(int index = 0) { return *Main->Document.Stack().GetLayer(index); }
@@ -129,13 +129,13 @@ TEST_F(PieceKeysTest, ArrowsMoveThePieceByPicturePixelsAndEnterDropsIt) {
         }
         EXPECT_EQ(Main->LayerListBox->currentRow(), 0) << "the list kept its row";
         ASSERT_EQ(at, (TPoint{11, 11}));
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Moved(-100, -100, true)));
 
         ListKey(Qt::Key_Return);
         EXPECT_EQ(Main->FloatPart, nullptr);
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(at.X, at.Y, true)));
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Moved(at.X, at.Y, true)));
         ListKey(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted)) << "cut and drop were one step";
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted)) << "cut and drop were one step";
         EXPECT_FALSE(CanUndo());
     }
 }
@@ -159,13 +159,13 @@ TEST_F(PieceKeysTest, EscapePutsALiftedPieceBackWithoutAStep) {
         ListKey(Qt::Key_Escape);
         EXPECT_EQ(Main->FloatPart, nullptr);
         EXPECT_TRUE(EditorState(*Main) == before);
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
         EXPECT_EQ(Main->Document.Stack().History().StateId(), state);
         EXPECT_FALSE(CanRedo()) << "no cut left to redo";
         EXPECT_FALSE(Main->M_Redo->isEnabled());
         ListKey(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Layer().Name(), "") << "the next undo takes the earlier step";
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
         EXPECT_FALSE(CanUndo());
     }
 }
@@ -180,10 +180,10 @@ TEST_F(PieceKeysTest, EscapeAfterALaterStepPastesThePixelsBackWhereTheyCameFrom)
     ListKey(Qt::Key_Left, Qt::ShiftModifier);
     ListKey(Qt::Key_Escape);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Painted));
-    EXPECT_TRUE(PixelsAre(Layer(1).Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Painted));
+    EXPECT_TRUE(PixelsAre(*Layer(1).ToBitmap(), clKeyColor));
     ListKey(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), Moved(-100, -100, true)))
+    EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), Moved(-100, -100, true)))
         << "the paste back was a step of its own";
 }
 
@@ -196,7 +196,7 @@ TEST_F(PieceKeysTest, UndoOfACutTheHistoryCouldNotKeepPutsThePixelsBack) {
     ListKey(Qt::Key_Right);
     ListKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
 }
 
 TEST_F(PieceKeysTest, EscapeDiscardsAPastedPiece) {
@@ -217,10 +217,10 @@ TEST_F(PieceKeysTest, DeleteDiscardsThePieceAndKeepsTheCut) {
     ListKey(Qt::Key_Down, Qt::ShiftModifier);
     ListKey(Qt::Key_Delete);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Moved(-100, -100, true)));
     EXPECT_TRUE(Main->M_Undo->isEnabled());
     ListKey(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
     EXPECT_FALSE(CanUndo());
 }
 
@@ -239,18 +239,18 @@ TEST_F(PieceKeysTest, SelectAllLiftsTheWholeCurrentLayer) {
         EXPECT_EQ(Main->FloatPart->Bitmap().Width(), PictureW);
         EXPECT_EQ(Main->FloatPart->Bitmap().Height(), PictureH);
         EXPECT_TRUE(
-            PixelsAre(Layer().Bitmap(),
+            PixelsAre(*Layer().ToBitmap(),
                       cut ? TPixelRule([](int, int) { return clKeyColor; }) : TPixelRule(Painted)));
         EXPECT_EQ(CanUndo(), cut);
 
         ListKey(Qt::Key_Right);
         ListKey(Qt::Key_Return);
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), [cut](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), [cut](int x, int y) {
             const TColor moved = x >= 1 ? Painted(x - 1, y) : clKeyColor;
             return moved != clKeyColor || cut ? moved : Painted(x, y);
         }));
         ListKey(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+        EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
         EXPECT_FALSE(CanUndo());
     }
 }
@@ -261,7 +261,7 @@ TEST_F(PieceKeysTest, CutPutsThePixelsOnTheClipboard) {
     SetCut(false);
     ListKey(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), clKeyColor));
     EXPECT_TRUE(CanUndo());
     const QImage image = QGuiApplication::clipboard()->image();
     ASSERT_EQ(image.size(), QSize(PictureW, PictureH));
@@ -273,12 +273,12 @@ TEST_F(PieceKeysTest, CutPutsThePixelsOnTheClipboard) {
     EXPECT_TRUE(PixelsAre(Main->FloatPart->Bitmap(), Painted));
     Main->FloatPart->MoveToPlace({0, 0});
     ListKey(Qt::Key_Return);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted));
 
     ASSERT_NO_FATAL_FAILURE(Lift(false));
     ListKey(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Painted)) << "a copied piece leaves the layer";
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Painted)) << "a copied piece leaves the layer";
     const QImage piece = QGuiApplication::clipboard()->image();
     EXPECT_EQ(piece.size(), QSize(Lifted.Width(), Lifted.Height()));
 }
@@ -296,7 +296,7 @@ TEST_F(PieceKeysTest, KeysInTheRenameEditorLeaveThePiece) {
         EXPECT_EQ(Main->FloatPart->Piece().Position(), (TPoint{Lifted.Left, Lifted.Top}));
     }
     EXPECT_FALSE(editor->isVisible()) << "Escape closed the editor";
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), Moved(-100, -100, true)));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), Moved(-100, -100, true)));
 }
 
 // Without a piece the arrows still move through the layer list.

@@ -303,7 +303,7 @@ TEST_F(RecoveryOfferTest, DeclineRemovesTheFileAndLaterKeepsIt) {
         EXPECT_EQ(StartFresh(c.Choose).Lists, 1);
         EXPECT_EQ(QFile::exists(left), c.Kept);
         EXPECT_EQ(Main->Document.Stack().Count(), 1);
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
+        EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), clKeyColor));
         EXPECT_FALSE(Main->HasUnsavedWork());
         QFile::remove(left);
     }

@@ -39,7 +39,7 @@ protected:
     }
     static bool HoldsOther() {
         return Main->Document.Stack().Count() == 1 &&
-               Main->Document.Stack().GetLayer(0)->Bitmap().GetPixel(5, 5) == Probe(5, 5);
+               Main->Document.Stack().GetLayer(0)->Pixel(5, 5) == Probe(5, 5);
     }
 
     // Layer 0 of the layer file name as a stack of the canvas's size reads it.
@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(LoadFromFile(stack, Dir.Path(name.toStdString())));
         if (stack.Count() < 1)
             return clInvalid;
-        return stack.GetLayer(0)->Bitmap().GetPixel(x, y);
+        return stack.GetLayer(0)->Pixel(x, y);
     }
 
     // Sends what a file manager sends when name is dragged onto the canvas and dropped.
@@ -108,7 +108,7 @@ TEST_F(SaveQuestionTest, ClosingWithAFloatingPieceAsksAndEachAnswerDoesWhatItSay
             EXPECT_EQ(Bytes("out.ilf"), LayerFileOfNow());
         } else if (!c.closes) {
             EXPECT_NE(Main->FloatPart, nullptr) << "the piece still floats";
-            EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
+            EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), clKeyColor));
         }
         QFile::remove(Path("out.ilf"));
     }
@@ -286,7 +286,7 @@ TEST_F(SaveQuestionTest, SavingDropsTheFloatingPieceAsOneStep) {
         TModalDriver user({TModalAnswer::Type(Path("a.ilf"))});
         ASSERT_TRUE(user.Run([&] { CtrlS(); }));
     }
-    const std::vector<TColor> drawn = PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap());
+    const std::vector<TColor> drawn = PixelsOf(*Main->Document.Stack().GetLayer(0)->ToBitmap());
     ASSERT_NO_FATAL_FAILURE(ImportPiece(20, 10, Teal));
     EXPECT_TRUE(Main->HasUnsavedWork());
     {
@@ -296,7 +296,8 @@ TEST_F(SaveQuestionTest, SavingDropsTheFloatingPieceAsOneStep) {
     }
     EXPECT_EQ(Main->FloatPart, nullptr);
     EXPECT_FALSE(Main->HasUnsavedWork());
-    const TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
+    const std::unique_ptr<TBitmap> layerCopy = Main->Document.Stack().GetLayer(0)->ToBitmap();
+    const TBitmap& layer = *layerCopy;
     EXPECT_EQ(layer.GetPixel(0, 0), Teal);
     EXPECT_EQ(layer.GetPixel(19, 9), Teal);
     EXPECT_EQ(layer.GetPixel(30, 20), Crimson);
@@ -304,10 +305,10 @@ TEST_F(SaveQuestionTest, SavingDropsTheFloatingPieceAsOneStep) {
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_EQ(PixelsOf(Main->Document.Stack().GetLayer(0)->Bitmap()), drawn);
+    EXPECT_EQ(PixelsOf(*Main->Document.Stack().GetLayer(0)->ToBitmap()), drawn);
     EXPECT_TRUE(Main->HasUnsavedWork());
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), clKeyColor));
+    EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), clKeyColor));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ class SelectedPixelsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        TCanvas& canvas = Layer().GetCanvas();
+        TTileCanvas& canvas = Layer().GetCanvas();
         canvas.Brush.SetColor(Ink);
         canvas.FillRect(InkBox);
         canvas.Brush.SetColor(Near);
@@ -129,7 +129,7 @@ TEST_F(SelectedPixelsTest, TheWandHasItsButtonKeyAndOptions) {
     QTest::mouseClick(bar.WandVisibleBox, Qt::LeftButton);
     EXPECT_TRUE(Main->ToolEngine.Options().WandVisible);
     ASSERT_EQ(Main->Document.Stack().AddLayer(), 1);
-    TCanvas& upper = Main->Document.Stack().GetLayer(1)->GetCanvas();
+    TTileCanvas& upper = Main->Document.Stack().GetLayer(1)->GetCanvas();
     upper.Brush.SetColor(Near);
     upper.FillRect({10, 10, 25, 30});
     Main->Document.Stack().SetItemIndex(0);
@@ -220,7 +220,7 @@ TEST_F(SelectedPixelsTest, DeleteCopyAndCutTakeTheSelectedPixels) {
     EXPECT_EQ(Steps(), steps) << "a copy changes nothing";
 
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_Delete));
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), [](int x, int y) {
         return TRect{30, 20, 50, 25}.Contains(x, y) ? clKeyColor
                : InkBox.Contains(x, y)              ? Ink
                : NearBox.Contains(x, y)             ? Near
@@ -228,14 +228,14 @@ TEST_F(SelectedPixelsTest, DeleteCopyAndCutTakeTheSelectedPixels) {
     }));
     EXPECT_EQ(Steps(), steps + 1);
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_Z, Qt::ControlModifier));
-    EXPECT_EQ(Layer().Bitmap().GetPixel(30, 20), Ink);
+    EXPECT_EQ(Layer().Pixel(30, 20), Ink);
     EXPECT_NE(Mask(), nullptr);
 
     QGuiApplication::clipboard()->clear();
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_X, Qt::ControlModifier));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(20, 5));
-    EXPECT_EQ(Layer().Bitmap().GetPixel(30, 20), clKeyColor);
-    EXPECT_EQ(Layer().Bitmap().GetPixel(29, 20), Ink);
+    EXPECT_EQ(Layer().Pixel(30, 20), clKeyColor);
+    EXPECT_EQ(Layer().Pixel(29, 20), Ink);
     EXPECT_EQ(Main->FloatPart, nullptr);
 }
 
@@ -261,7 +261,7 @@ TEST_F(SelectedPixelsTest, DraggingInsideTheSelectionMovesItAndItStays) {
                : NearBox.Contains(x, y)             ? Near
                                                     : clKeyColor;
     };
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), moved));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), moved));
     EXPECT_EQ(Steps(), steps + 1);
 
     // Again, with the rectangle tool, from where it landed.
@@ -270,7 +270,7 @@ TEST_F(SelectedPixelsTest, DraggingInsideTheSelectionMovesItAndItStays) {
     EXPECT_TRUE(Selects({30, 25, 60, 45}));
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_Z, Qt::ControlModifier));
     EXPECT_TRUE(Selects({20, 15, 50, 35}));
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), moved));
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), moved));
 
     // A drag outside the selection makes a new one, lifted as ever.
     Drag({{100, 100}, {120, 110}});
@@ -284,7 +284,7 @@ TEST_F(SelectedPixelsTest, DrawingToolsKeepInsideTheSelection) {
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_F));
     Main->SetColor(clBlack);
     Click({15, 15});
-    EXPECT_TRUE(PixelsAre(Layer().Bitmap(), [](int x, int y) {
+    EXPECT_TRUE(PixelsAre(*Layer().ToBitmap(), [](int x, int y) {
         if (InkBox.Contains(x, y))
             return x >= 20 && x < 30 ? clBlack : Ink;
         return NearBox.Contains(x, y) ? Near : clKeyColor;
@@ -292,7 +292,7 @@ TEST_F(SelectedPixelsTest, DrawingToolsKeepInsideTheSelection) {
     ASSERT_NO_FATAL_FAILURE(ListKey(Qt::Key_P));
     Drag({{0, 50}, {100, 50}});
     for (int x = 0; x < 100; ++x)
-        EXPECT_EQ(Layer().Bitmap().GetPixel(x, 50), x >= 20 && x < 30 ? clBlack : clKeyColor) << x;
+        EXPECT_EQ(Layer().Pixel(x, 50), x >= 20 && x < 30 ? clBlack : clKeyColor) << x;
 }
 
 // The outline is drawn on the selected pixels' edge in black and white, and its dashes move.

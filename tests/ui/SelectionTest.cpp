@@ -32,14 +32,14 @@ protected:
     // look at its pixels anew and show them, so the canvas shows the layer and not the
     // checkerboard.
     static void Paint(TImageLayer& layer) {
-        TBitmap& bitmap = layer.Bitmap();
+        TImageLayer& bitmap = layer;
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, LayerColor(x, y));
         Main->Document.Stack().Repaint();
     }
     static testing::AssertionResult LayerIs(int index, const TPixelRule& expected) {
-        return PixelsAre(Layer(index)->Bitmap(), expected);
+        return PixelsAre(*Layer(index)->ToBitmap(), expected);
     }
 
     static void RunDeferredDeletes() {
@@ -105,7 +105,7 @@ TEST_F(SelectionTest, ALargeFreeFormCutStillCostsOneRepaint) {
     Main->Document.LiftPolygon(Layer(0)->GetCanvas(), {{0, 0}, {300, 10}, {20, 250}, {0, 0}},
                                {0, 0}, true);
     EXPECT_EQ(Main->Document.Stack().Composite().PaintCount(), paints + 1);
-    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(5, 5), clKeyColor);
+    EXPECT_EQ(Layer(0)->Pixel(5, 5), clKeyColor);
 }
 
 TEST_F(SelectionTest, ANewLiftReusesThePieceAndLosesItsContent) {
@@ -201,7 +201,7 @@ TEST_F(SelectionTest, ADraggedPieceIsPastedWhereItIsDropped) {
         {"a cut rectangle pressed and released without moving, pasted back in place",
          [&] {
              rect(true)();
-             ASSERT_EQ(Layer(0)->Bitmap().GetPixel(12, 22), clKeyColor);
+             ASSERT_EQ(Layer(0)->Pixel(12, 22), clKeyColor);
          },
          {{12, 22}},
          LayerColor},
@@ -307,7 +307,7 @@ TEST_F(SelectionTest, DropWhileTheWindowIsHiddenDoesNothing) {
     Main->hide();
     Main->PartDrop(piece);
     EXPECT_EQ(Main->FloatPart, piece);
-    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(10, 20), clKeyColor);
+    EXPECT_EQ(Layer(0)->Pixel(10, 20), clKeyColor);
 }
 
 // The dropped piece waits hidden for its deferred delete; a window closed before that runs
@@ -354,7 +354,7 @@ TEST_F(SelectionTest, ALiftAfterADropMakesAFreshPiece) {
     EXPECT_EQ(Main->LayerList->findChildren<TImagePart*>().size(), 1);
     WinDrag({{1, 1}, {201, 101}});
     EXPECT_EQ(Main->FloatPart, nullptr);
-    EXPECT_EQ(Layer(0)->Bitmap().GetPixel(200, 100), LayerColor(0, 0));
+    EXPECT_EQ(Layer(0)->Pixel(200, 100), LayerColor(0, 0));
 }
 
 } // namespace

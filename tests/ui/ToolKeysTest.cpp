@@ -65,7 +65,7 @@ protected:
     }
 
     static void ExpectLayer(const TPixelRule& expected) {
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), expected));
+        EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), expected));
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(ToolKeysTest, BracketsStepTheWidthAndTheBrushDrawsAtIt) {
     Drag({{50, 40}});
     int across = 0;
     for (int x = 0; x < Main->LayerList->width(); ++x)
-        across += Layer(0).Bitmap().GetPixel(x, 40) == Ink ? 1 : 0;
+        across += Layer(0).Pixel(x, 40) == Ink ? 1 : 0;
     EXPECT_EQ(across, 8) << "an 8-pixel dot";
 
     // Each tool keeps its own width; the pen's is the design's 1 and shows no outline.

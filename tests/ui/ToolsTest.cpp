@@ -41,13 +41,13 @@ protected:
     static int H() { return Main->LayerList->height(); }
 
     static void ExpectLayer(int index, const TPixelRule& expected) {
-        EXPECT_TRUE(PixelsAre(Layer(index).Bitmap(), expected)) << "layer " << index;
+        EXPECT_TRUE(PixelsAre(*Layer(index).ToBitmap(), expected)) << "layer " << index;
     }
 
     static void ExpectIdle() {
         EXPECT_FALSE(Main->Drawing);
         EXPECT_FALSE(WorkLayer().Visible());
-        EXPECT_TRUE(PixelsAre(WorkLayer().Bitmap(), clKeyColor)) << "the work layer";
+        EXPECT_TRUE(PixelsAre(*WorkLayer().ToBitmap(), clKeyColor)) << "the work layer";
     }
 
     // Layer 0 full of Paint, with a rectangle selection lifted (and cut out) at rect.

@@ -65,7 +65,7 @@ public:
 
     // Paints layer index with its own colours, outside the history.
     static void PaintLayer(int index) {
-        TBitmap& bitmap = Layer(index).Bitmap();
+        TImageLayer& bitmap = Layer(index);
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 bitmap.PutPixel(x, y, LayerColour(index, x, y));
@@ -568,7 +568,7 @@ TEST_F(UndoTest, AGestureCommitsToTheLayerItBeganOn) {
         EXPECT_EQ(Main->Document.Stack().ItemIndex(), 1);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(Layer(i).VisibleByte(), 1) << "layer " << i;
-            EXPECT_TRUE(PixelsAre(Layer(i).Bitmap(),
+            EXPECT_TRUE(PixelsAre(*Layer(i).ToBitmap(),
                                   [i](int x, int y) {
                                       return i == 1 && InBox(x, y, 10, 20, 60, 50)
                                                  ? Ink
@@ -629,18 +629,18 @@ TEST_F(UndoTest, ALayerFileOpenedDuringAGestureEndsTheGestureFirst) {
         if (c.message.isEmpty()) {
             EXPECT_EQ(user.Messages().size(), 1);
             EXPECT_EQ(Main->Document.Stack().Count(), 1);
-            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
+            EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), [](int x, int y) {
                 return x < 30 && y < 20 ? Probe(x, y) : clKeyColor;
             }));
             EXPECT_FALSE(Main->Document.Stack().CanUndo());
             EXPECT_FALSE(Main->Document.Stack().Modified());
         } else {
             EXPECT_EQ(user.Messages().mid(1), QStringList{file + c.message});
-            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), stroke));
+            EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), stroke));
             EXPECT_TRUE(Main->Document.Stack().Modified());
             EXPECT_TRUE(Main->M_Undo->isEnabled());
             CtrlZ();
-            EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), clKeyColor)) << "the stroke is one step";
+            EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), clKeyColor)) << "the stroke is one step";
             EXPECT_FALSE(Main->M_Undo->isEnabled());
         }
         ExpectShown();
@@ -801,7 +801,7 @@ TEST_F(UndoTest, NoCompletionListOutlivesItsDialog) {
         Main->SetColor(Ink);
         Choose(&TMain::PenBtn);
         WinDrag({{10, 10}, {30, 10}});
-        EXPECT_TRUE(PixelsAre(Layer(0).Bitmap(), [](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*Layer(0).ToBitmap(), [](int x, int y) {
             return y == 10 && x >= 10 && x < 30 ? Ink : clKeyColor;
         }));
         EXPECT_FALSE(Main->Drawing);

@@ -178,7 +178,7 @@ TEST_F(ZoomTest, TheStepsGoOnBelowAnEighth) {
 // screen is the composite, checkerboard and all, pixel for pixel.
 TEST_F(ZoomTest, BelowFullSizeLinesStayAndTheCheckerboardKeepsItsScale) {
     ASSERT_TRUE(Document().Frame().NewPicture(2000, 1600));
-    TCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
+    TTileCanvas& canvas = Main->Document.Stack().GetLayer(0)->GetCanvas();
     FillArea(canvas, {0, 77, 2000, 78}, Ink);
     FillArea(canvas, {133, 0, 134, 1600}, Ink);
     Main->Document.Stack().Repaint();
@@ -260,7 +260,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
         ASSERT_NO_FATAL_FAILURE(OpenInkPicture(zoom, &TMain::SpeedButton3));
         // From the pixel (2, 3) to (6, 5): the release's pixel is the rectangle's far edge.
         Mouse.Gesture(Main->LayerList, {Centre(2, 3), Centre(4, 4), Centre(6, 5)});
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int x, int y) {
             return x >= 2 && x < 6 && y >= 3 && y < 5 ? Ink : clKeyColor;
         }));
 
@@ -277,7 +277,7 @@ TEST_F(ZoomTest, ToolsLandOnThePixelUnderThePointerAtAnyZoom) {
         Mouse.Gesture(Main->FloatPart, {grab, grab + QPoint(step, 0)});
         ASSERT_EQ(Main->FloatPart, nullptr);
         // The lift copied: the rectangle stays, the piece's copy of it lands two pixels on.
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int x, int y) {
             return x >= 2 && x < 8 && y >= 3 && y < 5 ? Ink : clKeyColor;
         }));
     }
@@ -297,7 +297,7 @@ TEST_F(ZoomTest, APenClickPaintsThePixelUnderThePointer) {
         const auto dots = [zoom](int x, int y) {
             return (x == 7 && y == 5) || (zoom > 1 && x == 20 && y == 9) ? Ink : clKeyColor;
         };
-        EXPECT_TRUE(PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [&](int x, int y) {
+        EXPECT_TRUE(PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [&](int x, int y) {
             // At 100 % the press's moves reach the next pixels: a 1-pixel line to (21, 10).
             if (zoom == 1 && ((x == 20 && y == 9) || (x == 21 && y == 9)))
                 return Ink;
@@ -319,7 +319,7 @@ TEST_F(ZoomTest, AFillReachesPastTheView) {
     Choose(&TMain::FillBtn);
     Mouse.Gesture(Main->LayerList, {QPoint(20, 20)});
     EXPECT_TRUE(
-        PixelsAre(Main->Document.Stack().GetLayer(0)->Bitmap(), [](int, int) { return Ink; }));
+        PixelsAre(*Main->Document.Stack().GetLayer(0)->ToBitmap(), [](int, int) { return Ink; }));
 }
 
 // Scroll bars come when the picture is larger than the view; the wheel scrolls down, Shift
@@ -418,9 +418,9 @@ TEST_F(ZoomTest, ADragHeldPastTheEdgeScrollsAndTheFigureFollows) {
     Mouse.Release(Main->LayerList, outside);
     EXPECT_GT(reached.X, first.X);
     // The horizontal line ends where the pointer last was over the picture.
-    TBitmap& layer = Main->Document.Stack().GetLayer(0)->Bitmap();
-    EXPECT_EQ(layer.GetPixel(reached.X - 1, 10), Ink);
-    EXPECT_EQ(layer.GetPixel(reached.X + 1, 10), clKeyColor);
+    const TImageLayer& layer = *Main->Document.Stack().GetLayer(0);
+    EXPECT_EQ(layer.Pixel(reached.X - 1, 10), Ink);
+    EXPECT_EQ(layer.Pixel(reached.X + 1, 10), clKeyColor);
 }
 
 // The status bar shows the pixel under the pointer, the picture's size and the zoom, and a
