@@ -1,0 +1,24 @@
+#pragma once
+// One row of a layer composed onto what lies under it, in any blend mode: both rows are
+// 32-bit premultiplied pixels whose bytes are blue, green, red, alpha (Tile.h).
+
+#include "platform/BlendMode.h"
+
+#include <cstdint>
+
+// Composes count pixels of src onto the count pixels of dst, which the result replaces.
+// opacity (0 .. 255, clamped) first scales all four bytes of each source pixel, rounded to
+// bytes, as a mask does. The result is source-over with the mode's mix B where both
+// are present: co = cs (1 - ab) + cb (1 - as) + as ab B(Cb, Cs), ao = as + ab (1 - as),
+// B taken on the un-premultiplied colours, per channel or, for Hue, Saturation, Color and
+// Luminosity, on the colour as a whole; Plus adds the premultiplied bytes, clamped. Every
+// byte is the formula's value rounded, within 1 of it. A source pixel of alpha 0 leaves the
+// destination pixel as it was, in every mode; in Normal and Plus each channel is a rounded
+// integer formula, so an opaque source pixel replaces the destination pixel exactly.
+// The rows may not overlap.
+void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count, int opacity);
+
+// Whether BlendRow may use the processor's vector instructions where it has them; the
+// plain path gives the same bytes, and tests turn the vectors off to compare. Returns the
+// setting it replaces.
+bool SetBlendRowVectors(bool on);
