@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -150,25 +151,26 @@ template <typename V>
     return Whole(Min(Max(total * V(Inverse255), V(0.0f)), alpha));
 }
 
-// The four result channels (blue, green, red, alpha) of a mode worked out in floats, from the
-// source s and backdrop d, the source already scaled by the opacity.
+// A pixel's four channels: blue, green, red, alpha.
+template <typename V> struct TQuad { V B, G, R, A; };
+
+// The result of a mode worked out in floats, from the source s, already scaled by the
+// opacity, and the backdrop d.
 template <TBlendMode Mode, typename V>
-[[gnu::always_inline]] inline void MixPixel(const V* s, const V* d, V* out) {
-    const V sa = s[3];
-    const V da = d[3];
-    const V alpha = Whole((sa * V(255.0f) + da * (V(255.0f) - sa)) * V(Inverse255));
+[[gnu::always_inline]] inline TQuad<V> MixPixel(const TQuad<V>& s, const TQuad<V>& d) {
+    const V alpha = Whole((s.A * V(255.0f) + d.A * (V(255.0f) - s.A)) * V(Inverse255));
     if constexpr (Mode == TBlendMode::Hue || Mode == TBlendMode::Saturation ||
                   Mode == TBlendMode::Color || Mode == TBlendMode::Luminosity) {
-        const TRgb<V> mix = ColourMix<Mode>(Scaled(TRgb<V>{s[2], s[1], s[0]}, da),
-                                            Scaled(TRgb<V>{d[2], d[1], d[0]}, sa), sa * da);
-        out[0] = Channel(s[0], sa, d[0], da, mix.B, alpha);
-        out[1] = Channel(s[1], sa, d[1], da, mix.G, alpha);
-        out[2] = Channel(s[2], sa, d[2], da, mix.R, alpha);
+        const TRgb<V> mix = ColourMix<Mode>(Scaled(TRgb<V>{s.R, s.G, s.B}, d.A),
+                                            Scaled(TRgb<V>{d.R, d.G, d.B}, s.A), s.A * d.A);
+        return {Channel(s.B, s.A, d.B, d.A, mix.B, alpha),
+                Channel(s.G, s.A, d.G, d.A, mix.G, alpha),
+                Channel(s.R, s.A, d.R, d.A, mix.R, alpha), alpha};
     } else {
-        for (int k = 0; k < 3; ++k)
-            out[k] = Channel(s[k], sa, d[k], da, SeparableMix<Mode>(s[k], sa, d[k], da), alpha);
+        return {Channel(s.B, s.A, d.B, d.A, SeparableMix<Mode>(s.B, s.A, d.B, d.A), alpha),
+                Channel(s.G, s.A, d.G, d.A, SeparableMix<Mode>(s.G, s.A, d.G, d.A), alpha),
+                Channel(s.R, s.A, d.R, d.A, SeparableMix<Mode>(s.R, s.A, d.R, d.A), alpha), alpha};
     }
-    out[3] = alpha;
 }
 
 // A byte times opacity / 255, rounded: what a mask does to the source.
@@ -185,21 +187,21 @@ template <typename V>
 template <TBlendMode Mode>
 void MixRowPlain(std::uint8_t* dst, const std::uint8_t* src, int from, int count, int opacity) {
     const float scale = float(opacity);
+    const auto faded = [&](std::uint8_t byte) {
+        return opacity < 255 ? ScaleChannel(float(byte), scale) : float(byte);
+    };
     for (int i = from; i < count; ++i) {
         std::uint8_t* const t = dst + std::size_t(i) * 4;
         const std::uint8_t* const p = src + std::size_t(i) * 4;
-        float s[4], d[4], out[4];
-        for (int k = 0; k < 4; ++k) {
-            s[k] = float(p[k]);
-            if (opacity < 255)
-                s[k] = ScaleChannel(s[k], scale);
-            d[k] = float(t[k]);
-        }
-        if (s[3] == 0.0f)
+        const TQuad<float> s{faded(p[0]), faded(p[1]), faded(p[2]), faded(p[3])};
+        if (s.A == 0.0f)
             continue;
-        MixPixel<Mode>(s, d, out);
-        for (int k = 0; k < 4; ++k)
-            t[k] = std::uint8_t(int(out[k]));
+        const TQuad<float> out =
+            MixPixel<Mode>(s, TQuad<float>{float(t[0]), float(t[1]), float(t[2]), float(t[3])});
+        t[0] = std::uint8_t(int(out.B));
+        t[1] = std::uint8_t(int(out.G));
+        t[2] = std::uint8_t(int(out.R));
+        t[3] = std::uint8_t(int(out.A));
     }
 }
 
@@ -283,21 +285,21 @@ TESSARO_AVX2 inline TLanes Whole(TLanes a) {
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(a.V, _mm256_set1_ps(0.5f))));
 }
 
-// The four channels of eight pixels as floats: blue, green, red, alpha.
-TESSARO_AVX2 inline void SplitChannels(__m256i words, TLanes* channels) {
+// The four channels of eight pixels as floats.
+TESSARO_AVX2 inline TQuad<TLanes> SplitChannels(__m256i words) {
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    channels[0] = _mm256_cvtepi32_ps(_mm256_and_si256(words, byte));
-    channels[1] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, 8), byte));
-    channels[2] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, 16), byte));
-    channels[3] = _mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24));
+    return {_mm256_cvtepi32_ps(_mm256_and_si256(words, byte)),
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, 8), byte)),
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, 16), byte)),
+            _mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24))};
 }
 
 // Four channels of whole-numbered floats 0 .. 255 as the words of eight pixels.
-TESSARO_AVX2 inline __m256i JoinChannels(const TLanes* channels) {
-    const __m256i blue = _mm256_cvttps_epi32(channels[0].V);
-    const __m256i green = _mm256_slli_epi32(_mm256_cvttps_epi32(channels[1].V), 8);
-    const __m256i red = _mm256_slli_epi32(_mm256_cvttps_epi32(channels[2].V), 16);
-    const __m256i alpha = _mm256_slli_epi32(_mm256_cvttps_epi32(channels[3].V), 24);
+TESSARO_AVX2 inline __m256i JoinChannels(const TQuad<TLanes>& channels) {
+    const __m256i blue = _mm256_cvttps_epi32(channels.B.V);
+    const __m256i green = _mm256_slli_epi32(_mm256_cvttps_epi32(channels.G.V), 8);
+    const __m256i red = _mm256_slli_epi32(_mm256_cvttps_epi32(channels.R.V), 16);
+    const __m256i alpha = _mm256_slli_epi32(_mm256_cvttps_epi32(channels.A.V), 24);
     return _mm256_or_si256(_mm256_or_si256(blue, green), _mm256_or_si256(red, alpha));
 }
 
@@ -309,25 +311,33 @@ TESSARO_AVX2 int MixRowAvx2(std::uint8_t* dst, const std::uint8_t* src, int coun
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* const place = reinterpret_cast<__m256i*>(dst + std::size_t(i) * 4);
-        const __m256i words =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + std::size_t(i) * 4));
-        const __m256i under = _mm256_loadu_si256(place);
-        TLanes s[4] = {zero, zero, zero, zero};
-        SplitChannels(words, s);
+        TQuad<TLanes> s = SplitChannels(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + std::size_t(i) * 4)));
         if (opacity < 255)
-            for (TLanes& channel : s)
-                channel = ScaleChannel(channel, scale);
+            s = {ScaleChannel(s.B, scale), ScaleChannel(s.G, scale), ScaleChannel(s.R, scale),
+                 ScaleChannel(s.A, scale)};
         // Transparent source pixels keep the target's, as the plain path leaves them.
-        const __m256i clear = _mm256_castps_si256(_mm256_cmp_ps(s[3].V, zero.V, _CMP_EQ_OQ));
+        const __m256i clear = _mm256_castps_si256(_mm256_cmp_ps(s.A.V, zero.V, _CMP_EQ_OQ));
         if (_mm256_movemask_epi8(clear) == -1)
             continue;
-        TLanes d[4] = {zero, zero, zero, zero};
-        SplitChannels(under, d);
-        TLanes out[4] = {zero, zero, zero, zero};
-        MixPixel<Mode>(s, d, out);
-        _mm256_storeu_si256(place, _mm256_blendv_epi8(JoinChannels(out), under, clear));
+        const __m256i under = _mm256_loadu_si256(place);
+        const __m256i mixed = JoinChannels(MixPixel<Mode>(s, SplitChannels(under)));
+        _mm256_storeu_si256(place, _mm256_blendv_epi8(mixed, under, clear));
     }
     return i;
+}
+
+// How far ahead of its loads a row asks for the source's bytes, every 64 bytes: with many
+// layers' rows read in turn, the hardware prefetcher alone leaves the loads waiting for
+// memory. An address, not a pointer into the row: past the row's end it may point anywhere,
+// which a prefetch may ask for and never reads.
+constexpr std::uintptr_t LookAhead = 1024;
+
+TESSARO_AVX2 inline void FetchAhead(const std::uint8_t* src, int i) {
+    if (i % 16 == 0)
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(src) +
+                                                   std::uintptr_t(i) * 4 + LookAhead),
+                     _MM_HINT_T0);
 }
 
 // Each 16-bit lane of x (at most 255 x 255) divided by 255, rounded, as ScaleByte does.
@@ -343,14 +353,17 @@ TESSARO_AVX2 inline __m256i ScaleWords(__m256i words, __m256i opacity) {
     return _mm256_packus_epi16(low, high);
 }
 
-// The vector part of OverRowPlain, eight pixels a step in 16-bit lanes; a step whose source
-// pixels are all opaque is a copy and one whose pixels are all zero leaves the target.
-TESSARO_AVX2 int OverRowAvx2(std::uint8_t* dst, const std::uint8_t* src, int count, int opacity) {
+// The vector part of OverRowPlain and PlusRowPlain for Layers rows at once (those whose
+// plus is true added), eight pixels a step in 16-bit lanes: the target's eight pixels are
+// loaded once, each row composed onto them in turn and stored once. A Normal row's step
+// whose pixels are all opaque replaces them, and one whose pixels are all zero leaves them,
+// as the formula does. Returns the pixels done, a multiple of eight.
+template <int Layers>
+TESSARO_AVX2 int OverRowsAvx2(std::uint8_t* dst, const std::uint8_t* const* rows,
+                              const int* opacities, const bool* plus, int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi8(-1);
     const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i scale = _mm256_set1_epi16(std::int16_t(opacity));
-    const __m256i inverse = _mm256_set1_epi16(0xFF);
     // Spreads each pixel's alpha over its four 16-bit lanes.
     const __m256i spreadLow =
         _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
@@ -358,82 +371,110 @@ TESSARO_AVX2 int OverRowAvx2(std::uint8_t* dst, const std::uint8_t* src, int cou
     const __m256i spreadHigh =
         _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
                          -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    __m256i scales[Layers];
+    for (int k = 0; k < Layers; ++k)
+        scales[k] = _mm256_set1_epi16(std::int16_t(opacities[k]));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* const place = reinterpret_cast<__m256i*>(dst + std::size_t(i) * 4);
-        __m256i words =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + std::size_t(i) * 4));
-        if (opacity < 255)
-            words = ScaleWords(words, scale);
-        if (_mm256_testz_si256(words, ones))
-            continue;
-        if (_mm256_testc_si256(words, alphaBits)) {
-            _mm256_storeu_si256(place, words);
-            continue;
+        __m256i under = _mm256_loadu_si256(place);
+        for (int k = 0; k < Layers; ++k) {
+            FetchAhead(rows[k], i);
+            __m256i words =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + std::size_t(i) * 4));
+            if (opacities[k] < 255)
+                words = ScaleWords(words, scales[k]);
+            if (plus[k]) {
+                under = _mm256_adds_epu8(words, under);
+                continue;
+            }
+            if (_mm256_testz_si256(words, ones))
+                continue;
+            if (_mm256_testc_si256(words, alphaBits)) {
+                under = words;
+                continue;
+            }
+            // 255 - alpha in each alpha byte, then spread.
+            const __m256i rest = _mm256_xor_si256(words, alphaBits);
+            const __m256i low = Divide255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero),
+                                                             _mm256_shuffle_epi8(rest, spreadLow)));
+            const __m256i high = Divide255(_mm256_mullo_epi16(
+                _mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(rest, spreadHigh)));
+            under = _mm256_adds_epu8(words, _mm256_packus_epi16(low, high));
         }
-        const __m256i under = _mm256_loadu_si256(place);
-        const __m256i restLow = _mm256_xor_si256(_mm256_shuffle_epi8(words, spreadLow), inverse);
-        const __m256i restHigh = _mm256_xor_si256(_mm256_shuffle_epi8(words, spreadHigh), inverse);
-        const __m256i low =
-            Divide255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), restLow));
-        const __m256i high =
-            Divide255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), restHigh));
-        _mm256_storeu_si256(place, _mm256_adds_epu8(words, _mm256_packus_epi16(low, high)));
+        _mm256_storeu_si256(place, under);
     }
     return i;
 }
 
-TESSARO_AVX2 int PlusRowAvx2(std::uint8_t* dst, const std::uint8_t* src, int count, int opacity) {
-    const __m256i scale = _mm256_set1_epi16(std::int16_t(opacity));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i* const place = reinterpret_cast<__m256i*>(dst + std::size_t(i) * 4);
-        __m256i words =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + std::size_t(i) * 4));
-        if (opacity < 255)
-            words = ScaleWords(words, scale);
-        _mm256_storeu_si256(place, _mm256_adds_epu8(words, _mm256_loadu_si256(place)));
+// Normal and Plus rows composed onto dst in turn, up to four at once.
+TESSARO_AVX2 int OverRowsAvx2(std::uint8_t* dst, const std::uint8_t* const* rows,
+                              const int* opacities, const bool* plus, int layers, int count) {
+    int done = 0;
+    for (int k = 0; k < layers;) {
+        const int group = std::min(layers - k, 4);
+        switch (group) {
+        case 4:
+            done = OverRowsAvx2<4>(dst, rows + k, opacities + k, plus + k, count);
+            break;
+        case 3:
+            done = OverRowsAvx2<3>(dst, rows + k, opacities + k, plus + k, count);
+            break;
+        case 2:
+            done = OverRowsAvx2<2>(dst, rows + k, opacities + k, plus + k, count);
+            break;
+        default:
+            done = OverRowsAvx2<1>(dst, rows + k, opacities + k, plus + k, count);
+        }
+        k += group;
     }
-    return i;
+    return done;
 }
+
 #endif
+
+// Whether this call may take the vector paths.
+bool Vectors() {
+#if defined(__x86_64__)
+    return VectorsOn.load(std::memory_order_relaxed) && HasAvx2();
+#else
+    return false;
+#endif
+}
 
 template <TBlendMode Mode>
 void MixRow(std::uint8_t* dst, const std::uint8_t* src, int count, int opacity) {
     int done = 0;
 #if defined(__x86_64__)
-    if (VectorsOn.load(std::memory_order_relaxed) && HasAvx2())
+    if (Vectors())
         done = MixRowAvx2<Mode>(dst, src, count, opacity);
 #endif
     MixRowPlain<Mode>(dst, src, done, count, opacity);
 }
 
-} // namespace
-
-bool SetBlendRowVectors(bool on) {
-    return VectorsOn.exchange(on);
+// Normal and Plus rows (those whose plus is true) composed onto dst in turn, their
+// opacities clamped and not 0.
+void OverRows(std::uint8_t* dst, const std::uint8_t* const* rows, const int* opacities,
+              const bool* plus, int layers, int count) {
+    int done = 0;
+#if defined(__x86_64__)
+    if (Vectors())
+        done = OverRowsAvx2(dst, rows, opacities, plus, layers, count);
+#endif
+    for (int k = 0; k < layers; ++k)
+        (plus[k] ? PlusRowPlain : OverRowPlain)(dst, rows[k], done, count, opacities[k]);
 }
 
-void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count, int opacity) {
-    opacity = std::clamp(opacity, 0, 255);
-    if (count <= 0 || opacity == 0)
-        return;
-    int done = 0;
+// BlendRow with its opacity clamped and not 0.
+void ComposeRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count,
+                int opacity) {
     switch (mode) {
     case TBlendMode::Normal:
-#if defined(__x86_64__)
-        if (VectorsOn.load(std::memory_order_relaxed) && HasAvx2())
-            done = OverRowAvx2(dst, src, count, opacity);
-#endif
-        OverRowPlain(dst, src, done, count, opacity);
-        return;
-    case TBlendMode::Plus:
-#if defined(__x86_64__)
-        if (VectorsOn.load(std::memory_order_relaxed) && HasAvx2())
-            done = PlusRowAvx2(dst, src, count, opacity);
-#endif
-        PlusRowPlain(dst, src, done, count, opacity);
-        return;
+    case TBlendMode::Plus: {
+        const std::uint8_t* const rows[1] = {src};
+        const bool plus = mode == TBlendMode::Plus;
+        return OverRows(dst, rows, &opacity, &plus, 1, count);
+    }
     case TBlendMode::Multiply:
         return MixRow<TBlendMode::Multiply>(dst, src, count, opacity);
     case TBlendMode::Screen:
@@ -465,4 +506,49 @@ void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int c
     case TBlendMode::Luminosity:
         return MixRow<TBlendMode::Luminosity>(dst, src, count, opacity);
     }
+}
+
+} // namespace
+
+bool SetBlendRowVectors(bool on) {
+    return VectorsOn.exchange(on);
+}
+
+void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count, int opacity) {
+    opacity = std::clamp(opacity, 0, 255);
+    if (count > 0 && opacity > 0)
+        ComposeRow(mode, dst, src, count, opacity);
+}
+
+void BlendRows(std::uint8_t* dst, const TBlendSource* sources, int layers, int count) {
+    if (count <= 0)
+        return;
+    // The run of Normal and Plus rows not composed yet.
+    constexpr int Run = 16;
+    const std::uint8_t* rows[Run];
+    int opacities[Run];
+    bool plus[Run];
+    int held = 0;
+    const auto flush = [&] {
+        if (held > 0)
+            OverRows(dst, rows, opacities, plus, held, count);
+        held = 0;
+    };
+    for (int k = 0; k < layers; ++k) {
+        const TBlendMode mode = sources[k].Mode;
+        const int opacity = std::clamp(sources[k].Opacity, 0, 255);
+        if (opacity == 0)
+            continue;
+        if (mode != TBlendMode::Normal && mode != TBlendMode::Plus) {
+            flush();
+            ComposeRow(mode, dst, sources[k].Pixels, count, opacity);
+            continue;
+        }
+        if (held == Run)
+            flush();
+        rows[held] = sources[k].Pixels;
+        opacities[held] = opacity;
+        plus[held++] = mode == TBlendMode::Plus;
+    }
+    flush();
 }

@@ -18,7 +18,19 @@
 // The rows may not overlap.
 void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count, int opacity);
 
-// Whether BlendRow may use the processor's vector instructions where it has them; the
+// One layer's row for BlendRows: its pixels, as BlendRow's src, its opacity and its mode.
+struct TBlendSource {
+    const std::uint8_t* Pixels;
+    int Opacity;
+    TBlendMode Mode;
+};
+
+// Composes count pixels of each of layers source rows onto dst in turn, sources[0] first
+// (the bottom): the same bytes as BlendRow for each of them, with consecutive Normal rows
+// composed four at a time, so that dst is read and written once for the four.
+void BlendRows(std::uint8_t* dst, const TBlendSource* sources, int layers, int count);
+
+// Whether BlendRow and BlendRows may use the processor's vector instructions where it has them; the
 // plain path gives the same bytes, and tests turn the vectors off to compare. Returns the
 // setting it replaces.
 bool SetBlendRowVectors(bool on);

@@ -378,6 +378,42 @@ TEST(BlendRowNormal, OpaqueAndClearSourcesGiveExactWords) {
     }
 }
 
+// A stack of rows composed at once gives what composing them one by one gives: runs of
+// Normal rows shorter and longer than the ones composed together, other modes between them,
+// and opacities of 0, in between, full and beyond either end.
+TEST(BlendRows, GiveWhatEachRowInTurnGives) {
+    std::mt19937 random(29);
+    for (const bool vectors : {true, false}) {
+        const bool was = SetBlendRowVectors(vectors);
+        for (const int count : {1, 9, 64, 203}) {
+            for (const int layers : {1, 3, 4, 5, 9, 17, 40}) {
+                SCOPED_TRACE(std::to_string(layers) + " rows of " + std::to_string(count) +
+                             (vectors ? "" : ", plain"));
+                std::vector<std::vector<std::uint8_t>> pixels;
+                std::vector<TBlendSource> sources;
+                for (int k = 0; k < layers; ++k) {
+                    pixels.push_back(Bytes(RandomPixels(std::size_t(count), random())));
+                    const int opacities[] = {255, 255, 0, 128, 31, 300, -5};
+                    const bool normal = random() % 3 != 0;
+                    sources.push_back(
+                        {nullptr, opacities[random() % 7],
+                         normal ? TBlendMode::Normal : TBlendMode(random() % BlendModeCount)});
+                }
+                for (int k = 0; k < layers; ++k)
+                    sources[std::size_t(k)].Pixels = pixels[std::size_t(k)].data();
+                const std::vector<std::uint8_t> under = Bytes(RandomPixels(std::size_t(count), 9));
+                std::vector<std::uint8_t> together = under;
+                BlendRows(together.data(), sources.data(), layers, count);
+                std::vector<std::uint8_t> apart = under;
+                for (const TBlendSource& source : sources)
+                    BlendRow(source.Mode, apart.data(), source.Pixels, count, source.Opacity);
+                EXPECT_EQ(FirstDifference(together, apart), "");
+            }
+        }
+        SetBlendRowVectors(was);
+    }
+}
+
 TEST(BlendModeNames, ReadBackWithAndWithoutPrefix) {
     for (const TBlendMode mode : AllModes()) {
         const std::string_view name = BlendModeName(mode);
