@@ -431,6 +431,7 @@ TESSARO_AVX2 int OverRowsAvx2(std::uint8_t* dst, const std::uint8_t* const* rows
     return done;
 }
 
+#undef TESSARO_AVX2
 #endif
 
 // Whether this call may take the vector paths.

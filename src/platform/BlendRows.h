@@ -8,14 +8,16 @@
 
 // Composes count pixels of src onto the count pixels of dst, which the result replaces.
 // opacity (0 .. 255, clamped) first scales all four bytes of each source pixel, rounded to
-// bytes, as a mask does. The result is source-over with the mode's mix B where both
-// are present: co = cs (1 - ab) + cb (1 - as) + as ab B(Cb, Cs), ao = as + ab (1 - as),
-// B taken on the un-premultiplied colours, per channel or, for Hue, Saturation, Color and
+// bytes, as a mask does. The result is source-over with the mode's mix B where both are
+// present: co = cs (1 - ab) + cb (1 - as) + as ab B(Cb, Cs), ao = as + ab (1 - as), B taken
+// on the un-premultiplied colours, per channel or, for Hue, Saturation, Color and
 // Luminosity, on the colour as a whole; Plus adds the premultiplied bytes, clamped. Every
-// byte is the formula's value rounded, within 1 of it. A source pixel of alpha 0 leaves the
-// destination pixel as it was, in every mode; in Normal and Plus each channel is a rounded
-// integer formula, so an opaque source pixel replaces the destination pixel exactly.
-// The rows may not overlap.
+// byte is the formula's value rounded, within 1 of it, and no colour byte exceeds its alpha
+// but in Normal and Plus, which take each channel as it is. Exactly: a transparent source
+// pixel (all four bytes 0) leaves the destination pixel as it was, in every mode; a
+// transparent destination pixel takes the scaled source pixel, if that is premultiplied;
+// in Normal an opaque source pixel replaces the destination pixel. The rows may not
+// overlap.
 void BlendRow(TBlendMode mode, std::uint8_t* dst, const std::uint8_t* src, int count, int opacity);
 
 // One layer's row for BlendRows: its pixels, as BlendRow's src, its opacity and its mode.
@@ -26,8 +28,8 @@ struct TBlendSource {
 };
 
 // Composes count pixels of each of layers source rows onto dst in turn, sources[0] first
-// (the bottom): the same bytes as BlendRow for each of them, with consecutive Normal rows
-// composed four at a time, so that dst is read and written once for the four.
+// (the bottom): the same bytes as BlendRow for each of them, with consecutive Normal and
+// Plus rows composed four at a time, so that dst is read and written once for the four.
 void BlendRows(std::uint8_t* dst, const TBlendSource* sources, int layers, int count);
 
 // Whether BlendRow and BlendRows may use the processor's vector instructions where it has them; the
