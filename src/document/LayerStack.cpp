@@ -14,6 +14,9 @@ TLayerStack::TLayerStack() {
     FItemIndex = 0;
     FWorkLayer = NewLayer();
     FWorkLayer->SetVisible(false);
+    // A gesture redraws the work layer at every move, so a drawing on it refused part-way
+    // needs no tiles kept for it.
+    FWorkLayer->Surface().SetScratch(true);
     FAutoRepaint = true;
     // The first layer is where the history starts, not a step of it.
     FHistory.Clear();

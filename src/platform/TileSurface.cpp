@@ -216,8 +216,8 @@ std::atomic<std::uint32_t> NextKeepMark{1};
 }
 
 TTileSurface::TKeep::TKeep(TTileSurface& surface)
-    : FSurface(surface), FExceptions(std::uncaught_exceptions()) {
-    if (FSurface.FKeepDepth++ == 0) {
+    : FSurface(surface), FExceptions(std::uncaught_exceptions()), FActive(!surface.FScratch) {
+    if (FActive && FSurface.FKeepDepth++ == 0) {
         std::uint32_t mark = NextKeepMark.fetch_add(1, std::memory_order_relaxed);
         if (mark == 0)
             mark = NextKeepMark.fetch_add(1, std::memory_order_relaxed);
@@ -226,7 +226,7 @@ TTileSurface::TKeep::TKeep(TTileSurface& surface)
 }
 
 TTileSurface::TKeep::~TKeep() {
-    if (--FSurface.FKeepDepth > 0)
+    if (!FActive || --FSurface.FKeepDepth > 0)
         return;
     if (std::uncaught_exceptions() > FExceptions)
         for (auto kept = FSurface.FKept.rbegin(); kept != FSurface.FKept.rend(); ++kept)

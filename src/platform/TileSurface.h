@@ -64,7 +64,8 @@ public:
     // is held, so that an operation raising part-way (a tile copy refused for want of
     // memory) leaves every pixel as it was: the keep's end under an exception puts the held
     // tiles back, without notifying; its normal end lets them go. Keeps nest, the outermost
-    // deciding. Inside one the surface keeps its size (no SetSize or Assign).
+    // deciding. Inside one the surface keeps its size (no SetSize or Assign). A scratch
+    // surface, redrawn whole by its user after any refusal, keeps nothing.
     class TKeep {
     public:
         explicit TKeep(TTileSurface& surface);
@@ -75,7 +76,9 @@ public:
     private:
         TTileSurface& FSurface;
         int FExceptions;
+        bool FActive;
     };
+    void SetScratch(bool scratch) { FScratch = scratch; }
 
     // Exchanges size and tiles with other, without notifying; needs no memory.
     void Exchange(TTileSurface& other) noexcept;
@@ -195,6 +198,7 @@ private:
     std::vector<std::shared_ptr<TTile>> FTiles;
     std::unique_ptr<TTileCanvas> FCanvas;
     TRect FLastChange;
+    bool FScratch = false;
     int FKeepDepth = 0;
     std::uint32_t FKeepMark = 0;
     // Slots and the tiles they held before this keep first changed them, oldest first.
