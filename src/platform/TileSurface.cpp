@@ -271,6 +271,22 @@ void TTileSurface::CopyTo(TBitmap& bitmap, int x, int y, const TRect& area) cons
 }
 
 void TTileSurface::CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area) {
-    BlitRows(*this, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
-             TConstBitmapRows(bitmap), area, TKeyMode::Copy, NoKey, 0);
+    const TKeep keep(*this);
+    const TRect written =
+        BlitRows(*this, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
+                 TConstBitmapRows(bitmap), area, TKeyMode::Copy, NoKey, 0);
+    ReleaseEmptyTiles(written);
+}
+
+void TTileSurface::ReleaseEmptyTiles(const TRect& rect) {
+    ForEachTile(rect, [this](const TTilePart& part) {
+        const std::size_t index =
+            std::size_t(part.Row) * std::size_t(FColumns) + std::size_t(part.Column);
+        std::shared_ptr<TTile>& slot = FTiles[index];
+        if (!slot || part.Content != TTileContent::Empty)
+            return;
+        if (FKeepDepth > 0)
+            KeepTile(index);
+        slot.reset();
+    });
 }

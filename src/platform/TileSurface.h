@@ -90,6 +90,8 @@ public:
     // costs a copy; a tile held once keeps its memory for the next drawing. Raises
     // EOutOfMemory when a shared tile it cuts through cannot be copied, leaving every pixel.
     TRect Erase(const TRect& rect);
+    // Makes every tile the rectangle touches that holds only transparent pixels blank.
+    void ReleaseEmptyTiles(const TRect& rect);
     // Tiles written so far, each costing its pixels.
     std::size_t TileCount() const;
     // The memory the surface holds: its grid and the tiles it refers to.
@@ -176,7 +178,8 @@ public:
     // are left out. Notifies nothing.
     void CopyTo(TBitmap& bitmap, int x, int y, const TRect& area) const;
     // Copies bitmap's rectangle area onto this surface with its top-left at (x, y), the key
-    // colour becoming transparent and every other colour opaque. Notifies nothing.
+    // colour becoming transparent and every other colour opaque; a tile left wholly
+    // transparent becomes blank again and costs no memory. Notifies nothing.
     void CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area);
 
 private:
