@@ -2,7 +2,9 @@
 // from the last pointer position to this one made as coverage and drawn into the stroke
 // layer, in thread CPU time, beside the dense composite (StackContent.h) of a 16-layer
 // picture of the same size. The brush is hard (argument 100) or soft all the way (0); the
-// moves run along a long stroke, so each one writes pixels the last did not.
+// moves run along a long stroke, so each one writes pixels the last did not. Then the
+// smooth ellipse outline of the whole canvas at width 8, redrawn on a cleared stroke layer
+// as a figure's rubber band is on each move.
 
 #include "StackContent.h"
 #include "platform/Coverage.h"
@@ -43,6 +45,25 @@ void BM_SmoothBrushMove(benchmark::State& state) {
     state.counters["ratio"] = Median(moves) / composite;
 }
 
+void BM_SmoothEllipseOutline(benchmark::State& state) {
+    constexpr int W = 3840;
+    constexpr int H = 2160;
+    TTileSurface stroke(W, H);
+    std::vector<double> redraws;
+    for (auto _ : state)
+        redraws.push_back(MicrosecondsOf([&] {
+            stroke.Erase(stroke.BoundsRect());
+            const TCoverage coverage =
+                TCoverage::EllipseOutline({0, 0, W, H}, 8, stroke.BoundsRect());
+            benchmark::DoNotOptimize(DrawCoverage(stroke, coverage, RGB(30, 140, 220)));
+        }));
+    const double composite = DenseCompositeMicroseconds(W, H);
+    state.counters["redraw_us"] = Median(redraws);
+    state.counters["dense_composite_us"] = composite;
+    state.counters["ratio"] = Median(redraws) / composite;
+}
+
 } // namespace
 
 BENCHMARK(BM_SmoothBrushMove)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_SmoothEllipseOutline)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -3,8 +3,11 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <utility>
 
 // Positions are in 1/256 pixel from the surface's origin, so pixel x spans x * 256 to
 // (x + 1) * 256. Each pixel row is measured on 16 rows through the middles of its sixteenths;
@@ -82,12 +85,15 @@ TInterval Meet(const TInterval& a, const TInterval& b) {
 
 // The pixels of a row of the shape's box, summing what each interval covers of every pixel:
 // an interval adds a step at each end to a table of differences, so each costs the same
-// whatever its length, and the row's sums come out of one pass along it.
+// whatever its length. The pixels whose difference was touched are marked, and the row's
+// sums come out of a pass from mark to mark, each stretch between two marks of one value:
+// the hole of an outline costs nothing, the inside of a band one fill.
 class TRowSums {
 public:
-    TRowSums(int left, int right) : FLeft(left), FCount(right - left), FFirst(FCount) {
+    TRowSums(int left, int right) : FLeft(left), FCount(right - left) {
         try {
             FDifferences.assign(std::size_t(FCount) + 2, 0);
+            FMarks.assign((std::size_t(FCount) + 2 + 63) / 64, 0);
             FValues.resize(std::size_t(FCount));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
@@ -103,26 +109,39 @@ public:
             return;
         Step(right, weight);
         Step(left, -weight);
-        FFirst = std::min(FFirst, int(left >> Shift));
-        FLast = std::max(FLast, int((right - 1) >> Shift));
     }
 
-    // Turns the sums of the row into coverage, full standing for 255, and adds the row to
-    // coverage; then the sums start again at 0.
+    // Turns the sums of the row into coverage, full standing for 255, and adds the row's runs
+    // to coverage; then the sums start again at 0.
     void Flush(TCoverage& coverage, int y, std::int64_t full) {
-        if (FFirst > FLast)
-            return;
         std::int64_t sum = 0;
-        for (int i = FFirst; i <= FLast; ++i) {
-            sum += FDifferences[std::size_t(i)];
-            const std::int64_t value = (std::max<std::int64_t>(sum, 0) * 255 + full / 2) / full;
-            FValues[std::size_t(i - FFirst)] = std::uint8_t(std::min<std::int64_t>(value, 255));
-        }
-        coverage.AddRow(y, FLeft + FFirst, FValues.data(), FLast - FFirst + 1);
-        std::fill(FDifferences.begin() + FFirst,
-                  FDifferences.begin() + std::min(FLast + 3, FCount + 2), 0);
-        FFirst = FCount;
-        FLast = -1;
+        // The first pixel of the stretch of non-zero sums being gathered, or -1; the pixels
+        // before filled are in the values, and those from it to the next mark are value.
+        int start = -1;
+        int filled = 0;
+        std::uint8_t value = 0;
+        for (std::size_t word = 0; word < FMarks.size(); ++word)
+            for (std::uint64_t bits = std::exchange(FMarks[word], 0); bits != 0; bits &= bits - 1) {
+                const int pixel = int(word * 64) + std::countr_zero(bits);
+                const int to = std::min(pixel, FCount);
+                if (start >= 0 && filled < to)
+                    std::memset(FValues.data() + (filled - start), value, std::size_t(to - filled));
+                filled = std::max(filled, to);
+                sum += std::exchange(FDifferences[std::size_t(pixel)], 0);
+                if (pixel >= FCount)
+                    continue;
+                if (sum > 0) {
+                    if (start < 0)
+                        start = pixel;
+                    // Most pixels are wholly in; only the others need the division.
+                    value = std::uint8_t(sum >= full ? 255 : (sum * 255 + full / 2) / full);
+                } else if (start >= 0) {
+                    coverage.AddRow(y, FLeft + start, FValues.data(), pixel - start);
+                    start = -1;
+                }
+            }
+        if (start >= 0)
+            coverage.AddRow(y, FLeft + start, FValues.data(), filled - start);
     }
 
 private:
@@ -134,13 +153,14 @@ private:
         const int part = int(position & (Unit - 1));
         FDifferences[pixel] += weight * (part - int(Unit));
         FDifferences[pixel + 1] -= weight * part;
+        FMarks[pixel / 64] |= std::uint64_t(1) << (pixel % 64);
+        FMarks[(pixel + 1) / 64] |= std::uint64_t(1) << ((pixel + 1) % 64);
     }
 
     int FLeft;
     int FCount;
-    int FFirst;
-    int FLast = -1;
     std::vector<std::int32_t> FDifferences;
+    std::vector<std::uint64_t> FMarks;
     std::vector<std::uint8_t> FValues;
 };
 
