@@ -28,7 +28,7 @@ enum class TStrokeMode {
     Erase,
 };
 
-// Puts the pixels of stroke inside area onto layer (both of the same origin; parts outside
-// either are left out).
+// Puts the pixels of stroke inside area onto layer, another surface of the same origin;
+// parts outside either are left out.
 TRect ApplyStroke(TTileSurface& layer, const TTileSurface& stroke, const TRect& area,
                   TStrokeMode mode);

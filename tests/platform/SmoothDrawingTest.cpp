@@ -363,6 +363,40 @@ INSTANTIATE_TEST_SUITE_P(
         TApplyCase{"EraseTransparent", TStrokeMode::Erase, 0, Raw(0, 0, 0, 255), 0}),
     [](const testing::TestParamInfo<TApplyCase>& row) { return std::string(row.param.Name); });
 
+// A hard band painted or erased on a layer of many colours: inside it the colour at alpha 255
+// or nothing left, outside it the layer's pixels as they were, and on its edge the layer's
+// alpha lowered by exactly the coverage when erasing.
+TEST(ApplyStroke, HardBandOnALayer) {
+    for (const TStrokeMode mode : {TStrokeMode::Paint, TStrokeMode::Erase}) {
+        SCOPED_TRACE(mode == TStrokeMode::Paint ? "paint" : "erase");
+        TTileSurface layer(90, 70);
+        for (int y = 0; y < layer.Height(); ++y)
+            for (int x = 0; x < layer.Width(); ++x)
+                layer.Canvas().SetPixels(x, y, RGB(std::uint8_t(3 * x), std::uint8_t(2 * y), 77));
+        const auto before = layer.Share();
+        TTileSurface stroke(90, 70);
+        const TCoverage band = TCoverage::Segment({10, 50}, {75, 12}, 13, 100, stroke.BoundsRect());
+        DrawCoverage(stroke, band, RGB(250, 40, 9));
+        EXPECT_EQ(ApplyStroke(layer, stroke, layer.BoundsRect(), mode), band.Bounds());
+        for (int y = 0; y < layer.Height(); ++y)
+            for (int x = 0; x < layer.Width(); ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                const int a = band.At(x, y);
+                const std::uint32_t was = RawAt(*before, x, y);
+                const std::uint32_t now = RawAt(layer, x, y);
+                if (a == 0) {
+                    ASSERT_EQ(now, was);
+                } else if (mode == TStrokeMode::Paint && a == 255) {
+                    ASSERT_EQ(now, Raw(9, 40, 250, 255));
+                } else if (mode == TStrokeMode::Erase) {
+                    ASSERT_EQ(int(now >> 24), 255 - a);
+                } else {
+                    ASSERT_EQ(now >> 24, 255u);
+                }
+            }
+    }
+}
+
 // Only the tiles under the stroke are written: the others stay shared with a snapshot, and
 // an erase over blank tiles makes none.
 TEST(ApplyStroke, WritesOnlyTheTilesItChanges) {
