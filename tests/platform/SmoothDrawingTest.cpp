@@ -165,8 +165,8 @@ TEST_P(SoftDab, FallsOffFromTheHardPartToTheEdge) {
         for (int x = Clip.Left; x < Clip.Right; ++x) {
             SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
             const int value = coverage.At(x, y);
-            const double far = std::hypot(std::max(std::abs(x + 0.5 - g.Ax), 0.0) + 0.5,
-                                          std::max(std::abs(y + 0.5 - g.Ay), 0.0) + 0.5);
+            const double far =
+                std::hypot(std::abs(x + 0.5 - g.Ax) + 0.5, std::abs(y + 0.5 - g.Ay) + 0.5);
             if (far <= inner) {
                 ASSERT_EQ(value, 255);
             }
