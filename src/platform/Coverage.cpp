@@ -358,16 +358,26 @@ TCoverage TCoverage::Segment(TPoint a, TPoint b, int width, int hardness, const 
                      });
 }
 
+TCoverage TCoverage::Ellipse(const TRect& box, const TRect& clip) {
+    return EllipseFigure(box, 0, clip);
+}
+
 TCoverage TCoverage::EllipseOutline(const TRect& box, int width, const TRect& clip) {
-    const TRect figure = Ordered(box);
-    if (width < 1 || figure.IsEmpty() || !WithinReach(figure))
+    if (width < 1)
         return {};
-    width = std::min(width, MaxWidth);
+    return EllipseFigure(box, std::min(width, MaxWidth), clip);
+}
+
+// The ellipse less the one whose half axes are width shorter; all of it for width 0.
+TCoverage TCoverage::EllipseFigure(const TRect& box, int width, const TRect& clip) {
+    const TRect figure = Ordered(box);
+    if (figure.IsEmpty() || !WithinReach(figure))
+        return {};
     const std::int64_t cx = (std::int64_t(figure.Left) + figure.Right) * Unit / 2;
     const std::int64_t cy = (std::int64_t(figure.Top) + figure.Bottom) * Unit / 2;
     const std::int64_t a = figure.Width() * Unit / 2;
     const std::int64_t b = figure.Height() * Unit / 2;
-    const std::int64_t shorter = std::int64_t(width) * Unit;
+    const std::int64_t shorter = width == 0 ? std::max(a, b) : std::int64_t(width) * Unit;
     const TRect area = PixelBox(std::int64_t(figure.Left) * Unit, std::int64_t(figure.Top) * Unit,
                                 std::int64_t(figure.Right) * Unit - 1,
                                 std::int64_t(figure.Bottom) * Unit - 1, clip);

@@ -43,9 +43,12 @@ public:
     static TCoverage Dab(TPoint centre, int width, int hardness, const TRect& clip) {
         return Segment(centre, centre, width, hardness, clip);
     }
-    // The outline width pixels thick inside the ellipse inscribed in box (corners in any
-    // order): the ellipse less the one of the same centre whose half axes are width shorter,
-    // so the outline is width pixels thick at the ends of the axes, and all round a circle.
+    // The ellipse inscribed in box (corners in any order), the ellipse through the middles
+    // of the box's sides.
+    static TCoverage Ellipse(const TRect& box, const TRect& clip);
+    // The outline width pixels thick inside that ellipse: the ellipse less the one of the
+    // same centre whose half axes are width shorter, so the outline is width pixels thick at
+    // the ends of the axes, and all round a circle.
     static TCoverage EllipseOutline(const TRect& box, int width, const TRect& clip);
     // The border width pixels thick inside box (corners in any order); on whole pixels every
     // value is 0 or 255, the pixels of the hard outline of that width.
@@ -64,6 +67,8 @@ public:
     void AddRow(int y, int left, const std::uint8_t* values, int count);
 
 private:
+    static TCoverage EllipseFigure(const TRect& box, int width, const TRect& clip);
+
     std::vector<TRun> FRuns;
     std::vector<std::uint8_t> FValues;
     TRect FBounds;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -212,15 +213,18 @@ TEST(SmoothFigure, RectangleOutlineOnWholePixelsIsTheHardFrame) {
     }
 }
 
-TEST(SmoothFigure, EllipseOutlineMatchesTheAreaBetweenTheTwoEllipses) {
+TEST(SmoothFigure, EllipsesMatchTheSampledArea) {
     struct TCase {
         TRect Box;
         int Width;
     };
-    for (const TCase& c : {TCase{{2, 3, 33, 34}, 3}, TCase{{36, 30, 1, 8}, 5},
-                           TCase{{10, 2, 21, 33}, 1}, TCase{{4, 4, 12, 10}, 6}}) {
+    // Width 0 stands for the filled ellipse.
+    for (const TCase& c :
+         {TCase{{2, 3, 33, 34}, 3}, TCase{{36, 30, 1, 8}, 5}, TCase{{10, 2, 21, 33}, 1},
+          TCase{{4, 4, 12, 10}, 6}, TCase{{3, 30, 38, 9}, 0}, TCase{{-40, -7, 41, 26}, 0}}) {
         SCOPED_TRACE(testing::Message() << "width " << c.Width);
-        const TCoverage coverage = TCoverage::EllipseOutline(c.Box, c.Width, Clip);
+        const TCoverage coverage = c.Width == 0 ? TCoverage::Ellipse(c.Box, Clip)
+                                                : TCoverage::EllipseOutline(c.Box, c.Width, Clip);
         const double cx = (c.Box.Left + c.Box.Right) / 2.0;
         const double cy = (c.Box.Top + c.Box.Bottom) / 2.0;
         const double a = std::abs(c.Box.Right - c.Box.Left) / 2.0;
@@ -234,8 +238,10 @@ TEST(SmoothFigure, EllipseOutlineMatchesTheAreaBetweenTheTwoEllipses) {
                 const double area = SampledArea(x, y, [&](double px, double py) {
                     px -= cx;
                     py -= cy;
-                    return inside(px, py, a, b) && !inside(px, py, a - c.Width, b - c.Width) ? 1.0
-                                                                                             : 0.0;
+                    return inside(px, py, a, b) &&
+                                   !(c.Width > 0 && inside(px, py, a - c.Width, b - c.Width))
+                               ? 1.0
+                               : 0.0;
                 });
                 const int value = coverage.At(x, y);
                 ASSERT_NEAR(value, area, EdgeTolerance);
@@ -251,7 +257,7 @@ TEST(SmoothFigure, EllipseOutlineMatchesTheAreaBetweenTheTwoEllipses) {
                         const double px = x + i / 64.0 - cx;
                         const double py = y + j / 64.0 - cy;
                         const bool outer = inside(px, py, a, b);
-                        const bool hole = inside(px, py, a - c.Width, b - c.Width);
+                        const bool hole = c.Width > 0 && inside(px, py, a - c.Width, b - c.Width);
                         if ((i == 0 || i == 64) && (j == 0 || j == 64))
                             corners = corners && outer;
                         clearOfInner = clearOfInner && !hole;
@@ -290,6 +296,18 @@ TEST(SmoothSegmentReach, NothingForNoWidthOrOutsideTheClip) {
     EXPECT_TRUE(TCoverage::Segment({100, 5}, {200, 5}, 9, 100, Clip).IsEmpty());
     EXPECT_TRUE(TCoverage::EllipseOutline({5, 5, 5, 20}, 2, Clip).IsEmpty());
     EXPECT_TRUE(TCoverage::RectangleOutline({5, 5, 20, 20}, 2, {}).IsEmpty());
+    // A figure's box reaching beyond any surface is not drawn.
+    EXPECT_TRUE(TCoverage::Ellipse({INT32_MIN, 0, INT32_MAX, 10}, Clip).IsEmpty());
+    EXPECT_TRUE(TCoverage::RectangleOutline({0, INT32_MIN, 10, 10}, 3, Clip).IsEmpty());
+}
+
+// Wider pens are drawn at the widest width, which still covers the whole clip here.
+TEST(SmoothSegmentReach, WidestPen) {
+    const TCoverage dab = TCoverage::Dab({20, 20}, 1 << 30, 100, Clip);
+    EXPECT_EQ(dab.Bounds(), Clip);
+    for (int y = Clip.Top; y < Clip.Bottom; ++y)
+        for (int x = Clip.Left; x < Clip.Right; ++x)
+            ASSERT_EQ(dab.At(x, y), 255) << "pixel " << x << ", " << y;
 }
 
 // The stroke layer holds the colour premultiplied by the coverage and keeps the larger alpha
