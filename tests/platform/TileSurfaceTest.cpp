@@ -65,6 +65,22 @@ TEST(TileSurface, BlankTilesCostNoMemory) {
     EXPECT_EQ(surface.TileCount(), 1u);
 }
 
+// A picture copied in (a loaded layer) costs only the tiles it draws on, however many
+// transparent pixels it holds, and a tile it makes wholly transparent is blank again.
+TEST(TileSurface, CopyingInKeepsOnlyTilesWithPixels) {
+    TBitmap picture;
+    picture.SetSize(300, 200);
+    picture.Canvas().Brush.SetColor(clKeyColor);
+    picture.Canvas().FillRect(picture.BoundsRect());
+    picture.Canvas().Brush.SetColor(Red);
+    picture.Canvas().FillRect({130, 70, 140, 75});
+    TTileSurface surface(300, 200);
+    Fill(surface, {0, 0, 64, 64}, Red);
+    surface.CopyFrom(0, 0, picture, picture.BoundsRect());
+    EXPECT_EQ(surface.TileCount(), 1u);
+    EXPECT_TRUE(PixelsAre(*Picture(surface), picture));
+}
+
 // Written on either side, a shared surface leaves the other as it was; the tiles the write
 // did not reach stay shared.
 TEST(TileSurface, SharingCopiesOnlyTheTilesWritten) {
