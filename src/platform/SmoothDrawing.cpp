@@ -1,6 +1,6 @@
 #include "platform/SmoothDrawing.h"
 
-#include "platform/Box.h"
+#include "platform/BlendRows.h"
 #include "platform/Errors.h"
 #include "platform/TileSurface.h"
 
@@ -109,57 +109,65 @@ TRect ApplyStroke(TTileSurface& layer, const TTileSurface& stroke, const TRect& 
     const TRect within =
         IntersectRect(IntersectRect(area, layer.BoundsRect()), stroke.BoundsRect());
     const bool erase = mode == TStrokeMode::Erase;
-    // Whether a pixel changes: any stroke alpha paints; erasing needs something to erase.
-    const auto changes = [erase](const std::uint8_t* source, const std::uint8_t* target) {
-        return source[3] != 0 && (!erase || target[3] != 0);
+    // The part of each stroke tile whose pixels change: any stroke alpha paints; erasing
+    // needs something to erase.
+    struct TChange {
+        TTilePart Part;
+        TRect Area;
     };
+    std::vector<TChange> changes;
     std::vector<std::size_t> tiles;
-    std::vector<TTilePart> parts;
     stroke.ForEachTile(within, [&](const TTilePart& part) {
         if (part.Content == TTileContent::Empty)
             return;
+        TRect changed;
         for (int y = part.Area.Top; y < part.Area.Bottom; ++y) {
             const std::uint8_t* source =
                 part.Pixels + std::size_t(y - part.Area.Top) * TTile::Stride;
             const std::uint8_t* target = std::as_const(layer).Read(part.Area.Left, y).Data;
+            int first = -1;
+            int last = -1;
             for (int i = 0; i < int(part.Area.Width()); ++i)
-                if (changes(source + 4 * i, target + 4 * i)) {
-                    Note(tiles, layer, part.Column, part.Row);
-                    try {
-                        parts.push_back(part);
-                    } catch (const std::bad_alloc&) {
-                        throw EOutOfMemory();
-                    }
-                    return;
+                if (source[4 * i + 3] != 0 && (!erase || target[4 * i + 3] != 0)) {
+                    first = first < 0 ? i : first;
+                    last = i;
                 }
+            if (first >= 0)
+                changed = UnionRect(changed,
+                                    {part.Area.Left + first, y, part.Area.Left + last + 1, y + 1});
+        }
+        if (changed.IsEmpty())
+            return;
+        Note(tiles, layer, part.Column, part.Row);
+        try {
+            changes.push_back({part, changed});
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
         }
     });
     OwnTiles(layer, tiles);
     TRect changed;
-    for (const TTilePart& part : parts) {
-        TBox touched{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int y = part.Area.Top; y < part.Area.Bottom; ++y) {
-            const std::uint8_t* source =
-                part.Pixels + std::size_t(y - part.Area.Top) * TTile::Stride;
-            std::uint8_t* target = layer.Write(part.Area.Left, y).Data;
-            for (int i = 0; i < int(part.Area.Width()); ++i) {
-                const std::uint8_t* s = source + 4 * i;
-                std::uint8_t* d = target + 4 * i;
-                if (!changes(s, d))
-                    continue;
-                const std::uint32_t keep = 255u - s[3];
+    for (const TChange& change : changes) {
+        const TRect& part = change.Part.Area;
+        const TRect& rows = change.Area;
+        const int count = int(rows.Width());
+        for (int y = rows.Top; y < rows.Bottom; ++y) {
+            const std::uint8_t* source = change.Part.Pixels +
+                                         std::size_t(y - part.Top) * TTile::Stride +
+                                         std::size_t(rows.Left - part.Left) * 4;
+            std::uint8_t* target = layer.Write(rows.Left, y).Data;
+            if (!erase) {
+                BlendRow(TBlendMode::Normal, target, source, count, 255);
+                continue;
+            }
+            // A stroke pixel of alpha 0 keeps the layer's: d * 255 / 255 is d again.
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t keep = 255u - source[4 * i + 3];
                 for (int c = 0; c < 4; ++c)
-                    d[c] = std::uint8_t((erase ? 0u : s[c]) + Divide255(d[c] * keep));
-                const int x = part.Area.Left + i;
-                touched = {std::min<std::int64_t>(touched.Left, x),
-                           std::min<std::int64_t>(touched.Top, y),
-                           std::max<std::int64_t>(touched.Right, x + 1),
-                           std::max<std::int64_t>(touched.Bottom, y + 1)};
+                    target[4 * i + c] = std::uint8_t(Divide255(target[4 * i + c] * keep));
             }
         }
-        if (!touched.IsEmpty())
-            changed = UnionRect(changed, {int(touched.Left), int(touched.Top), int(touched.Right),
-                                          int(touched.Bottom)});
+        changed = UnionRect(changed, rows);
     }
     return changed;
 }
