@@ -160,3 +160,28 @@ private:
     std::string FBefore;
     std::string FAfter;
 };
+
+// A layer's opacity and blend mode changed. Setting them back notifies the layer's owner, which
+// repaints what the layer covers.
+class TLayerLook : public THistoryStep {
+public:
+    struct TLook {
+        int Opacity = 255;
+        TBlendMode Mode = TBlendMode::Normal;
+    };
+    TLayerLook(TImageLayer& layer, TLook before, TLook after)
+        : FLayer(layer), FBefore(before), FAfter(after) {}
+    void Undo() override { Apply(FBefore); }
+    void Redo() override { Apply(FAfter); }
+    std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    void Apply(const TLook& look) {
+        FLayer.SetOpacity(look.Opacity);
+        FLayer.SetMode(look.Mode);
+    }
+
+    TImageLayer& FLayer;
+    TLook FBefore;
+    TLook FAfter;
+};
