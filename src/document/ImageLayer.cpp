@@ -158,6 +158,15 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
     target.Changed(to);
 }
 
+void TImageLayer::CopyTo(TImageLayer& target, const TRect& rect) const {
+    TTileSurface& surface = target.Surface();
+    if (&surface == FSurface.get())
+        return;
+    const TTileSurface::TKeep keep(surface);
+    surface.Changed(BlitRows(surface, TBox{rect.Left, rect.Top, rect.Right, rect.Bottom}, *FSurface,
+                             rect, TKeyMode::Copy, NoKey, 0));
+}
+
 bool TImageLayer::BlendsOnto(const TRect& area) const {
     if (!Plain())
         return true;
