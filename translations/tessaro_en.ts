@@ -675,6 +675,10 @@ Qt %3</translation>
         <source>글자 상자 닫기</source>
         <translation>Close the text box</translation>
     </message>
+    <message>
+        <source>글자가 너무 커서 놓을 수 없습니다</source>
+        <translation>The text is too large to place</translation>
+    </message>
 </context>
 <context>
     <name>TPictureSizeDialog</name>

@@ -62,12 +62,14 @@ TTextPicture DrawText(const QString& text, const TTextStyle& style, const QColor
     const QFont font = TextFont(style);
     const QFontMetrics metrics(font);
     const QSize box = TextLayoutSize(text, style);
+    if (box.width() > MaxTextSide || box.height() > MaxTextSide)
+        return {{}, {}, true};
     // Room for what reaches past the box: a line's height on every side.
     const int margin = metrics.height();
     QImage image(box.width() + 2 * margin, box.height() + 2 * margin,
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return {};
+        return {{}, {}, true};
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

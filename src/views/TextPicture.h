@@ -36,11 +36,17 @@ QSize TextLayoutSize(const QString& text, const TTextStyle& style);
 // Where line's text starts in a layout box width wide.
 int TextLineX(const QFont& font, const QString& line, int width, Qt::Alignment alignment);
 
+// The largest layout box drawn, in pixels on either side: a larger text would make a picture
+// too large to hold and to place.
+constexpr int MaxTextSide = 8192;
+
 struct TTextPicture {
     // 32-bit premultiplied (QImage::Format_ARGB32_Premultiplied); null when nothing was painted.
     QImage Image;
     // Where the image's top-left lies from the layout box's top-left.
     QPoint Offset;
+    // The layout box is past MaxTextSide, or Qt could not have the memory: nothing was drawn.
+    bool TooLarge = false;
 };
 
 // text drawn in colour, cut to its painted pixels.

@@ -416,7 +416,8 @@ public:
     // there, a piece floating before dropped first where it floats. While the box is open,
     // a click on the canvas outside it, Ctrl+Enter, or another tool places its text: the text
     // drawn in the drawing colour floats as a piece at its place, whose drop is one undo
-    // step; text of no pixels places nothing. Escape closes the box, nothing changed.
+    // step; text of no pixels places nothing, and text too large to place is told of in the
+    // note, the box left open. Escape closes the box, nothing changed.
     void OpenTextBox(TPoint Place);
     void PlaceText(QObject* Sender);
     void CancelText(QObject* Sender);

@@ -7,9 +7,18 @@
 #include "window/Tessaro_Main.h"
 #include "window/ToolOptionsBar.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <utility>
+
+namespace {
+
+QString TextTooLargeNote() {
+    return QCoreApplication::translate("TMain", "글자가 너무 커서 놓을 수 없습니다");
+}
+
+} // namespace
 
 void TMain::OpenTextBox(TPoint Place) {
     if (LayerList == nullptr || TextBox != nullptr)
@@ -41,25 +50,33 @@ void TMain::UpdateTextBox() {
 }
 
 // What the box shows is placed, text still being composed included; the input method
-// forgets that text, which is in the picture now.
+// forgets that text, which is in the picture now. A piece floating before is dropped where it
+// floats first. Text too large to place, or a piece that cannot be made, leaves the box open
+// as it was.
 void TMain::PlaceText(QObject*) {
     if (TextBox == nullptr)
         return;
     const TTextPicture picture = TextBox->Picture();
+    if (picture.TooLarge) {
+        NoteLabel->Show(TextTooLargeNote());
+        return;
+    }
     const TPoint place = TextBox->Place();
+    if (!picture.Image.isNull()) {
+        if (Document.Selection() != nullptr)
+            Document.DropSelection();
+        const QImage& image = picture.Image;
+        try {
+            Document.FloatPremultiplied(
+                image.constBits(), image.width(), image.height(), std::size_t(image.bytesPerLine()),
+                {place.X + picture.Offset.x(), place.Y + picture.Offset.y()});
+        } catch (...) {
+            UpdateEditMenu();
+            throw;
+        }
+    }
     QGuiApplication::inputMethod()->reset();
     CloseTextBox();
-    if (picture.Image.isNull())
-        return;
-    const QImage& image = picture.Image;
-    try {
-        Document.FloatPremultiplied(image.constBits(), image.width(), image.height(),
-                                    std::size_t(image.bytesPerLine()),
-                                    {place.X + picture.Offset.x(), place.Y + picture.Offset.y()});
-    } catch (...) {
-        UpdateEditMenu();
-        throw;
-    }
     UpdateEditMenu();
 }
 

@@ -10,6 +10,7 @@
 #include "controls/TSpeedButton.h"
 #include "views/ImagePart.h"
 #include "views/TextBox.h"
+#include "window/NoteLabel.h"
 #include "window/ToolOptionsBar.h"
 
 #include <QApplication>
@@ -407,6 +408,27 @@ TEST_F(TextToolTest, EscapeCancelsAndAnEmptyBoxPlacesNothing) {
     EXPECT_EQ(Main->TextBox, nullptr);
     EXPECT_EQ(Main->Document.Selection(), nullptr);
     EXPECT_EQ(EditorState(*Main), before);
+}
+
+// Text too large to place is told of, the box left open with its text; made smaller, it
+// places.
+TEST_F(TextToolTest, TextTooLargeToPlaceKeepsTheBoxOpen) {
+    ASSERT_NO_FATAL_FAILURE(TypeSize(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBox({0, 0}));
+    QTest::keyClicks(Main->TextBox, "W");
+    const int lines = MaxTextSide / QFontMetrics(TextFont(Bar().TextStyle())).lineSpacing() + 1;
+    for (int i = 0; i < lines; ++i)
+        QTest::keyClick(Main->TextBox, Qt::Key_Return);
+    QTest::keyClick(Main->TextBox, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(Main->TextBox, nullptr);
+    EXPECT_EQ(Main->Document.Selection(), nullptr);
+    EXPECT_TRUE(Main->NoteLabel->isVisible());
+    EXPECT_EQ(Main->NoteLabel->text(), "글자가 너무 커서 놓을 수 없습니다");
+    for (int i = 0; i < lines; ++i)
+        QTest::keyClick(Main->TextBox, Qt::Key_Backspace);
+    QTest::keyClick(Main->TextBox, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Main->TextBox, nullptr);
+    EXPECT_NE(Main->Document.Selection(), nullptr);
 }
 
 // A click of the text tool while a placed text floats drops it where it floats, so the next
