@@ -27,7 +27,9 @@
 #include <QTest>
 #include <QTextCharFormat>
 #include <QToolButton>
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -209,6 +211,12 @@ TEST_F(TextToolTest, TheButtonBelowTheToolsTheKeyAndTheOptions) {
     // Every menu keeps its place on the menu bar beside the options.
     for (QAction* menu : Main->MainMenu->actions())
         EXPECT_FALSE(Main->MainMenu->actionGeometry(menu).isEmpty()) << menu->text().toStdString();
+
+    // The shortcut list has the key.
+    const auto rows = Main->KeyTable();
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        std::pair<QString, QString>(QStringLiteral("글자"), QStringLiteral("T"))),
+              rows.end());
 
     QTest::mouseClick(Main->PenBtn, Qt::LeftButton);
     EXPECT_FALSE(bar.FontBox->isVisibleTo(&bar)) << "only the text tool has them";
