@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -378,6 +380,14 @@ TEST_F(TextToolTest, TheBoxStaysEditableUntilItsTextIsPlaced) {
     QTest::keyClick(Main->TextBox, Qt::Key_End);
     QTest::keyClick(Main->TextBox, Qt::Key_Backspace);
     QTest::keyClicks(Main->TextBox, "o");
+    EXPECT_EQ(Main->TextBox->Text(), "Tessaro\n자");
+    // Pasted text goes in at the caret, its line breaks as Enter's.
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab\r\n"));
+    QTest::keyClick(Main->TextBox, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Main->TextBox->Text(), "Tessaroab\n\n자");
+    EXPECT_EQ(Main->Document.Selection(), nullptr) << "the paste is the box's, not the window's";
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Main->TextBox, Qt::Key_Backspace);
     EXPECT_EQ(Main->TextBox->Text(), "Tessaro\n자");
 
     ASSERT_NO_FATAL_FAILURE(TypeSize(28));
