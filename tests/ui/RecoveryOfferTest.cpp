@@ -415,8 +415,10 @@ TEST_F(RecoveryOfferTest, WorkThatDoesNotFitTheMemoryIsKeptForLater) {
     const QString shortText = MemoryShort + QStringLiteral("\n제목 없음 (") + left + ")";
 
     OpenFreshWindow();
+    // Less than the one tile the rectangle is drawn on.
+    const std::uint64_t tooLittle = 16 * 1024;
     {
-        const TMemoryBudget budget(64 * 1024);
+        const TMemoryBudget budget(tooLittle);
         const TStartSeen seen = StartChoosing(nullptr);
         EXPECT_EQ(seen.Lists, 0);
         EXPECT_EQ(seen.Messages, QStringList{shortText});
@@ -427,7 +429,7 @@ TEST_F(RecoveryOfferTest, WorkThatDoesNotFitTheMemoryIsKeptForLater) {
 
     std::optional<TMemoryBudget> shortly;
     TStartSeen seen = StartFresh([&](TRecoveryDialog& list) {
-        shortly.emplace(64 * 1024);
+        shortly.emplace(tooLittle);
         Click(list.Button(0, TRecoveryChoice::Restore));
     });
     shortly.reset();
