@@ -2,6 +2,7 @@
 
 #include "platform/BitmapRows.h"
 #include "platform/BlitRows.h"
+#include "platform/Box.h"
 #include "platform/Canvas.h"
 #include "platform/PixelWord.h"
 
@@ -133,8 +134,25 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
     TTileSurface& target = canvas.Surface();
     if (&target == FSurface.get())
         return;
-    target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}, *FSurface,
-                            source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+    if (dest.Width() != source.Width() || dest.Height() != source.Height() || source.IsEmpty()) {
+        target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                                *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+        return;
+    }
+    // A blank tile draws nothing: only the others are copied, so that the target's tiles under
+    // blank ones are not written and stay shared with its snapshots.
+    const int dx = dest.Left - source.Left;
+    const int dy = dest.Top - source.Top;
+    FSurface->ForEachTile(source, [&](const TTilePart& part) {
+        if (part.Content == TTileContent::Empty)
+            return;
+        BlitRows(target,
+                 TBox{part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx,
+                      part.Area.Bottom + dy},
+                 *FSurface, part.Area, TKeyMode::Skip, KeyWord(clKeyColor), 0);
+    });
+    target.Changed(ClipToSize(target.Width(), target.Height(),
+                              TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}));
 }
 
 void TImageLayer::Resize(int width, int height) {

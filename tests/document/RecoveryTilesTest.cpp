@@ -3,6 +3,7 @@
 // hostile files are refused before they cost memory.
 
 #include "MemoryBudget.h"
+#include "document/LayerStack.h"
 #include "document/RecoveryFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
@@ -443,5 +444,21 @@ const THostile Hostiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RecoveryTilesHostile, testing::ValuesIn(Hostiles),
                          [](const auto& hostile) { return hostile.param.Name; });
+
+// Snapshots of a stack taken before and after a small drawing differ by the tiles it drew on.
+TEST(RecoveryTiles, SnapshotsOfAStackDifferByTheTilesDrawnOn) {
+    TLayerStack stack;
+    stack.Frame().Resize(300, 200);
+    TTileCanvas& canvas = stack.GetLayer(0)->GetCanvas();
+    canvas.Brush.SetColor(RGB(200, 30, 60));
+    canvas.FillRect({0, 0, 300, 200});
+    const TRecoveryState before = SnapshotDocument(stack);
+    canvas.Brush.SetColor(RGB(10, 120, 130));
+    canvas.FillRect({70, 70, 80, 80});
+    const TRecoveryState after = SnapshotDocument(stack);
+    const TRecoveryChangeCost cost = RecoveryChangeCost(before, after);
+    EXPECT_EQ(cost.Tiles, 20u);
+    EXPECT_EQ(cost.ChangedTiles, 1u);
+}
 
 } // namespace
