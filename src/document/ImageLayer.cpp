@@ -1,6 +1,7 @@
 #include "document/ImageLayer.h"
 
 #include "platform/BitmapRows.h"
+#include "platform/BlendRows.h"
 #include "platform/BlitRows.h"
 #include "platform/Box.h"
 #include "platform/Canvas.h"
@@ -134,25 +135,64 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
     TTileSurface& target = canvas.Surface();
     if (&target == FSurface.get())
         return;
-    if (dest.Width() != source.Width() || dest.Height() != source.Height() || source.IsEmpty()) {
-        target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
-                                *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+    const TTileSurface::TKeep keep(target);
+    if (!BlendsOnto(source)) {
+        if (dest.Width() != source.Width() || dest.Height() != source.Height() ||
+            source.IsEmpty()) {
+            target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                                    *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+            return;
+        }
+        // A blank tile draws nothing: only the others are copied, so that the target's tiles
+        // under blank ones are not written and stay shared with its snapshots.
+        const int dx = dest.Left - source.Left;
+        const int dy = dest.Top - source.Top;
+        FSurface->ForEachTile(source, [&](const TTilePart& part) {
+            if (part.Content == TTileContent::Empty)
+                return;
+            BlitRows(target,
+                     TBox{part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx,
+                          part.Area.Bottom + dy},
+                     *FSurface, part.Area, TKeyMode::Skip, KeyWord(clKeyColor), 0);
+        });
+        target.Changed(ClipToSize(target.Width(), target.Height(),
+                                  TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}));
         return;
     }
-    // A blank tile draws nothing: only the others are copied, so that the target's tiles under
-    // blank ones are not written and stay shared with its snapshots.
+    // Blended by opacity and mode, row by row along the runs both surfaces share.
+    const TRect from = IntersectRect(source, FSurface->BoundsRect());
     const int dx = dest.Left - source.Left;
     const int dy = dest.Top - source.Top;
-    FSurface->ForEachTile(source, [&](const TTilePart& part) {
+    const TRect to =
+        IntersectRect({from.Left + dx, from.Top + dy, from.Right + dx, from.Bottom + dy},
+                      IntersectRect(dest, target.BoundsRect()));
+    // A blank tile leaves what lies under it as it was, in every mode: it is not written.
+    FSurface->ForEachTile(from, [&](const TTilePart& part) {
         if (part.Content == TTileContent::Empty)
             return;
-        BlitRows(target,
-                 TBox{part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx,
-                      part.Area.Bottom + dy},
-                 *FSurface, part.Area, TKeyMode::Skip, KeyWord(clKeyColor), 0);
+        const TRect area = IntersectRect(
+            {part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx, part.Area.Bottom + dy},
+            to);
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right;) {
+                const TConstRowRun in = FSurface->Read(x - dx, y - dy);
+                const TRowRun out = target.Write(x, y);
+                const int count = std::min({in.Count, out.Count, area.Right - x});
+                BlendRow(FMode, out.Data, in.Data, count, FOpacity);
+                x += count;
+            }
     });
-    target.Changed(ClipToSize(target.Width(), target.Height(),
-                              TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}));
+    target.Changed(to);
+}
+
+bool TImageLayer::BlendsOnto(const TRect& area) const {
+    if (!Plain())
+        return true;
+    bool partial = false;
+    FSurface->ForEachTile(area, [&partial](const TTilePart& tile) {
+        partial |= tile.Content == TTileContent::Translucent;
+    });
+    return partial;
 }
 
 void TImageLayer::Resize(int width, int height) {
@@ -160,6 +200,21 @@ void TImageLayer::Resize(int width, int height) {
     FSurface->SetSize(width, height);
     // New pixels are clKeyColor, so the bound keeps what it held inside the new size.
     FBound = IntersectRect(bound, FSurface->BoundsRect());
+}
+
+void TImageLayer::SetOpacity(int opacity) {
+    const auto value = std::uint8_t(std::clamp(opacity, 0, 255));
+    if (value == FOpacity)
+        return;
+    FOpacity = value;
+    Change(this);
+}
+
+void TImageLayer::SetMode(TBlendMode mode) {
+    if (mode == FMode)
+        return;
+    FMode = mode;
+    Change(this);
 }
 
 void TImageLayer::TakeBack(TTileSurface& kept) {
