@@ -42,7 +42,16 @@ bool SameWords(const TTileSurface& a, const TTileSurface& b) {
     return true;
 }
 
+// A layer's opacity and mode, plain for a version that keeps neither.
+std::pair<int, TBlendMode> Look(const TRecoveryState& state, std::size_t i) {
+    return {i < state.LayerOpacities.size() ? state.LayerOpacities[i] : 255,
+            i < state.LayerModes.size() ? state.LayerModes[i] : TBlendMode::Normal};
+}
+
 void SameDocument(const TRecoveryState& a, const TRecoveryState& b) {
+    for (std::size_t i = 0; i < a.Layers.size(); ++i)
+        if (Look(a, i) != Look(b, i))
+            std::abort();
     if (a.FileName != b.FileName || a.Width != b.Width || a.Height != b.Height ||
         a.FixedSize != b.FixedSize || a.ItemIndex != b.ItemIndex ||
         a.Layers.size() != b.Layers.size() || a.LayerNames != b.LayerNames || !a.Piece != !b.Piece)

@@ -231,6 +231,8 @@ using TSlots = std::vector<std::uint32_t>;
 
 struct TTiledLayer {
     std::uint8_t Visible = 1;
+    std::uint8_t Opacity = 255;
+    TBlendMode Mode = TBlendMode::Normal;
     std::string Name;
     int Width = 0;
     int Height = 0;
@@ -309,7 +311,16 @@ std::uint64_t ParseSection(TStream& stream, std::int64_t bodyEnd, bool first,
         TTiledLayer layer;
         layer.Width = width;
         layer.Height = height;
-        layer.Visible = Required([&] { return GetU8(stream); });
+        std::uint8_t blend = 0;
+        Required([&] {
+            layer.Visible = GetU8(stream);
+            layer.Opacity = GetU8(stream);
+            blend = GetU8(stream);
+            return 0;
+        });
+        if (blend >= BlendModeCount)
+            throw EInvalidRecoveryFile();
+        layer.Mode = TBlendMode(blend);
         layer.Name = GetString(stream);
         std::uint32_t source = 0;
         std::uint32_t entries = 0;
@@ -456,6 +467,8 @@ TRecoverySummary ParseTiled(TStream& stream, TRecoveryState* into) {
         for (TTiledLayer& layer : layers) {
             into->Layers.push_back({layer.Visible, nullptr, std::move(layer.Tiles)});
             into->LayerNames.push_back(std::move(layer.Name));
+            into->LayerOpacities.push_back(layer.Opacity);
+            into->LayerModes.push_back(layer.Mode);
         }
     }
     return summary;
@@ -560,7 +573,7 @@ std::uint64_t SectionBytes(const TRecoveryState& state, const std::vector<TTileP
     std::uint64_t bytes =
         SectionFrameBytes + CommitBytes + 1 + 4 + state.FileName.size() + 17 + PieceBytes(state);
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        bytes += 1 + 4 + 16 + (i < state.LayerNames.size() ? state.LayerNames[i].size() : 0);
+        bytes += 3 + 4 + 16 + (i < state.LayerNames.size() ? state.LayerNames[i].size() : 0);
         bytes += plans[i].Tiles.size() * (TileEntryBytes + TTile::Bytes);
     }
     return bytes;
@@ -585,6 +598,10 @@ void WriteSection(TStream& stream, const TRecoveryState& state, const TLayerSurf
     for (std::size_t i = 0; i < layers.Count(); ++i) {
         const TTileSurface& surface = layers[i];
         stream.WriteBuffer(&state.Layers[i].Visible, 1);
+        const std::uint8_t look[2]{
+            i < state.LayerOpacities.size() ? state.LayerOpacities[i] : std::uint8_t(255),
+            std::uint8_t(i < state.LayerModes.size() ? state.LayerModes[i] : TBlendMode::Normal)};
+        stream.WriteBuffer(look, sizeof look);
         PutString(stream, i < state.LayerNames.size() ? state.LayerNames[i] : unnamed);
         PutI32(stream, surface.Width());
         PutI32(stream, surface.Height());
@@ -739,6 +756,8 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack) {
         state.Layers.push_back({layer.VisibleByte(), nullptr, layer.Surface().Share()});
         state.LayerNames.push_back(layer.Name());
         state.LayerIds.push_back(&layer);
+        state.LayerOpacities.push_back(std::uint8_t(layer.Opacity()));
+        state.LayerModes.push_back(layer.Mode());
     }
     return state;
 }
@@ -830,6 +849,11 @@ void RestoreDocument(TLayerStack& stack, TRecoveryState& state) {
         auto layer = record.Tiles ? std::make_unique<TImageLayer>(std::move(record.Tiles))
                                   : std::make_unique<TImageLayer>(std::move(record.Bitmap));
         layer->SetVisible(record.Visible);
+        const std::size_t i = loaded.Layers.size();
+        if (i < state.LayerOpacities.size())
+            layer->SetOpacity(state.LayerOpacities[i]);
+        if (i < state.LayerModes.size())
+            layer->SetMode(state.LayerModes[i]);
         loaded.Layers.push_back(std::move(layer));
     }
     state.Layers.clear();

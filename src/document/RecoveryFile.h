@@ -38,9 +38,10 @@
 //   body                          u8 kind (0: whole, only first; 1: changes, only later),
 //                                 the file name, picture size, mode and current index as in
 //                                 version 2, the layer count (at most MaxLayerCount), per
-//                                 layer: the visibility byte, its name (u32 length, bytes),
-//                                 its width and height (i32 each, the picture's), its source
-//                                 (u32: the index of the previous section's layer it starts
+//                                 layer: the visibility byte, its opacity (u8) and blend mode
+//                                 (u8, TBlendMode, below BlendModeCount), its name (u32 length,
+//                                 bytes), its width and height (i32 each, the picture's), its
+//                                 source (u32: the index of the previous section's layer it starts
 //                                 from, each used once at most, or NoRecoverySource for a
 //                                 layer starting blank; always that in a whole section), a
 //                                 u32 tile count and the tiles in rising order of row, then
@@ -52,6 +53,7 @@
 //                                 replacing theirs. Colours above their alpha are read as
 //                                 the alpha.
 
+#include "platform/BlendMode.h"
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
 #include "platform/Types.h"
@@ -108,6 +110,10 @@ struct TRecoveryState {
     // What tells the layers apart from one snapshot to the next (the layer objects), so that
     // a write of changes finds each layer's tiles of the last write; empty when unknown.
     std::vector<const void*> LayerIds;
+    // One per layer, or empty for every layer plain (opacity 255, TBlendMode::Normal): versions
+    // 1 and 2 keep neither.
+    std::vector<std::uint8_t> LayerOpacities;
+    std::vector<TBlendMode> LayerModes;
     std::unique_ptr<TRecoveryPiece> Piece;
 };
 

@@ -47,6 +47,8 @@ struct TWork {
     std::vector<std::unique_ptr<TTileSurface>> Layers;
     std::vector<std::uint8_t> Visible;
     std::vector<std::string> Names;
+    std::vector<std::uint8_t> Opacities;
+    std::vector<TBlendMode> Modes;
 
     TWork() {
         // A layer of translucent and opaque pixels in two tiles and one filled tile, the rest
@@ -65,6 +67,8 @@ struct TWork {
         Layers.push_back(std::make_unique<TTileSurface>(W, H));
         Visible = {1, 0, 1};
         Names = {"바탕", "", "Sky"};
+        Opacities = {255, 128, 0};
+        Modes = {TBlendMode::Normal, TBlendMode::Multiply, TBlendMode::Plus};
     }
 
     TRecoveryState Snapshot() const {
@@ -78,6 +82,8 @@ struct TWork {
             state.LayerIds.push_back(Layers[i].get());
         }
         state.LayerNames = Names;
+        state.LayerOpacities = Opacities;
+        state.LayerModes = Modes;
         return state;
     }
 };
@@ -110,7 +116,9 @@ testing::AssertionResult SameWork(const TRecoveryState& read, const TRecoverySta
     for (std::size_t i = 0; i < read.Layers.size(); ++i) {
         if (!read.Layers[i].Tiles)
             return testing::AssertionFailure() << "layer " << i << " is not tiles";
-        if (read.Layers[i].Visible != written.Layers[i].Visible)
+        if (read.Layers[i].Visible != written.Layers[i].Visible ||
+            read.LayerOpacities.at(i) != written.LayerOpacities.at(i) ||
+            read.LayerModes.at(i) != written.LayerModes.at(i))
             return testing::AssertionFailure() << "layer " << i << " visibility";
         if (Words(*read.Layers[i].Tiles) != Words(*written.Layers[i].Tiles))
             return testing::AssertionFailure() << "layer " << i << " pixels";
@@ -142,6 +150,22 @@ TEST(RecoveryTiles, WholeWriteReadsBackEveryWordAndCostsOnlyTheTilesDrawn) {
     // Two tiles of words in each of the two drawn layers; the filled tile is one word.
     EXPECT_LT(bytes.size(), 4 * (TTile::Bytes + 5) + 400);
     EXPECT_GT(bytes.size(), 4 * TTile::Bytes);
+}
+
+// The restored layers hold the tiles read, with their opacity and mode.
+TEST(RecoveryTiles, RestoresTheLayersWithTheirOpacityAndMode) {
+    const TWork work;
+    const TRecoveryState state = work.Snapshot();
+    TRecoveryState read = Read(Whole(state));
+    TLayerStack stack;
+    RestoreDocument(stack, read);
+    ASSERT_EQ(stack.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stack.GetLayer(i)->Opacity(), work.Opacities[std::size_t(i)]);
+        EXPECT_EQ(stack.GetLayer(i)->Mode(), work.Modes[std::size_t(i)]);
+        EXPECT_EQ(Words(stack.GetLayer(i)->Surface()), Words(*work.Layers[std::size_t(i)]));
+    }
 }
 
 TEST(RecoveryTiles, AppendWritesOnlyTheTilesChanged) {
@@ -177,16 +201,22 @@ TEST(RecoveryTiles, AppendsApplyInOrder) {
     std::swap(work.Layers[0], work.Layers[2]);
     std::swap(work.Names[0], work.Names[2]);
     std::swap(work.Visible[0], work.Visible[2]);
+    std::swap(work.Opacities[0], work.Opacities[2]);
+    work.Modes[1] = TBlendMode::Screen;
     states.push_back(work.Snapshot());
     states.back().ItemIndex = 0;
 
     work.Layers.erase(work.Layers.begin() + 1);
     work.Names.erase(work.Names.begin() + 1);
     work.Visible.erase(work.Visible.begin() + 1);
+    work.Opacities.erase(work.Opacities.begin() + 1);
+    work.Modes.erase(work.Modes.begin() + 1);
     work.Layers.push_back(std::make_unique<TTileSurface>(W, H));
     Put(*work.Layers.back(), 140, 90, 0xFFFFFFFFu);
     work.Names.push_back("New");
     work.Visible.push_back(1);
+    work.Opacities.push_back(200);
+    work.Modes.push_back(TBlendMode::Hue);
     states.push_back(work.Snapshot());
 
     for (std::size_t i = 1; i < states.size(); ++i) {
@@ -266,6 +296,7 @@ struct TLayerSpec {
     TBytes Tiles;
     std::int32_t Width = W;
     std::int32_t Height = H;
+    std::uint8_t Mode = 0;
 };
 
 // count -1 stands for the number of layers given.
@@ -275,7 +306,8 @@ TBytes Body(std::uint8_t kind, std::vector<TLayerSpec> layers, std::int32_t widt
     b.U8(kind).U32(0).U32(std::uint32_t(width)).U32(std::uint32_t(height)).U8(0).U32(0);
     b.U32(count == -1 ? std::uint32_t(layers.size()) : std::uint32_t(count));
     for (const TLayerSpec& layer : layers) {
-        b.U8(1).U32(0).U32(std::uint32_t(layer.Width)).U32(std::uint32_t(layer.Height));
+        b.U8(1).U8(255).U8(layer.Mode).U32(0);
+        b.U32(std::uint32_t(layer.Width)).U32(std::uint32_t(layer.Height));
         b.U32(layer.Source).U32(layer.Count).Raw(layer.Tiles);
     }
     return b.U8(0).Bytes;
@@ -393,6 +425,10 @@ const THostile Hostiles[] = {
     {"TileTwice",
      [] {
          return FileOf({Body(0, {{NoRecoverySource, 2, Concat(OneWord(1, 0), OneWord(1, 0))}})});
+     }},
+    {"UnknownBlendMode",
+     [] {
+         return FileOf({Body(0, {{NoRecoverySource, 0, {}, W, H, std::uint8_t(BlendModeCount)}})});
      }},
     {"UnknownTileForm",
      [] {
