@@ -1,6 +1,7 @@
 #pragma once
 // The recovery file: the whole unsaved document as the editor keeps it aside while work is
-// under way, so that a crash loses at most the last interval. Over TStream and TBitmap only.
+// under way, so that a crash loses at most the last interval. Over TStream, TBitmap and
+// TTileSurface only.
 //
 // Layout, integers little-endian:
 //   "TSRV"                        4 bytes, the magic
