@@ -190,8 +190,19 @@ void TImageLayer::CopyTo(TImageLayer& target, const TRect& rect) const {
     if (&surface == FSurface.get())
         return;
     const TTileSurface::TKeep keep(surface);
-    surface.Changed(BlitRows(surface, TBox{rect.Left, rect.Top, rect.Right, rect.Bottom}, *FSurface,
-                             rect, TKeyMode::Copy, NoKey, 0));
+    // Transparent over transparent needs no copy, so blank tiles stay blank and shared.
+    FSurface->ForEachTile(rect, [&](const TTilePart& part) {
+        bool clear = part.Content == TTileContent::Empty;
+        if (clear)
+            surface.ForEachTile(part.Area, [&clear](const TTilePart& under) {
+                clear = clear && under.Content == TTileContent::Empty;
+            });
+        if (!clear)
+            BlitRows(surface,
+                     TBox{part.Area.Left, part.Area.Top, part.Area.Right, part.Area.Bottom},
+                     *FSurface, part.Area, TKeyMode::Copy, NoKey, 0);
+    });
+    surface.Changed(IntersectRect(IntersectRect(rect, BoundsRect()), surface.BoundsRect()));
 }
 
 bool TImageLayer::BlendsOnto(const TRect& area) const {
