@@ -120,7 +120,12 @@ void TDocument::FloatPremultiplied(const std::uint8_t* pixels, int width, int he
                                    std::size_t stride, TPoint place) {
     TBitmap picture;
     PieceFromPremultiplied(pixels, width, height, stride, picture);
-    LiftRect(picture.Canvas(), picture.BoundsRect(), place, false);
+    Lift(
+        [&](TFloatingPiece& piece) {
+            piece.GrabRect(picture.Canvas(), picture.BoundsRect(), false);
+            piece.KeepSoftPixels(pixels, width, height, stride);
+        },
+        nullptr, place);
 }
 
 bool TDocument::LiftLayer(bool cut) {

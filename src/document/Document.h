@@ -82,8 +82,9 @@ public:
     void LiftPolygon(TTileCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
     void LiftPolygon(TCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
     // A new piece at place holding width x height premultiplied 32-bit pixels (blue, green,
-    // red, alpha; rows stride bytes apart), turned opaque or transparent by
-    // PieceFromPremultiplied. It floats as a pasted picture does: it cut nothing and belongs
+    // red, alpha; rows stride bytes apart): its bitmap shows them by PieceFromPremultiplied,
+    // and it keeps their partial alpha (TFloatingPiece::SoftPixels), which its drop blends
+    // onto the layer. It floats as a pasted picture does: it cut nothing and belongs
     // to no layer. A piece floating before goes unpasted; a size beyond the limits is refused
     // and raised, nothing floating.
     void FloatPremultiplied(const std::uint8_t* pixels, int width, int height, std::size_t stride,

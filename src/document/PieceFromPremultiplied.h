@@ -1,9 +1,9 @@
 #pragma once
 // Premultiplied 32-bit pixels (blue, green, red, alpha in memory, as a picture drawn by a text
-// engine) turned into a floating piece's pixels. Layers do not keep partial alpha yet, so this
-// is the one place that decides what becomes of it: a pixel of alpha 128 or more becomes its
-// colour un-premultiplied and opaque, one below becomes clKeyColor (transparent), and an
-// opaque pixel of exactly clKeyColor becomes black, as an imported picture's does.
+// engine) turned into the bitmap a floating piece shows them by, the key colour's rule: a
+// pixel of alpha 128 or more becomes its colour un-premultiplied and opaque, one below becomes
+// clKeyColor (transparent), and an opaque pixel of exactly clKeyColor becomes black, as an
+// imported picture's does. The piece keeps the partial alpha beside it (FloatingPiece.h).
 
 #include "platform/Bitmap.h"
 
