@@ -9,6 +9,7 @@
 #include "document/LayerStack.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <array>
 
 namespace {
@@ -125,4 +126,17 @@ TEST_F(SoftSaveQuestionTest, SoftPixelsCoveredByAnOpaqueLayerAskNothing) {
     EXPECT_TRUE(user.Run([this] { CtrlShiftS(); }));
     EXPECT_EQ(user.Messages(), (QStringList{"레이어가 합쳐져 저장됩니다"}));
     EXPECT_TRUE(QFileInfo::exists(Path("out.bmp")));
+}
+
+// A flattened picture is the layers as they show: white multiplied over rust leaves rust.
+TEST_F(SoftSaveQuestionTest, AFlattenedPictureKeepsTheLayersLook) {
+    FillArea(Stack().GetLayer(0)->GetCanvas(), {0, 0, 10, 10}, Rust);
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    FillArea(Stack().GetLayer(1)->GetCanvas(), {0, 0, 10, 10}, clWhite);
+    ASSERT_TRUE(Stack().SetLayerProperties(1, "", 255, TBlendMode::Multiply));
+    TModalDriver user({TModalAnswer::Type(Path("out.bmp")), TModalAnswer::Press("계속")});
+    EXPECT_TRUE(user.Run([this] { CtrlShiftS(); }));
+    const QImage saved(Path("out.bmp"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.pixel(5, 5), qRgb(200, 100, 50));
 }
