@@ -92,6 +92,85 @@
         <source>계속</source>
         <translation>Continue</translation>
     </message>
+    <message>
+        <source>이 형식은 %1 을(를) 저장할 수 없습니다. 계속할까요?</source>
+        <translation>This format cannot keep %1. Continue?</translation>
+    </message>
+    <message>
+        <source>다른 형식으로 저장</source>
+        <translation>Save in Another Format</translation>
+    </message>
+</context>
+<context>
+    <name>TBlendMode</name>
+    <message>
+        <source>보통</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>곱하기</source>
+        <translation>Multiply</translation>
+    </message>
+    <message>
+        <source>스크린</source>
+        <translation>Screen</translation>
+    </message>
+    <message>
+        <source>오버레이</source>
+        <translation>Overlay</translation>
+    </message>
+    <message>
+        <source>어둡게</source>
+        <translation>Darken</translation>
+    </message>
+    <message>
+        <source>밝게</source>
+        <translation>Lighten</translation>
+    </message>
+    <message>
+        <source>색상 닷지</source>
+        <translation>Color Dodge</translation>
+    </message>
+    <message>
+        <source>색상 번</source>
+        <translation>Color Burn</translation>
+    </message>
+    <message>
+        <source>하드 라이트</source>
+        <translation>Hard Light</translation>
+    </message>
+    <message>
+        <source>소프트 라이트</source>
+        <translation>Soft Light</translation>
+    </message>
+    <message>
+        <source>차이</source>
+        <translation>Difference</translation>
+    </message>
+    <message>
+        <source>제외</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>색조</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>채도</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>색상</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>광도</source>
+        <translation>Luminosity</translation>
+    </message>
+    <message>
+        <source>더하기</source>
+        <translation>Addition</translation>
+    </message>
 </context>
 <context>
     <name>TBusyCursor</name>
@@ -121,6 +200,25 @@
     <message>
         <source>닫기</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TLayerPropertiesDialog</name>
+    <message>
+        <source>레이어 속성</source>
+        <translation>Layer Properties</translation>
+    </message>
+    <message>
+        <source>이름</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>불투명도</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>혼합 모드</source>
+        <translation>Blend mode</translation>
     </message>
 </context>
 <context>
@@ -678,6 +776,26 @@ Qt %3</translation>
     <message>
         <source>글자가 너무 커서 놓을 수 없습니다</source>
         <translation>The text is too large to place</translation>
+    </message>
+    <message>
+        <source>레이어 속성...</source>
+        <translation>Layer Properties...</translation>
+    </message>
+    <message>
+        <source>속성...</source>
+        <translation>Properties...</translation>
+    </message>
+    <message>
+        <source>부분 투명도</source>
+        <translation>partial transparency</translation>
+    </message>
+    <message>
+        <source>레이어 불투명도</source>
+        <translation>layer opacity</translation>
+    </message>
+    <message>
+        <source>혼합 모드</source>
+        <translation>blend modes</translation>
     </message>
 </context>
 <context>

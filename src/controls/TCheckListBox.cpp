@@ -20,7 +20,9 @@ private:
 
 namespace {
 constexpr int RowHeight = 14;
-}
+// Where an item keeps its row's TRow::Edited.
+constexpr int EditedRole = Qt::UserRole;
+} // namespace
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -45,8 +47,10 @@ QString TCheckListBox::Text(int row) const {
 
 void TCheckListBox::SetText(int row, const QString& text) {
     TUpdate guard(*this);
-    if (QListWidgetItem* it = item(row))
+    if (QListWidgetItem* it = item(row)) {
         it->setText(text);
+        it->setData(EditedRole, QVariant());
+    }
 }
 
 // Rows that come or go from code end an edit: the row it was for may be another now. A new
@@ -65,6 +69,8 @@ void TCheckListBox::SetRows(const std::vector<TRow>& rows) {
         QListWidgetItem* it = item(r);
         if (it->text() != rows[std::size_t(r)].Text)
             it->setText(rows[std::size_t(r)].Text);
+        if (it->data(EditedRole).toString() != rows[std::size_t(r)].Edited)
+            it->setData(EditedRole, rows[std::size_t(r)].Edited);
         const Qt::CheckState state = rows[std::size_t(r)].Checked ? Qt::Checked : Qt::Unchecked;
         if (it->checkState() != state)
             it->setCheckState(state);
@@ -73,6 +79,8 @@ void TCheckListBox::SetRows(const std::vector<TRow>& rows) {
         auto* it = new QListWidgetItem(rows[std::size_t(r)].Text);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(rows[std::size_t(r)].Checked ? Qt::Checked : Qt::Unchecked);
+        if (!rows[std::size_t(r)].Edited.isEmpty())
+            it->setData(EditedRole, rows[std::size_t(r)].Edited);
         it->setSizeHint(QSize(0, RowHeight));
         addItem(it);
     }
@@ -239,7 +247,8 @@ void TCheckListBox::EditText(int row) {
     const QRect rect = visualItemRect(it);
     const int left = CheckRect(row).right() + 2;
     FEditor->setGeometry(left, rect.top(), rect.right() - left + 1, rect.height());
-    FEditor->setText(it->text());
+    const QString edited = it->data(EditedRole).toString();
+    FEditor->setText(edited.isEmpty() ? it->text() : edited);
     FEditor->selectAll();
     FEditedRow = row;
     FEditor->show();

@@ -6,7 +6,8 @@
 //
 // The user may also drag a row onto another (OnMoveRow) and edit a row's text in place
 // (OnRename): a double-click on the row beside its box or F2 on the selected row opens the
-// editor, Enter or leaving it confirms, Escape cancels.
+// editor, Enter or leaving it confirms, Escape cancels. A row may show more than the text
+// its editor opens with.
 
 #include <QListWidget>
 #include <functional>
@@ -21,12 +22,15 @@ public:
 
     int Count() const { return count(); }
     QString Text(int row) const;
-    // Replaces a row's text, keeping its check mark and the selection.
+    // Replaces a row's text, keeping its check mark and the selection; the editor then
+    // opens with that text.
     void SetText(int row, const QString& text);
 
     struct TRow {
         QString Text;
         bool Checked = false;
+        // The text the editor opens with; empty for Text itself.
+        QString Edited{};
     };
     // Makes the list show rows, in one pass whose cost per row is the same however many
     // there are: rows that stay keep their item and are written only where they differ,

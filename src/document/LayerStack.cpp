@@ -196,14 +196,18 @@ void TLayerStack::HistoryChanged() {
 void TLayerStack::LayersChanged() {
     std::vector<bool> visible(FLayers.size());
     std::vector<std::string> names(FLayers.size());
+    std::vector<std::pair<int, TBlendMode>> looks(FLayers.size());
     for (std::size_t i = 0; i < FLayers.size(); ++i) {
         visible[i] = FLayers[i]->Visible();
         names[i] = FLayers[i]->Name();
+        looks[i] = {FLayers[i]->Opacity(), FLayers[i]->Mode()};
     }
-    if (visible == FListedVisible && names == FListedNames && FItemIndex == FListedIndex)
+    if (visible == FListedVisible && names == FListedNames && looks == FListedLooks &&
+        FItemIndex == FListedIndex)
         return;
     FListedVisible = std::move(visible);
     FListedNames = std::move(names);
+    FListedLooks = std::move(looks);
     FListedIndex = FItemIndex;
     if (OnLayersChange)
         OnLayersChange();

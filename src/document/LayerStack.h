@@ -265,4 +265,6 @@ private:
     void RemoveLayer(int index);
     // The layers' names when HistoryChanged last looked, bottom first.
     std::vector<std::string> FListedNames;
+    // And each layer's opacity and mode, which a list shows beside the name.
+    std::vector<std::pair<int, TBlendMode>> FListedLooks;
 };

@@ -67,13 +67,16 @@ std::unique_ptr<TBitmap> FlatLayers(const std::vector<const TImageLayer*>& layer
     return picture;
 }
 
-// Layers made afresh over the same pixels (shared, not copied) know nothing of them yet.
+// Layers made afresh over the same pixels (shared, not copied) know nothing of them yet; they
+// take the layers' opacity and mode.
 std::unique_ptr<TBitmap> MergedLayers(const std::vector<std::unique_ptr<TImageLayer>>& layers,
                                       int width, int height, TColor backdrop) {
     std::vector<std::unique_ptr<TImageLayer>> fresh;
     std::vector<const TImageLayer*> merged;
     for (const TImageLayer* layer : VisibleLayers(layers)) {
         fresh.push_back(std::make_unique<TImageLayer>(layer->Surface().Share()));
+        fresh.back()->SetOpacity(layer->Opacity());
+        fresh.back()->SetMode(layer->Mode());
         merged.push_back(fresh.back().get());
     }
     return FlatLayers(merged, width, height, backdrop);

@@ -150,6 +150,13 @@ TWriteBackLoss WriteBackLoss(const TLayerStack& stack, const TFileFormat& format
     return {stack.Count() > 1, format.SoftEdgesReduced};
 }
 
+TSoftLoss WriteBackSoftLoss(const TLayerStack& stack, const TFileFormat& format) {
+    const TWriteBack* writeBack = WriteBackOf(format.Picture);
+    TSoftLoss loss;
+    loss.PartialAlpha = writeBack != nullptr && !writeBack->Alpha && FlatPartialAlpha(stack);
+    return loss;
+}
+
 void WritePictureDocument(const QString& fileName, TLayerStack& stack, const TFileFormat& format) {
     const TWriteBack* writeBack = WriteBackOf(format.Picture);
     if (writeBack == nullptr)

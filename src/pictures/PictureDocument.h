@@ -4,6 +4,7 @@
 
 #include "document/FileFormat.h"
 #include "document/LayerStackFile.h"
+#include "pictures/SoftLoss.h"
 
 #include <QSize>
 #include <QString>
@@ -49,6 +50,10 @@ struct TWriteBackLoss {
     bool Any() const { return Flattened || SoftEdges; }
 };
 TWriteBackLoss WriteBackLoss(const TLayerStack& stack, const TFileFormat& format);
+// What of the soft content writing stack back as format would lose: the partial alpha of
+// the flattened picture where the format keeps no alpha (BMP, JPEG). A flattened picture
+// keeps the layers' opacity and modes in its pixels.
+TSoftLoss WriteBackSoftLoss(const TLayerStack& stack, const TFileFormat& format);
 
 // Writes the visible layers, flattened, to fileName in format (CanWriteBack), replacing it
 // without a backup, and counts the picture as saved. Pixels no layer covers are transparent

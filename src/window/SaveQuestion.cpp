@@ -35,3 +35,27 @@ bool AskLossQuestion(QWidget* parent, const QString& title, const QString& text)
     box.exec();
     return box.clickedButton() == go;
 }
+
+TSoftLossAnswer AskSoftLossQuestion(QWidget* parent, const QString& title, const QString& lost,
+                                    const QString& more) {
+    QString text = QCoreApplication::translate(
+                       "SaveQuestion", "이 형식은 %1 을(를) 저장할 수 없습니다. 계속할까요?")
+                       .arg(lost);
+    if (!more.isEmpty())
+        text += QLatin1Char('\n') + more;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* save =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "저장"), QMessageBox::AcceptRole);
+    QPushButton* other = box.addButton(
+        QCoreApplication::translate("SaveQuestion", "다른 형식으로 저장"), QMessageBox::ActionRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("SaveQuestion", "취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return TSoftLossAnswer::Save;
+    if (box.clickedButton() == other)
+        return TSoftLossAnswer::SaveAs;
+    return TSoftLossAnswer::Cancel;
+}

@@ -242,7 +242,7 @@ void TMain::CreateControls() {
 
     LayerListBox = new TCheckListBox(client);
     // Shorter than the layout's 318 pixels, to leave room below for the layer commands.
-    FAnchors->Place(LayerListBox, QRect(512, 24, 84, 246), akTop | akRight | akBottom);
+    FAnchors->Place(LayerListBox, QRect(512, 24, 84, 222), akTop | akRight | akBottom);
     LayerListBox->OnClick = [this](QObject* sender) { LayerListBoxClick(sender); };
     LayerListBox->OnClickCheck = [this](QObject* sender) { LayerListBoxClickCheck(sender); };
     FGestureFilter = new TGestureInputFilter([this] { return Drawing; }, this);
@@ -258,7 +258,7 @@ void TMain::CreateControls() {
 
     // Over the foot of the list, above it in the stacking order, word-wrapped to its width.
     NoteLabel = new TNoteLabel(client);
-    FAnchors->Place(NoteLabel, QRect(512, 222, 84, 48), akRight | akBottom);
+    FAnchors->Place(NoteLabel, QRect(512, 198, 84, 48), akRight | akBottom);
 
     // The panels take no focus, so the list is the first control in the tab order.
     setTabOrder(LayerListBox, AutoCutCheckBox);
@@ -336,8 +336,13 @@ void TMain::CreateLayerCommands() {
     connect(M_NewLayer, &QAction::triggered, this, [this] { AddLayerBtnClick(M_NewLayer); });
     M_DeleteLayer = new QAction(tr("레이어 삭제"), this);
     connect(M_DeleteLayer, &QAction::triggered, this, [this] { DelLayerBtnClick(M_DeleteLayer); });
+    N13 = new QAction(this);
+    N13->setSeparator(true);
+    M_LayerProperties = new QAction(tr("레이어 속성..."), this);
+    connect(M_LayerProperties, &QAction::triggered, this,
+            [this] { M_LayerPropertiesClick(M_LayerProperties); });
     M_Layer->addActions({M_LayerUp, M_LayerDown, M_DuplicateLayer, M_MergeDown, M_FlattenLayers, N3,
-                         M_RenameLayer, N10, M_NewLayer, M_DeleteLayer});
+                         M_RenameLayer, N10, M_NewLayer, M_DeleteLayer, N13, M_LayerProperties});
 
     const auto button = [this](const QString& caption, QAction* command, const QRect& bounds) {
         auto* created = new TSpeedButton(centralWidget());
@@ -358,6 +363,14 @@ void TMain::CreateLayerCommands() {
         button(tr("복제", "the narrow button"), M_DuplicateLayer, QRect(512, 296, 37, 22));
     MergeDownBtn = button(tr("합치기"), M_MergeDown, QRect(550, 296, 46, 22));
     FlattenLayersBtn = button(tr("보이는 것 병합"), M_FlattenLayers, QRect(512, 320, 84, 22));
+    // The menu item has no key, so the tooltip names none.
+    LayerPropertiesBtn = new TSpeedButton(centralWidget());
+    LayerPropertiesBtn->setText(tr("속성..."));
+    LayerPropertiesBtn->setFocusPolicy(Qt::NoFocus);
+    LayerPropertiesBtn->setFont(font());
+    LayerPropertiesBtn->setToolTip(M_LayerProperties->text());
+    FAnchors->Place(LayerPropertiesBtn, QRect(512, 248, 84, 22), akRight | akBottom);
+    connect(LayerPropertiesBtn, &QToolButton::clicked, M_LayerProperties, &QAction::trigger);
 
     LayerListBox->OnMoveRow = [this](QObject* sender, int from, int to) {
         LayerListBoxMoveRow(sender, from, to);

@@ -50,6 +50,7 @@ class TImagePart;
 class TNoteLabel;
 class TPaletteStrip;
 class TRecentFiles;
+struct TSoftLoss;
 class TRecoveryGuard;
 class TSpeedButton;
 class TTextBox;
@@ -145,6 +146,8 @@ public:
     TSpeedButton* DuplicateLayerBtn = nullptr;
     TSpeedButton* MergeDownBtn = nullptr;
     TSpeedButton* FlattenLayersBtn = nullptr;
+    // Under the list: the current layer's properties.
+    TSpeedButton* LayerPropertiesBtn = nullptr;
     QMenu* M_Layer = nullptr;
     QAction* M_LayerUp = nullptr;
     QAction* M_LayerDown = nullptr;
@@ -157,6 +160,9 @@ public:
     QAction* N10 = nullptr;
     QAction* M_NewLayer = nullptr;
     QAction* M_DeleteLayer = nullptr;
+    // The menu's last item: the current layer's name, opacity and blend mode in a dialog.
+    QAction* N13 = nullptr;
+    QAction* M_LayerProperties = nullptr;
     // Below "최근 파일" in the File menu: a new empty picture and the whole picture's export.
     QAction* N4 = nullptr;
     QAction* M_NewPicture = nullptr;
@@ -284,6 +290,9 @@ public:
     void M_FlattenLayersClick(QObject* Sender);
     // Opens the layer list's editor on the selected row.
     void M_RenameLayerClick(QObject* Sender);
+    // Asks for the current layer's name, opacity and blend mode; what OK changes is one
+    // step, and OK with nothing changed or Cancel changes nothing.
+    void M_LayerPropertiesClick(QObject* Sender);
     // A row of the layer list dragged onto another: its layer takes that row's place.
     void LayerListBoxMoveRow(QObject* Sender, int From, int To);
     // The text confirmed in the layer list's editor becomes the row's layer's name; an
@@ -509,13 +518,17 @@ private:
     // Opens a picture file as a document of its own, asking first (ask) when there is work
     // to lose; a picture whose soft edges were reduced says so in the note.
     void OpenPicture(const QString& fileName, bool ask);
-    // Writes the layer file: the floating piece dropped first (TDocument::DropSelection), then the
-    // file becomes the current one. A save that fails says so as a load does, and the
-    // current file stays what it was.
+    // Writes the layer file: the floating piece dropped first (TDocument::DropSelection), then
+    // the question when soft content would be lost, then the file becomes the current one. A save
+    // that fails says so as a load does, and the current file stays what it was.
     void SaveLayerFile(const QString& fileName);
     // Writes the picture flattened as format (CanWriteBack), asking first when the file
-    // would hold less than the picture: several layers, or soft edges lost when it was read.
+    // would hold less than the picture: several layers, soft edges lost when it was read,
+    // or partial alpha where the format keeps no alpha.
     void SavePicture(const QString& fileName, TFileFormat format);
+    // Asks before a save that would lose loss, more naming what else it loses; true when
+    // the save goes on.
+    bool AskSoftLoss(const TSoftLoss& loss, const QString& more);
     // Makes fileName, of format, the document's file: both dialogs start at it, it heads the
     // recent files and the title shows it.
     void SetFileName(const QString& fileName, const TFileFormat& format);

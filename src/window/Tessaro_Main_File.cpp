@@ -85,6 +85,18 @@ QString SoftEdgesLoss() {
     return QCoreApplication::translate("TMain", "반투명한 가장자리가 줄어든 채 저장됩니다");
 }
 
+// What of the soft content a format cannot hold, for the question's sentence.
+QString SoftLossWords(const TSoftLoss& loss) {
+    QStringList words;
+    if (loss.PartialAlpha)
+        words << QCoreApplication::translate("TMain", "부분 투명도");
+    if (loss.Opacity)
+        words << QCoreApplication::translate("TMain", "레이어 불투명도");
+    if (loss.Modes)
+        words << QCoreApplication::translate("TMain", "혼합 모드");
+    return words.join(QStringLiteral(", "));
+}
+
 // Every format an export writes, BMP first; those of Qt's plugins are found at run time.
 TFileCommand SaveScreenCommand() {
     QStringList parts;
@@ -320,14 +332,18 @@ void TMain::SavePicture(const QString& fileName, TFileFormat format) {
     format.SoftEdgesReduced = Document.FileFormat().SoftEdgesReduced &&
                               QFileInfo(fileName).absoluteFilePath() == FileName();
     const TWriteBackLoss loss = WriteBackLoss(Document.Stack(), format);
-    if (loss.Any()) {
-        QStringList lines;
-        if (loss.Flattened)
-            lines << FlattenedLoss();
-        if (loss.SoftEdges)
-            lines << SoftEdgesLoss();
-        if (!AskLossQuestion(this, windowTitle(), lines.join(QLatin1Char('\n'))))
+    QStringList lines;
+    if (loss.Flattened)
+        lines << FlattenedLoss();
+    if (loss.SoftEdges)
+        lines << SoftEdgesLoss();
+    // Soft content at stake takes the question that also offers another format, with the
+    // other losses below it; without, the question is the one pictures always had.
+    if (const TSoftLoss soft = WriteBackSoftLoss(Document.Stack(), format); soft.Any()) {
+        if (!AskSoftLoss(soft, lines.join(QLatin1Char('\n'))))
             return;
+    } else if (loss.Any() && !AskLossQuestion(this, windowTitle(), lines.join(QLatin1Char('\n')))) {
+        return;
     }
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
@@ -342,8 +358,13 @@ void TMain::SavePicture(const QString& fileName, TFileFormat format) {
     }
 }
 
+// The layer file keeps 24-bit pixels and no opacity or mode: asked first when a layer holds
+// any of them. It never kept names either, and was never asked about them.
 void TMain::SaveLayerFile(const QString& fileName) {
     Document.DropSelection();
+    if (LayeredFormatOfName(fileName) == TLayeredFormat::LayerFile &&
+        !AskSoftLoss(LayerFileSoftLoss(Document.Stack()), QString()))
+        return;
     try {
         const TBusyCursor busy(this, TBusyCursor::bwSave, fileName,
                                LayerFileBytes(Document.Stack()));
@@ -352,6 +373,23 @@ void TMain::SaveLayerFile(const QString& fileName) {
     } catch (const std::exception& error) {
         TApplication::ShowMessage(FileErrorMessage(TFileAction::Save, fileName, error));
     }
+}
+
+// Nothing to ask without soft content at stake. "다른 형식으로 저장" runs Save As instead, and
+// the save asked for goes no further.
+bool TMain::AskSoftLoss(const TSoftLoss& loss, const QString& more) {
+    if (!loss.Any())
+        return true;
+    switch (AskSoftLossQuestion(this, windowTitle(), SoftLossWords(loss), more)) {
+    case TSoftLossAnswer::Save:
+        return true;
+    case TSoftLossAnswer::SaveAs:
+        M_SaveAsClick(M_SaveAs);
+        return false;
+    case TSoftLossAnswer::Cancel:
+        return false;
+    }
+    return false;
 }
 
 // One question for every command that would lose work: loading a layer file and closing.

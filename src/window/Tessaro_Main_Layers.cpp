@@ -3,12 +3,15 @@
 //
 // Row r of the list shows layer Count-1-r: the top layer is the first row.
 
+#include "controls/BlendModeCaption.h"
 #include "controls/TCheckListBox.h"
 #include "controls/TSpeedButton.h"
 #include "views/ImageLayerList.h"
+#include "window/LayerPropertiesDialog.h"
 #include "window/Tessaro_Main.h"
 
 #include <QAction>
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +27,20 @@ QString LayerText(const TLayerStack& stack, int index) {
                         : QString::fromStdString(name);
 }
 
+// The row of layer index: its text, then its opacity and mode where they are not 100 % and
+// normal ("레이어 2 (50%, 곱하기)"). A plain layer's row is its text alone.
+QString LayerRowText(const TLayerStack& stack, int index) {
+    const TImageLayer& layer = *stack.GetLayer(index);
+    QStringList look;
+    if (layer.Opacity() != 255)
+        look << QStringLiteral("%1%").arg(TLayerPropertiesDialog::ToPercent(layer.Opacity()));
+    if (layer.Mode() != TBlendMode::Normal)
+        look << BlendModeCaption(layer.Mode());
+    const QString text = LayerText(stack, index);
+    return look.isEmpty() ? text
+                          : QStringLiteral("%1 (%2)").arg(text, look.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 // Rebuilds the rows from the stack in place, in one pass over the layers: rows that stay
@@ -35,9 +52,12 @@ void TMain::UpdateLayerList() {
     const int n = Document.Stack().Count();
     std::vector<TCheckListBox::TRow> rows;
     rows.reserve(std::size_t(n));
-    for (int r = 0; r < n; ++r)
-        rows.push_back({LayerText(Document.Stack(), n - 1 - r),
-                        Document.Stack().GetLayer(n - 1 - r)->Visible()});
+    for (int r = 0; r < n; ++r) {
+        const QString text = LayerRowText(Document.Stack(), n - 1 - r);
+        const QString bare = LayerText(Document.Stack(), n - 1 - r);
+        rows.push_back({text, Document.Stack().GetLayer(n - 1 - r)->Visible(),
+                        text == bare ? QString() : bare});
+    }
     LayerListBox->SetRows(rows);
     LayerListBox->SetItemIndex(n - 1 - k);
     DelLayerBtn->setEnabled(n >= 2);
@@ -106,6 +126,7 @@ void TMain::UpdateLayerCommands() {
         {M_MergeDown, document.CanMergeDown()},
         {M_FlattenLayers, document.CanFlattenVisible()},
         {M_RenameLayer, current},
+        {M_LayerProperties, current},
     };
     for (const auto& [action, enabled] : states)
         action->setEnabled(enabled);
@@ -114,6 +135,7 @@ void TMain::UpdateLayerCommands() {
     DuplicateLayerBtn->setEnabled(M_DuplicateLayer->isEnabled());
     MergeDownBtn->setEnabled(M_MergeDown->isEnabled());
     FlattenLayersBtn->setEnabled(M_FlattenLayers->isEnabled());
+    LayerPropertiesBtn->setEnabled(M_LayerProperties->isEnabled());
 }
 
 // The piece is dropped only for a command that will run, so a refused one changes nothing.
@@ -153,6 +175,32 @@ void TMain::M_FlattenLayersClick(QObject*) {
 void TMain::M_RenameLayerClick(QObject*) {
     if (!Drawing)
         LayerListBox->EditText(LayerListBox->ItemIndex());
+}
+
+// The dialog opens with the name the row's editor would show. A floating piece is dropped
+// only once OK changes something, as for the other layer commands.
+void TMain::M_LayerPropertiesClick(QObject*) {
+    const int index = Document.Stack().ItemIndex();
+    const TImageLayer* layer = Document.Stack().GetLayer(index);
+    if (Drawing || layer == nullptr)
+        return;
+    TLayerPropertiesDialog dialog(LayerText(Document.Stack(), index), layer->Opacity(),
+                                  layer->Mode(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The layer may have gone while the dialog was open.
+    layer = Document.Stack().GetLayer(index);
+    if (layer == nullptr)
+        return;
+    // A name left as shown keeps the layer's own, so a layer without one keeps having none.
+    const QString shown = LayerText(Document.Stack(), index);
+    const QString typed = dialog.Name().trimmed();
+    const std::string name = typed == shown ? layer->Name() : typed.toStdString();
+    const bool changes = name != layer->Name() || dialog.Opacity() != layer->Opacity() ||
+                         dialog.Mode() != layer->Mode();
+    RunLayerCommand(changes, [&](TLayerStack& document) {
+        return document.SetLayerProperties(index, name, dialog.Opacity(), dialog.Mode());
+    });
 }
 
 // The press that began the drag made the row's layer current, and it stays current.

@@ -102,6 +102,19 @@ bool ChooseFilter(QFileDialog* dialog, const QString& filter) {
     return types->currentText() == filter;
 }
 
+// Steps through a list box with the down and up keys until it shows text; false when it
+// has no such item.
+bool ChooseItem(QComboBox* box, const QString& text) {
+    const int wanted = box->findText(text);
+    if (wanted < 0)
+        return false;
+    while (box->currentIndex() > wanted)
+        QTest::keyClick(box, Qt::Key_Up);
+    while (box->currentIndex() < wanted)
+        QTest::keyClick(box, Qt::Key_Down);
+    return box->currentIndex() == wanted;
+}
+
 void Shut(QWidget* modal) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
         dialog->reject();
@@ -338,6 +351,15 @@ void TModalDriver::Answer(QWidget* modal, const TModalAnswer& answer) {
             if (i > 0)
                 QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
             QWidget* field = modal->focusWidget();
+            if (auto* box = qobject_cast<QComboBox*>(field); box && !box->isEditable()) {
+                if (!ChooseItem(box, texts[i])) {
+                    FProblems
+                        << QStringLiteral("the dialog's list has no item \"%1\"").arg(texts[i]);
+                    Shut(modal);
+                    return;
+                }
+                continue;
+            }
             auto* edit = qobject_cast<QLineEdit*>(field);
             if (edit == nullptr && field != nullptr)
                 edit = field->findChild<QLineEdit*>();

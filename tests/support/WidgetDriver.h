@@ -91,8 +91,9 @@ struct TModalAnswer {
     // as it stays open (the first may only close the list), at most three times. Fails when
     // the completion list never showed.
     static TModalAnswer Keys(const QString& name) { return {TypeKeys, name}; }
-    // A form dialog: each text typed over the whole content of the field with the focus, Tab
-    // to the next field between them, then Return.
+    // A form dialog: each text typed over the whole content of the field with the focus (in
+    // a list box, its item of that text chosen with the arrow keys), Tab to the next field
+    // between them, then Return.
     static TModalAnswer Fill(const QStringList& texts) {
         return {FillIn, texts.join(QLatin1Char('\t'))};
     }

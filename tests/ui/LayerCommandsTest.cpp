@@ -93,16 +93,17 @@ TEST_F(LayerCommandsTest, TheLayerMenuComesAfterEditWithItsKeys) {
     for (const QAction* action : Main->M_Layer->actions())
         items << (action->isSeparator() ? QStringLiteral("-")
                                         : action->text() + " " + action->shortcut().toString());
-    EXPECT_EQ(items,
-              (QStringList{"위로 Ctrl+Shift+Up", "아래로 Ctrl+Shift+Down", "복제 Ctrl+J",
-                           "아래 레이어와 합치기 Ctrl+E", "보이는 레이어 합치기 Ctrl+Shift+M", "-",
-                           "이름 바꾸기 F2", "-", "새 레이어 ", "레이어 삭제 "}));
+    EXPECT_EQ(items, (QStringList{"위로 Ctrl+Shift+Up", "아래로 Ctrl+Shift+Down", "복제 Ctrl+J",
+                                  "아래 레이어와 합치기 Ctrl+E",
+                                  "보이는 레이어 합치기 Ctrl+Shift+M", "-", "이름 바꾸기 F2", "-",
+                                  "새 레이어 ", "레이어 삭제 ", "-", "레이어 속성... "}));
     EXPECT_EQ(Main->FlattenLayersBtn->toolTip(), "보이는 레이어 합치기 (Ctrl+Shift+M)");
     EXPECT_EQ(Main->LayerUpBtn->text(), "위로");
     // Every new button shows its whole caption and lies below the list, beside none of the
     // design's controls.
-    for (TSpeedButton* button : {Main->LayerUpBtn, Main->LayerDownBtn, Main->DuplicateLayerBtn,
-                                 Main->MergeDownBtn, Main->FlattenLayersBtn}) {
+    for (TSpeedButton* button :
+         {Main->LayerUpBtn, Main->LayerDownBtn, Main->DuplicateLayerBtn, Main->MergeDownBtn,
+          Main->FlattenLayersBtn, Main->LayerPropertiesBtn}) {
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_LE(button->sizeHint().width(), button->width());
         EXPECT_GT(button->y(), List()->geometry().bottom());
