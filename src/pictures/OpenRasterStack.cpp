@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +25,7 @@ constexpr std::array<const char*, 17> ModeNames = {
     "color-dodge", "color-burn", "hard-light", "soft-light", "difference", "exclusion",
     "hue",         "saturation", "color",      "luminosity", "plus",
 };
+static_assert(ModeNames.size() == std::size_t(TOpenRasterMode::Plus) + 1);
 
 // Nested stacks are read up to this depth: far deeper than any painting program nests its
 // groups, and the reader's own memory stays small however the file nests.
@@ -78,8 +79,11 @@ struct TOpenStack {
     qint64 Y = 0;
     double Opacity = 1;
     bool Visible = true;
-    // The names of the groups down to this one, each followed by "/".
-    QString Path;
+    // The group's own name; empty for the outermost stack, which is the image.
+    QString Name;
+    // The characters of the groups' names down to this one, each followed by "/": each stack
+    // holds only its own name, so that deep nesting costs no more than the text.
+    qsizetype PathLength = 0;
 };
 
 // Opens a stack inside outer (nothing for the outermost, the image's own), noting what the
@@ -95,8 +99,8 @@ TOpenStack OpenStack(const QXmlStreamAttributes& element, const TOpenStack* oute
     stack.Y = outer->Y + OffsetAttribute(element, "y");
     stack.Opacity *= outer->Opacity;
     stack.Visible = stack.Visible && outer->Visible;
-    const QString name = element.value(QLatin1String("name")).toString();
-    stack.Path = name.isEmpty() ? outer->Path : outer->Path + name + QLatin1Char('/');
+    stack.Name = element.value(QLatin1String("name")).toString();
+    stack.PathLength = outer->PathLength + (stack.Name.isEmpty() ? 0 : stack.Name.size() + 1);
     const std::optional<TOpenRasterMode> mode =
         ModeAttribute(element.value(QLatin1String("composite-op")).toString());
     if (mode != TOpenRasterMode::Normal)
@@ -108,10 +112,19 @@ TOpenStack OpenStack(const QXmlStreamAttributes& element, const TOpenStack* oute
     return stack;
 }
 
-TOpenRasterLayer ReadLayer(const QXmlStreamAttributes& attributes, const TOpenStack& stack,
-                           TOpenRasterNotes& notes) {
+// The layer inside the open stacks, innermost last.
+TOpenRasterLayer ReadLayer(const QXmlStreamAttributes& attributes,
+                           const std::vector<TOpenStack>& open, TOpenRasterNotes& notes) {
+    const TOpenStack& stack = open.back();
     TOpenRasterLayer layer;
-    layer.Name = stack.Path + attributes.value(QLatin1String("name")).toString();
+    const QStringView own = attributes.value(QLatin1String("name"));
+    layer.Name.reserve(stack.PathLength + own.size());
+    for (const TOpenStack& group : open)
+        if (!group.Name.isEmpty()) {
+            layer.Name += group.Name;
+            layer.Name += QLatin1Char('/');
+        }
+    layer.Name += own;
     layer.Source = attributes.value(QLatin1String("src")).toString();
     layer.X = stack.X + OffsetAttribute(attributes, "x");
     layer.Y = stack.Y + OffsetAttribute(attributes, "y");
@@ -189,10 +202,10 @@ TOpenRasterStack ReadOpenRasterStack(const QByteArray& bytes) {
         if (!open.empty() && xml.name() == QLatin1String("layer")) {
             if (stack.Layers.size() == std::size_t(MaxLayerCount))
                 throw ETooManyLayers();
-            groupNames += open.back().Path.size();
+            groupNames += open.back().PathLength;
             if (groupNames > MaxGroupNameCharacters)
                 throw EInvalidOpenRaster("its groups' names are too long");
-            stack.Layers.push_back(ReadLayer(element, open.back(), stack.Notes));
+            stack.Layers.push_back(ReadLayer(element, open, stack.Notes));
         } else if (!open.empty()) {
             stack.Notes.NotAPicture = true;
         }

@@ -5,6 +5,7 @@
 
 #include "pictures/OpenRasterStack.h"
 
+#include "PeakMemory.h"
 #include "TempFolder.h"
 #include "ZipQt.h"
 #include "pictures/OpenRasterFile.h"
@@ -250,6 +251,18 @@ TEST(OpenRasterStack, HostileTextsAreRefusedAsTheReaderRefusesThem) {
     EXPECT_EQ(ReadOpenRasterStack(Image("<layer x='99999999999999999999'/>")).Layers[0].X, 0);
     EXPECT_EQ(ReadOpenRasterStack(nested(1024, "<layer name='a'/>")).Layers[0].Name.size(),
               qsizetype(2 * 1023 + 1));
+}
+
+// Long names on deeply nested groups take memory as the text does, not once a level.
+TEST(OpenRasterStack, DeepGroupsWithLongNamesTakeNoMoreThanTheirText) {
+    const QByteArray open = "<stack name='" + QByteArray(8000, 'n') + "'>";
+    const QByteArray xml =
+        Image(open.repeated(1000) + "<layer name='a'/>" + QByteArray("</stack>").repeated(1000));
+    const TPeakMemory peak;
+    const TOpenRasterStack stack = ReadOpenRasterStack(xml);
+    ASSERT_EQ(stack.Layers.size(), 1u);
+    EXPECT_EQ(stack.Layers[0].Name.size(), qsizetype(8001 * 1000 + 1));
+    EXPECT_LT(peak.Growth(), std::uint64_t(128) << 20);
 }
 
 // Files another program wrote: what they hold, and the same list again once written flat and
