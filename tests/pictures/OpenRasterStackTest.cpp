@@ -160,6 +160,8 @@ TEST(OpenRasterStack, GroupsAreKeptAsTheirLayers) {
         ExpectLayers(stack.Layers, c.layers);
         EXPECT_EQ(stack.Notes, c.notes);
     }
+    // The layer's own opacity is kept beside the product.
+    EXPECT_DOUBLE_EQ(ReadOpenRasterStack(cases[0].xml).Layers[0].OwnOpacity, 0.8);
 }
 
 TEST(OpenRasterStack, TheModesOfTheFormat) {
