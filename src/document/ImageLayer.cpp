@@ -144,6 +144,12 @@ void TImageLayer::Resize(int width, int height) {
     FBound = IntersectRect(bound, FSurface->BoundsRect());
 }
 
+void TImageLayer::TakeBack(TTileSurface& kept) {
+    FSurface->Exchange(kept);
+    FBoundKnown = false;
+    FSurface->Changed(FSurface->BoundsRect());
+}
+
 void TImageLayer::Touch(const TRect& area) {
     FBound = UnionRect(FBound, IntersectRect(area, FSurface->BoundsRect()));
 }

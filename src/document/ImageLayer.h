@@ -71,6 +71,10 @@ public:
     // Gives the layer a new size in one step; new pixels are clKeyColor. Raises EOutOfMemory
     // when the memory cannot be had, leaving the layer as it was.
     void Resize(int width, int height);
+    // Takes back the size and tiles of kept, a Share() of the surface taken before a Resize,
+    // giving kept the present ones: needs no memory, so it turns back a Resize that must be
+    // undone when a later part of an operation fails. One notification.
+    void TakeBack(TTileSurface& kept);
 
     // The tiles the composition looks at: the surface's.
     static constexpr int TileWidth = TTileSurface::TileSide;

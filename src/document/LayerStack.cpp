@@ -14,6 +14,9 @@ TLayerStack::TLayerStack() {
     FItemIndex = 0;
     FWorkLayer = NewLayer();
     FWorkLayer->SetVisible(false);
+    // A gesture redraws the work layer at every move, so a drawing on it refused part-way
+    // needs no tiles kept for it.
+    FWorkLayer->Surface().SetScratch(true);
     FAutoRepaint = true;
     // The first layer is where the history starts, not a step of it.
     FHistory.Clear();
@@ -254,25 +257,28 @@ bool TLayerStack::Step(bool undo) {
 
 // The layers' own notifications of their new size are not counted: a resize is one
 // repaint, which shows what changed before it.
-// A layer or the composite that cannot get the memory leaves every layer at the old size:
-// the ones already grown shrink back within the memory they hold, which cannot fail.
+// A layer or the composite that cannot get the memory leaves every layer as it was: the ones
+// already resized take back the tiles they had, which needs no memory.
 void TLayerStack::ResizePicture(int width, int height) {
-    const TRect old = PictureRect();
     const TRect pending = FChanged;
     const TRepaintHold hold(FAutoRepaint);
     std::vector<TImageLayer*> layers;
     for (auto& layer : FLayers)
         layers.push_back(layer.get());
     layers.push_back(FWorkLayer.get());
-    std::size_t grown = 0;
+    std::vector<std::unique_ptr<TTileSurface>> kept;
+    kept.reserve(layers.size());
+    for (TImageLayer* layer : layers)
+        kept.push_back(layer->Surface().Share());
+    std::size_t resized = 0;
     try {
-        for (; grown < layers.size(); ++grown)
-            layers[grown]->Resize(width, height);
+        for (; resized < layers.size(); ++resized)
+            layers[resized]->Resize(width, height);
         // The composite too, so that no repaint after the growth needs memory.
         FComposite.Fit();
     } catch (...) {
-        for (std::size_t i = 0; i < grown; ++i)
-            layers[i]->Resize(old.Right, old.Bottom);
+        for (std::size_t i = 0; i < resized; ++i)
+            layers[i]->TakeBack(*kept[i]);
         FChanged = pending;
         throw;
     }
@@ -378,16 +384,16 @@ void TLayerStack::LoadLayers(TLoadedLayers loaded) {
     HistoryChanged();
 }
 
-// The composite follows the work layer's size; when it cannot, the work layer goes back to
-// its old size within the memory it holds, which cannot fail.
+// The composite follows the work layer's size; when it cannot, the work layer takes back the
+// tiles it had, which needs no memory.
 void TLayerStack::SizeWorkLayer(int width, int height) {
-    const TRect old = PictureRect();
     const TRepaintHold hold(FAutoRepaint);
+    const std::unique_ptr<TTileSurface> old = FWorkLayer->Surface().Share();
     FWorkLayer->Resize(width, height);
     try {
         FComposite.Fit();
     } catch (...) {
-        FWorkLayer->Resize(old.Right, old.Bottom);
+        FWorkLayer->TakeBack(*old);
         throw;
     }
 }

@@ -37,8 +37,14 @@ public:
     // The pixels of every tile never written; never written itself.
     static const TTile& Blank();
 
+    // Which keep of a surface (TTileSurface::TKeep) made this tile; 0 for none. Only the
+    // surface holding the tile alone reads and sets it.
+    std::uint32_t KeepMark() const { return FKeepMark; }
+    void SetKeepMark(std::uint32_t mark) { FKeepMark = mark; }
+
 private:
     alignas(64) std::array<std::uint8_t, Bytes> FPixels;
     // 0, or a valid bit, the content and the extent it was found for.
     mutable std::atomic<std::uint32_t> FContent{0};
+    std::uint32_t FKeepMark = 0;
 };

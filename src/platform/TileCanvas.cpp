@@ -15,14 +15,17 @@ void TTileCanvas::FillRect(const TRect& rect) {
 }
 
 TRect TTileCanvas::FillRectUnnotified(const TRect& rect) {
+    const TTileSurface::TKeep keep(FSurface);
     return drawing::FillRect(FSurface, Brush, rect);
 }
 
 void TTileCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    const TTileSurface::TKeep keep(FSurface);
     FSurface.Changed(drawing::Rectangle(FSurface, Pen, Brush, x1, y1, x2, y2));
 }
 
 void TTileCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const TTileSurface::TKeep keep(FSurface);
     FSurface.Changed(drawing::Ellipse(FSurface, Pen, Brush, x1, y1, x2, y2));
 }
 
@@ -32,12 +35,14 @@ void TTileCanvas::MoveTo(int x, int y) {
 }
 
 void TTileCanvas::LineTo(int x, int y) {
+    const TTileSurface::TKeep keep(FSurface);
     const TRect touched = drawing::StrokeSegment(FSurface, Pen, FPenPos, {x, y}, FDotPhase);
     FPenPos = {x, y};
     FSurface.Changed(touched);
 }
 
 void TTileCanvas::Polyline(std::span<const TPoint> points) {
+    const TTileSurface::TKeep keep(FSurface);
     FSurface.Changed(drawing::Polyline(FSurface, Pen, points));
 }
 
@@ -46,6 +51,7 @@ void TTileCanvas::FloodFill(int x, int y, TColor color) {
 }
 
 void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within) {
+    const TTileSurface::TKeep keep(FSurface);
     TRect touched;
     if (Brush.Style() != bsClear)
         touched = FloodFillRows(FSurface, x, y, KeyWord(color), PixelWord(Brush.Color()), within);
@@ -57,10 +63,12 @@ TColor TTileCanvas::Pixels(int x, int y) const {
 }
 
 void TTileCanvas::SetPixels(int x, int y, TColor color) {
+    const TTileSurface::TKeep keep(FSurface);
     FSurface.Changed(drawing::SetPixel(FSurface, x, y, color));
 }
 
 void TTileCanvas::CopyRect(const TRect& dest, const TTileCanvas& source, const TRect& src) {
+    const TTileSurface::TKeep keep(FSurface);
     const TBox box{dest.Left, dest.Top, dest.Right, dest.Bottom};
     TRect touched;
     if (&source.FSurface == &FSurface) {
@@ -75,12 +83,14 @@ void TTileCanvas::CopyRect(const TRect& dest, const TTileCanvas& source, const T
 }
 
 void TTileCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
+    const TTileSurface::TKeep keep(FSurface);
     FSurface.Changed(BlitRows(FSurface, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
                               TConstBitmapRows(source.Bitmap()), src, TKeyMode::Copy, NoKey, 0));
 }
 
 void TTileCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& src,
                             TColor color) {
+    const TTileSurface::TKeep keep(FSurface);
     const TKeyMode mode = Brush.Style() == bsClear ? TKeyMode::Skip : TKeyMode::Replace;
     FSurface.Changed(BlitRows(FSurface, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
                               TConstBitmapRows(bitmap), src, mode, KeyWord(color),
@@ -88,6 +98,7 @@ void TTileCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRec
 }
 
 void TTileCanvas::Draw(int x, int y, const TBitmap& graphic) {
+    const TTileSurface::TKeep keep(FSurface);
     const TBox dest{x, y, std::int64_t(x) + graphic.Width(), std::int64_t(y) + graphic.Height()};
     const TKeyMode mode = graphic.Transparent ? TKeyMode::Skip : TKeyMode::Copy;
     const std::uint32_t key = graphic.Transparent ? KeyWord(graphic.TransparentColor) : NoKey;

@@ -2,7 +2,8 @@
 // TTileCanvas: the drawing operations of TCanvas on a TTileSurface, with the same pixels and
 // notifications: every operation that can change pixels notifies the surface's OnChange once,
 // after the pixels changed. The key colour is drawn as transparent and read back as itself
-// (TileSurface.h).
+// (TileSurface.h). An operation refused for want of memory part-way leaves every
+// pixel as it was.
 
 #include "platform/Canvas.h"
 #include "platform/Types.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace {
@@ -112,6 +113,14 @@ void TTileSurface::Assign(const TTileSurface& other) {
     Changed(BoundsRect());
 }
 
+void TTileSurface::Exchange(TTileSurface& other) noexcept {
+    std::swap(FTiles, other.FTiles);
+    std::swap(FWidth, other.FWidth);
+    std::swap(FHeight, other.FHeight);
+    std::swap(FColumns, other.FColumns);
+    std::swap(FRows, other.FRows);
+}
+
 void TTileSurface::TakeTiles(const TTileSurface& other) {
     try {
         FTiles = other.FTiles;
@@ -128,6 +137,7 @@ TRect TTileSurface::Erase(const TRect& rect) {
     const TRect area = IntersectRect(rect, BoundsRect());
     if (area.IsEmpty())
         return {};
+    const TKeep keep(*this);
     for (int row = area.Top / TileSide; row <= (area.Bottom - 1) / TileSide; ++row)
         for (int column = area.Left / TileSide; column <= (area.Right - 1) / TileSide; ++column) {
             std::shared_ptr<TTile>& slot =
@@ -139,10 +149,12 @@ TRect TTileSurface::Erase(const TRect& rect) {
                 BoundsRect());
             const TRect part = IntersectRect(tile, area);
             if (part == tile && slot.use_count() > 1) {
+                if (FKeepDepth > 0)
+                    KeepTile(std::size_t(row) * std::size_t(FColumns) + std::size_t(column));
                 slot.reset();
                 continue;
             }
-            TTile& own = Own(slot);
+            TTile& own = OwnTile(column, row);
             for (int y = int(part.Top); y < int(part.Bottom); ++y)
                 std::memset(own.Row(y - row * TileSide) +
                                 std::size_t(part.Left - column * TileSide) * 4,
@@ -175,7 +187,52 @@ void TTileSurface::Changed(const TRect& area) {
 }
 
 TTile& TTileSurface::OwnTile(int column, int row) {
-    return Own(FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)]);
+    const std::size_t index = std::size_t(row) * std::size_t(FColumns) + std::size_t(column);
+    std::shared_ptr<TTile>& slot = FTiles[index];
+    if (FKeepDepth == 0 || (slot && slot->KeepMark() == FKeepMark && slot.use_count() == 1))
+        return Own(slot);
+    // The held tile makes the slot's tile shared, so Own writes a copy.
+    KeepTile(index);
+    try {
+        TTile& own = Own(slot);
+        own.SetKeepMark(FKeepMark);
+        return own;
+    } catch (...) {
+        FKept.pop_back();
+        throw;
+    }
+}
+
+void TTileSurface::KeepTile(std::size_t slot) {
+    try {
+        FKept.emplace_back(slot, FTiles[slot]);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+namespace {
+std::atomic<std::uint32_t> NextKeepMark{1};
+}
+
+TTileSurface::TKeep::TKeep(TTileSurface& surface)
+    : FSurface(surface), FExceptions(std::uncaught_exceptions()), FActive(!surface.FScratch) {
+    if (FActive && FSurface.FKeepDepth++ == 0) {
+        std::uint32_t mark = NextKeepMark.fetch_add(1, std::memory_order_relaxed);
+        if (mark == 0)
+            mark = NextKeepMark.fetch_add(1, std::memory_order_relaxed);
+        FSurface.FKeepMark = mark;
+    }
+}
+
+TTileSurface::TKeep::~TKeep() {
+    if (!FActive || --FSurface.FKeepDepth > 0)
+        return;
+    if (std::uncaught_exceptions() > FExceptions)
+        for (auto kept = FSurface.FKept.rbegin(); kept != FSurface.FKept.rend(); ++kept)
+            FSurface.FTiles[kept->first] = std::move(kept->second);
+    FSurface.FKept.clear();
+    FSurface.FKeepMark = 0;
 }
 
 TRowRun TTileSurface::Write(int x, int y) {
@@ -214,6 +271,22 @@ void TTileSurface::CopyTo(TBitmap& bitmap, int x, int y, const TRect& area) cons
 }
 
 void TTileSurface::CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area) {
-    BlitRows(*this, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
-             TConstBitmapRows(bitmap), area, TKeyMode::Copy, NoKey, 0);
+    const TKeep keep(*this);
+    const TRect written =
+        BlitRows(*this, TBox{x, y, std::int64_t(x) + area.Width(), std::int64_t(y) + area.Height()},
+                 TConstBitmapRows(bitmap), area, TKeyMode::Copy, NoKey, 0);
+    ReleaseEmptyTiles(written);
+}
+
+void TTileSurface::ReleaseEmptyTiles(const TRect& rect) {
+    ForEachTile(rect, [this](const TTilePart& part) {
+        const std::size_t index =
+            std::size_t(part.Row) * std::size_t(FColumns) + std::size_t(part.Column);
+        std::shared_ptr<TTile>& slot = FTiles[index];
+        if (!slot || part.Content != TTileContent::Empty)
+            return;
+        if (FKeepDepth > 0)
+            KeepTile(index);
+        slot.reset();
+    });
 }

@@ -58,18 +58,40 @@ public:
     // A surface of the same size holding the same tiles: copies no pixels. It may be read and
     // freed on another thread while this one goes on being written.
     std::unique_ptr<TTileSurface> Share() const;
-    // Takes other's size and tiles, sharing them; notifies once. An operation that runs out
-    // of memory part way keeps the tiles it wrote, so a caller that must lose nothing takes a
-    // snapshot first and assigns it back.
+    // Takes other's size and tiles, sharing them; notifies once.
     void Assign(const TTileSurface& other);
+    // While a keep lives, the first write to each tile goes to a copy and the tile as it was
+    // is held, so that an operation raising part-way (a tile copy refused for want of
+    // memory) leaves every pixel as it was: the keep's end under an exception puts the held
+    // tiles back, without notifying; its normal end lets them go. Keeps nest, the outermost
+    // deciding. Inside one the surface keeps its size (no SetSize or Assign). A scratch
+    // surface, redrawn whole by its user after any refusal, keeps nothing.
+    class TKeep {
+    public:
+        explicit TKeep(TTileSurface& surface);
+        ~TKeep();
+        TKeep(const TKeep&) = delete;
+        TKeep& operator=(const TKeep&) = delete;
+
+    private:
+        TTileSurface& FSurface;
+        int FExceptions;
+        bool FActive;
+    };
+    void SetScratch(bool scratch) { FScratch = scratch; }
+
+    // Exchanges size and tiles with other, without notifying; needs no memory.
+    void Exchange(TTileSurface& other) noexcept;
+
     // Whether both surfaces hold the very same tile at (column, row), blank counting as one.
     bool SharesTile(const TTileSurface& other, int column, int row) const;
     // Makes the pixels of rect transparent without notifying, returning the part inside the
     // surface. Blank tiles stay blank and a shared tile it covers becomes blank, so neither
     // costs a copy; a tile held once keeps its memory for the next drawing. Raises
-    // EOutOfMemory when a shared tile it cuts through cannot be copied, the tiles before it
-    // already cleared.
+    // EOutOfMemory when a shared tile it cuts through cannot be copied, leaving every pixel.
     TRect Erase(const TRect& rect);
+    // Makes every tile the rectangle touches that holds only transparent pixels blank.
+    void ReleaseEmptyTiles(const TRect& rect);
     // Tiles written so far, each costing its pixels.
     std::size_t TileCount() const;
     // The memory the surface holds: its grid and the tiles it refers to.
@@ -156,7 +178,8 @@ public:
     // are left out. Notifies nothing.
     void CopyTo(TBitmap& bitmap, int x, int y, const TRect& area) const;
     // Copies bitmap's rectangle area onto this surface with its top-left at (x, y), the key
-    // colour becoming transparent and every other colour opaque. Notifies nothing.
+    // colour becoming transparent and every other colour opaque; a tile left wholly
+    // transparent becomes blank again and costs no memory. Notifies nothing.
     void CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area);
 
 private:
@@ -164,6 +187,8 @@ private:
         return FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)].get();
     }
     TTile& OwnTile(int column, int row);
+    // Under a keep, holds slot's tile as it was before its first change in this keep.
+    void KeepTile(std::size_t slot);
     // Shares other's size and tiles; the grid is built before anything changes.
     void TakeTiles(const TTileSurface& other);
     TTilePart Part(int column, int row, const TRect& area) const;
@@ -176,4 +201,9 @@ private:
     std::vector<std::shared_ptr<TTile>> FTiles;
     std::unique_ptr<TTileCanvas> FCanvas;
     TRect FLastChange;
+    bool FScratch = false;
+    int FKeepDepth = 0;
+    std::uint32_t FKeepMark = 0;
+    // Slots and the tiles they held before this keep first changed them, oldest first.
+    std::vector<std::pair<std::size_t, std::shared_ptr<TTile>>> FKept;
 };

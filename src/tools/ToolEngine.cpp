@@ -116,33 +116,42 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
     return {stack.EndEdit(), FTool->LiftsSelection()};
 }
 
-// Only the pixels that differ are written, and the layer is told of the rows that changed.
+// Only tiles written since the press can differ (the snapshot shares every other one), and only
+// their pixels that differ are written; the layer is told of the area that changed.
 void TToolEngine::KeepOutside(TImageLayer& layer, const TSelectionMask& mask) {
     TTileSurface& surface = layer.Surface();
     const TTileSurface& before = *FBefore;
     const int width = std::min(surface.Width(), before.Width());
     const int height = std::min(surface.Height(), before.Height());
+    constexpr int Side = TTileSurface::TileSide;
     TRect changed;
-    for (int y = 0; y < height; ++y) {
-        auto was = before.Cursor(y);
-        auto now = std::as_const(surface).Cursor(y);
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < width; ++x) {
-            if (!mask.Contains(x, y) && was.Load(x) != now.Load(x)) {
+    for (int top = 0; top < height; top += Side)
+        for (int left = 0; left < width; left += Side) {
+            if (surface.SharesTile(before, left / Side, top / Side))
+                continue;
+            const int right = std::min(width, left + Side);
+            const int bottom = std::min(height, top + Side);
+            for (int y = top; y < bottom; ++y) {
+                auto was = before.Cursor(y);
+                auto now = std::as_const(surface).Cursor(y);
+                int first = -1;
+                int last = -1;
+                for (int x = left; x < right; ++x) {
+                    if (!mask.Contains(x, y) && was.Load(x) != now.Load(x)) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                    }
+                }
                 if (first < 0)
-                    first = x;
-                last = x;
+                    continue;
+                auto row = surface.Cursor(y);
+                for (int x = first; x <= last; ++x)
+                    if (!mask.Contains(x, y))
+                        row.Store(x, was.Load(x));
+                changed = UnionRect(changed, {first, y, last + 1, y + 1});
             }
         }
-        if (first < 0)
-            continue;
-        auto row = surface.Cursor(y);
-        for (int x = first; x <= last; ++x)
-            if (!mask.Contains(x, y))
-                row.Store(x, was.Load(x));
-        changed = UnionRect(changed, {first, y, last + 1, y + 1});
-    }
     if (!changed.IsEmpty())
         surface.Changed(changed);
 }

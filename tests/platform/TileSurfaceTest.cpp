@@ -65,6 +65,22 @@ TEST(TileSurface, BlankTilesCostNoMemory) {
     EXPECT_EQ(surface.TileCount(), 1u);
 }
 
+// A picture copied in (a loaded layer) costs only the tiles it draws on, however many
+// transparent pixels it holds, and a tile it makes wholly transparent is blank again.
+TEST(TileSurface, CopyingInKeepsOnlyTilesWithPixels) {
+    TBitmap picture;
+    picture.SetSize(300, 200);
+    picture.Canvas().Brush.SetColor(clKeyColor);
+    picture.Canvas().FillRect(picture.BoundsRect());
+    picture.Canvas().Brush.SetColor(Red);
+    picture.Canvas().FillRect({130, 70, 140, 75});
+    TTileSurface surface(300, 200);
+    Fill(surface, {0, 0, 64, 64}, Red);
+    surface.CopyFrom(0, 0, picture, picture.BoundsRect());
+    EXPECT_EQ(surface.TileCount(), 1u);
+    EXPECT_TRUE(PixelsAre(*Picture(surface), picture));
+}
+
 // Written on either side, a shared surface leaves the other as it was; the tiles the write
 // did not reach stay shared.
 TEST(TileSurface, SharingCopiesOnlyTheTilesWritten) {
@@ -206,14 +222,49 @@ TEST(TileSurface, FailuresLeaveTheSurfaceAsItWas) {
     }
     EXPECT_EQ(surface.Width(), 100);
     EXPECT_TRUE(PixelsAre(*Picture(surface), *before));
-    // A drawing that fails part way is undone from a snapshot taken before it.
-    const auto snapshot = surface.Share();
-    {
-        const TOutOfMemoryFault fault(2);
-        EXPECT_THROW(Fill(surface, {0, 0, 100, 100}, clWhite), EOutOfMemory);
-    }
-    surface.Assign(*snapshot);
-    EXPECT_TRUE(PixelsAre(*Picture(surface), *before));
+}
+
+// An operation refused part-way, after some of its tiles were written, leaves every pixel as
+// it was: tiles held once, tiles shared with a snapshot and blank tiles alike.
+TEST(TileSurface, OperationRefusedPartWayLeavesEveryPixel) {
+    const std::vector<std::pair<const char*, std::function<void(TTileSurface&)>>> operations = {
+        {"fill",
+         [](TTileSurface& s) {
+             Fill(s, {0, 0, 200, 130}, clWhite);
+         }},
+        {"erase",
+         [](TTileSurface& s) {
+             s.Erase({5, 5, 190, 120});
+         }},
+        {"line",
+         [](TTileSurface& s) {
+             s.Canvas().Pen.Width = 9;
+             s.Canvas().MoveTo(0, 0);
+             s.Canvas().LineTo(199, 129);
+         }},
+        {"flood fill",
+         [](TTileSurface& s) {
+             s.Canvas().Brush.SetColor(clWhite);
+             s.Canvas().FloodFill(150, 100, clKeyColor);
+         }},
+    };
+    for (const auto& [name, operation] : operations)
+        for (int count = 1; count <= 4; ++count) {
+            SCOPED_TRACE(std::string(name) + ", fault " + std::to_string(count));
+            TTileSurface surface(200, 130);
+            Fill(surface, {0, 0, 130, 70}, Red);
+            const auto snapshot = surface.Share();
+            Fill(surface, {60, 0, 70, 10}, clBlack);
+            const auto before = Picture(surface);
+            {
+                const TOutOfMemoryFault fault(count);
+                EXPECT_THROW(operation(surface), EOutOfMemory);
+            }
+            EXPECT_TRUE(PixelsAre(*Picture(surface), *before));
+            EXPECT_TRUE(surface.SharesTile(*snapshot, 0, 1));
+            // The refused operation goes through once the memory is there.
+            operation(surface);
+        }
 }
 
 // A snapshot read on another thread while the original goes on being drawn on sees the
