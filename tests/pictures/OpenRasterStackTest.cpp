@@ -210,7 +210,9 @@ std::string Refusal(const QByteArray& xml) {
 
 // Each is refused with the reader's message; what is just within a limit is read.
 TEST(OpenRasterStack, HostileTextsAreRefusedAsTheReaderRefusesThem) {
-    const auto invalid = [](const char* reason) { return EInvalidOpenRaster(reason).what(); };
+    const auto invalid = [](const char* reason) {
+        return std::string(EInvalidOpenRaster(reason).what());
+    };
     const auto nested = [](int depth, const QByteArray& inside) {
         return Image(QByteArray("<stack name='n'>").repeated(depth - 1) + inside +
                      QByteArray("</stack>").repeated(depth - 1));
