@@ -1,6 +1,7 @@
 #include "document/ImageLayer.h"
 
 #include "platform/BitmapRows.h"
+#include "platform/BlendRows.h"
 #include "platform/BlitRows.h"
 #include "platform/Canvas.h"
 #include "platform/PixelWord.h"
@@ -133,8 +134,38 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
     TTileSurface& target = canvas.Surface();
     if (&target == FSurface.get())
         return;
-    target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}, *FSurface,
-                            source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+    const TTileSurface::TKeep keep(target);
+    if (!BlendsOnto(source)) {
+        target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                                *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+        return;
+    }
+    // Blended by opacity and mode, row by row along the runs both surfaces share.
+    const TRect from = IntersectRect(source, FSurface->BoundsRect());
+    const int dx = dest.Left - source.Left;
+    const int dy = dest.Top - source.Top;
+    const TRect to =
+        IntersectRect({from.Left + dx, from.Top + dy, from.Right + dx, from.Bottom + dy},
+                      IntersectRect(dest, target.BoundsRect()));
+    for (int y = to.Top; y < to.Bottom; ++y)
+        for (int x = to.Left; x < to.Right;) {
+            const TConstRowRun in = FSurface->Read(x - dx, y - dy);
+            const TRowRun out = target.Write(x, y);
+            const int count = std::min({in.Count, out.Count, to.Right - x});
+            BlendRow(FMode, out.Data, in.Data, count, FOpacity);
+            x += count;
+        }
+    target.Changed(to);
+}
+
+bool TImageLayer::BlendsOnto(const TRect& area) const {
+    if (!Plain())
+        return true;
+    bool partial = false;
+    FSurface->ForEachTile(area, [&partial](const TTilePart& tile) {
+        partial |= tile.Content == TTileContent::Translucent;
+    });
+    return partial;
 }
 
 void TImageLayer::Resize(int width, int height) {
@@ -142,6 +173,21 @@ void TImageLayer::Resize(int width, int height) {
     FSurface->SetSize(width, height);
     // New pixels are clKeyColor, so the bound keeps what it held inside the new size.
     FBound = IntersectRect(bound, FSurface->BoundsRect());
+}
+
+void TImageLayer::SetOpacity(int opacity) {
+    const auto value = std::uint8_t(std::clamp(opacity, 0, 255));
+    if (value == FOpacity)
+        return;
+    FOpacity = value;
+    Change(this);
+}
+
+void TImageLayer::SetMode(TBlendMode mode) {
+    if (mode == FMode)
+        return;
+    FMode = mode;
+    Change(this);
 }
 
 void TImageLayer::TakeBack(TTileSurface& kept) {

@@ -1,13 +1,14 @@
 #pragma once
-// TImageLayer: one layer of the picture with a visibility flag and a change notification.
-// Its pixels are a tiled surface (TileSurface.h): a transparent pixel reads as clKeyColor,
-// every other colour is opaque.
+// TImageLayer: one layer of the picture with a visibility flag, an opacity, a blend mode and a
+// change notification. Its pixels are a tiled surface (TileSurface.h): a transparent pixel
+// reads as clKeyColor; a pixel may also hold partial alpha.
 //
 // The layer also knows, from the rectangles its changes report, where it may have pixels
 // (its bound), kept on the safe side: a change can only grow it. Which tiles are blank or
 // opaque all over the surface's tiles know themselves.
 
 #include "platform/Bitmap.h"
+#include "platform/BlendMode.h"
 #include "platform/TileCanvas.h"
 #include "platform/TileSurface.h"
 
@@ -57,6 +58,18 @@ public:
     const std::string& Name() const { return FName; }
     void SetName(std::string name) { FName = std::move(name); }
 
+    // How the layer shows over what lies under it: its opacity (0 to 255) scales each pixel,
+    // and its mode mixes the colours. Setting them notifies the owner, as the picture changes.
+    int Opacity() const { return FOpacity; }
+    void SetOpacity(int opacity);
+    TBlendMode Mode() const { return FMode; }
+    void SetMode(TBlendMode mode);
+    // Opacity 255 and the normal mode: an opaque pixel of the layer hides what lies under it.
+    bool Plain() const { return FOpacity == 255 && FMode == TBlendMode::Normal; }
+    // Whether drawing the layer's area onto another blends rather than copies: it is not
+    // plain, or holds partial alpha there.
+    bool BlendsOnto(const TRect& area) const;
+
     void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
     // Passes a change of the surface (or of the visibility) on to the owner.
     void Change(TObject* sender);
@@ -65,7 +78,9 @@ public:
     void Clear();
     // The same for the pixels of rect only.
     void ClearRect(const TRect& rect);
-    // Copies the layer onto canvas with clKeyColor pixels left out; the target notifies once.
+    // Copies the layer onto canvas with clKeyColor pixels left out, blending by the layer's
+    // opacity and mode and by partial alpha where there is any (BlendsOnto); the target
+    // notifies once, and a tile copy refused part-way leaves it as it was.
     void DrawTo(TCanvas& canvas, const TRect& source, const TRect& dest) const;
     void DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& dest) const;
     // Gives the layer a new size in one step; new pixels are clKeyColor. Raises EOutOfMemory
@@ -97,6 +112,8 @@ private:
     mutable TRect FBound;
     mutable bool FBoundKnown = false;
     std::uint8_t FVisible = 1;
+    std::uint8_t FOpacity = 255;
+    TBlendMode FMode = TBlendMode::Normal;
     std::string FName;
     TNotifyEvent FOnChange;
 };

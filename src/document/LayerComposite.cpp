@@ -1,6 +1,7 @@
 #include "document/LayerComposite.h"
 
 #include "platform/BitmapRows.h"
+#include "platform/BlendRows.h"
 #include "platform/BlitRows.h"
 #include "platform/Blitter.h"
 #include "platform/PixelWord.h"
@@ -56,8 +57,9 @@ void FindStarts(const std::vector<TPlane>& planes, const TRect& band,
     for (std::size_t c = 0; c < starts.size(); ++c) {
         const TRect cell = TilesOf(band, c, c + 1);
         std::size_t first = planes.size();
-        while (first > 0 && !(HoldsRect(planes[first - 1].Reach, cell) &&
-                              planes[first - 1].Layer->TileOpaque(column + int(c), row)))
+        while (first > 0 &&
+               !(HoldsRect(planes[first - 1].Reach, cell) && planes[first - 1].Layer->Plain() &&
+                 planes[first - 1].Layer->TileOpaque(column + int(c), row)))
             --first;
         starts[c] = first;
     }
@@ -76,14 +78,30 @@ void ForEachRun(const TRect& band, std::span<const std::size_t> starts, Action&&
     }
 }
 
+// One tile's part of layer blended onto the opaque pixels of target by the layer's opacity
+// and mode.
+void BlendTile(TBitmap& target, const TTilePart& tile, const TImageLayer& layer) {
+    const int width = int(tile.Area.Width());
+    for (int y = tile.Area.Top; y < tile.Area.Bottom; ++y)
+        BlendRow(layer.Mode(), target.ScanLine(y) + std::size_t(tile.Area.Left) * 4,
+                 tile.Pixels + std::size_t(y - tile.Area.Top) * TTile::Stride, width,
+                 layer.Opacity());
+}
+
 // Copies the pixels of layer within part onto target, its transparent pixels left out or,
-// with TKeyMode::Copy, copied as they read.
+// with TKeyMode::Copy, copied as they read. Partial alpha, and every pixel of a layer that
+// is not plain, are blended.
 void CopyLayer(TBitmap& target, const TRect& part, const TImageLayer& layer, TKeyMode mode) {
     TBitmapRows rows(target);
     const TTileSurface& surface = layer.Surface();
+    const bool plain = layer.Plain();
     surface.ForEachTile(part, [&](const TTilePart& tile) {
         if (tile.Content == TTileContent::Empty && mode == TKeyMode::Skip)
             return;
+        if (!plain || tile.Content == TTileContent::Translucent) {
+            BlendTile(target, tile, layer);
+            return;
+        }
         BlitRows(rows, BoxOf(tile.Area), surface, tile.Area,
                  tile.Content == TTileContent::Opaque ? TKeyMode::Copy : mode,
                  mode == TKeyMode::Skip ? KeyWord(clKeyColor) : NoKey, 0);
@@ -164,6 +182,10 @@ void ComposeBands(TWorkerPool& pool, TCanvas& canvas, const TRect& area,
 }
 
 } // namespace
+
+void ComposeLayer(TBitmap& target, const TRect& area, const TImageLayer& layer) {
+    CopyLayer(target, area, layer, TKeyMode::Skip);
+}
 
 std::size_t SetParallelComposePixels(std::size_t pixels) {
     return std::exchange(ParallelPixels, pixels);

@@ -1,6 +1,7 @@
 #pragma once
 // The composition of layers onto a pf32bit bitmap: the canvas's brush, then every layer
-// bottom to top with its clKeyColor pixels left out.
+// bottom to top with its clKeyColor pixels left out; partial alpha, an opacity below 255 and
+// a blend mode other than normal are blended (BlendRows.h).
 
 #include "document/ImageLayer.h"
 #include "platform/Canvas.h"
@@ -17,6 +18,8 @@
 void ComposeLayers(TCanvas& canvas, const TRect& area,
                    const std::vector<const TImageLayer*>& layers);
 
+// Composes area of layer alone onto target's opaque pixels, as ComposeLayers does each layer.
+void ComposeLayer(TBitmap& target, const TRect& area, const TImageLayer& layer);
 // Areas of at least pixels pixels are composed on several threads, smaller ones on the
 // calling thread; tests set it to force either way. Returns the figure it replaces.
 std::size_t SetParallelComposePixels(std::size_t pixels);

@@ -172,6 +172,10 @@ public:
     bool FlattenVisible();
     // Gives the layer at index the name (UTF-8; empty for none).
     bool RenameLayer(int index, const std::string& name);
+    // Gives the layer at index its name, opacity (0 to 255) and blend mode as one step of the
+    // history, repainting what the layer covers when its look changes; false when the layer
+    // does not exist or nothing changes.
+    bool SetLayerProperties(int index, const std::string& name, int opacity, TBlendMode mode);
     // Gives the layers names, bottom first, outside the history (restored work simply has
     // them); layers past the last name keep theirs. A list is told as for any change it shows.
     void SetLayerNames(std::vector<std::string> names);

@@ -5,6 +5,7 @@
 #include "document/LayerSteps.h"
 #include "platform/PictureLimits.h"
 
+#include <algorithm>
 #include <utility>
 
 // Opens one edit with automatic repaint held off. Done shows what changed in one repaint,
@@ -80,6 +81,8 @@ bool TLayerStack::DuplicateLayer() {
     auto copy = std::make_unique<TImageLayer>(std::move(pixels));
     copy->SetVisible(source->VisibleByte());
     copy->SetName(source->Name());
+    copy->SetOpacity(source->Opacity());
+    copy->SetMode(source->Mode());
     copy->SetOnChange([this](TObject* sender) { LayerChange(sender); });
 
     const int index = FItemIndex + 1;
@@ -157,6 +160,30 @@ bool TLayerStack::RenameLayer(int index, const std::string& name) {
         FEdit->Add(std::make_unique<TLayerRename>(*layer, layer->Name(), name));
     layer->SetName(name);
     edit.End();
+    return true;
+}
+
+bool TLayerStack::SetLayerProperties(int index, const std::string& name, int opacity,
+                                     TBlendMode mode) {
+    TImageLayer* layer = GetLayer(index);
+    opacity = std::clamp(opacity, 0, 255);
+    if (!layer || (layer->Name() == name && layer->Opacity() == opacity && layer->Mode() == mode))
+        return false;
+    if (layer->Opacity() == opacity && layer->Mode() == mode)
+        return RenameLayer(index, name);
+    TCommand command(*this);
+    if (layer->Name() != name) {
+        if (FEdit)
+            FEdit->Add(std::make_unique<TLayerRename>(*layer, layer->Name(), name));
+        layer->SetName(name);
+    }
+    if (FEdit)
+        FEdit->Add(std::make_unique<TLayerLook>(*layer,
+                                                TLayerLook::TLook{layer->Opacity(), layer->Mode()},
+                                                TLayerLook::TLook{opacity, mode}));
+    layer->SetOpacity(opacity);
+    layer->SetMode(mode);
+    command.Done();
     return true;
 }
 

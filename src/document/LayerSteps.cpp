@@ -1,28 +1,68 @@
 #include "document/LayerSteps.h"
 
+#include "platform/Errors.h"
 #include "platform/PictureLimits.h"
 #include "platform/PixelWord.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // ---- TPixelPatch ---------------------------------------------------------------------------
 
 TPixelPatch::TPixelPatch(TImageLayer& layer, const TRect& rect) : FLayer(layer), FRect(rect) {
+    if (LayerHasPartialAlpha())
+        FBytesPerPixel = 4;
     FPixels.resize(RowBytes() * std::size_t(rect.Height()));
     for (int y = rect.Top; y < rect.Bottom; ++y)
         ReadRow(y, Kept(y));
 }
 
+bool TPixelPatch::LayerHasPartialAlpha() const {
+    bool partial = false;
+    FLayer.Surface().ForEachTile(FRect, [&partial](const TTilePart& part) {
+        partial |= part.Content == TTileContent::Translucent;
+    });
+    return partial;
+}
+
+void TPixelPatch::Widen() {
+    std::vector<std::uint8_t> words;
+    try {
+        words.resize(std::size_t(FRect.Width()) * 4 * std::size_t(FRect.Height()));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    for (std::size_t i = 0, count = FPixels.size() / 3; i < count; ++i)
+        StorePremultiplied(words.data() + i * 4, LoadPixel(FPixels.data() + i * 3));
+    FPixels.swap(words);
+    FBytesPerPixel = 4;
+}
+
 void TPixelPatch::ReadRow(int y, std::uint8_t* to) const {
-    auto cursor = FLayer.Surface().Cursor(y);
+    const TTileSurface& surface = FLayer.Surface();
+    if (FBytesPerPixel == 4) {
+        for (int x = FRect.Left; x < FRect.Right;) {
+            const TConstRowRun run = surface.Read(x, y);
+            const int count = std::min(run.Count, FRect.Right - x);
+            std::memcpy(to, run.Data, std::size_t(count) * 4);
+            to += std::size_t(count) * 4;
+            x += count;
+        }
+        return;
+    }
+    auto cursor = surface.Cursor(y);
     for (int x = FRect.Left; x < FRect.Right; ++x, to += 3)
         StorePixel(to, 3, cursor.Load(x));
 }
 
 bool TPixelPatch::Crop() {
+    // A change that brought partial alpha is told only by the alpha bytes.
+    if (FBytesPerPixel == 3 && LayerHasPartialAlpha())
+        Widen();
     TRect changed;
+    const std::size_t bpp = FBytesPerPixel;
     std::vector<std::uint8_t> row(RowBytes());
     for (int y = FRect.Top; y < FRect.Bottom; ++y) {
         const std::uint8_t* kept = Kept(y);
@@ -37,20 +77,19 @@ bool TPixelPatch::Crop() {
         std::size_t last = bytes - 1;
         while (kept[last] == now[last])
             --last;
-        const int left = FRect.Left + int(first / 3);
-        const int right = FRect.Left + int(last / 3) + 1;
+        const int left = FRect.Left + int(first / bpp);
+        const int right = FRect.Left + int(last / bpp) + 1;
         changed = UnionRect(changed, {left, y, right, y + 1});
     }
     if (changed.IsEmpty())
         return false;
     if (changed == FRect)
         return true;
-    std::vector<std::uint8_t> pixels(std::size_t(changed.Width()) * 3 *
-                                     std::size_t(changed.Height()));
+    const std::size_t width = std::size_t(changed.Width()) * bpp;
+    std::vector<std::uint8_t> pixels(width * std::size_t(changed.Height()));
     for (int y = changed.Top; y < changed.Bottom; ++y)
-        std::memcpy(pixels.data() + std::size_t(y - changed.Top) * std::size_t(changed.Width()) * 3,
-                    Kept(y) + std::size_t(changed.Left - FRect.Left) * 3,
-                    std::size_t(changed.Width()) * 3);
+        std::memcpy(pixels.data() + std::size_t(y - changed.Top) * width,
+                    Kept(y) + std::size_t(changed.Left - FRect.Left) * bpp, width);
     FPixels.swap(pixels);
     FRect = changed;
     return true;
@@ -58,15 +97,28 @@ bool TPixelPatch::Crop() {
 
 void TPixelPatch::Swap() {
     TTileSurface& surface = FLayer.Surface();
-    // Making every tile of the rectangle the layer's own is all that can fail, so it comes
-    // first: an undo refused for want of memory leaves every pixel as it was.
+    // Widening the pixels kept and making every tile of the rectangle the layer's own is all
+    // that can fail, so it comes first: an undo refused for want of memory leaves every
+    // pixel as it was.
+    if (FBytesPerPixel == 3 && LayerHasPartialAlpha())
+        Widen();
     constexpr int Side = TTileSurface::TileSide;
     for (int top = FRect.Top; top < FRect.Bottom; top = (top / Side + 1) * Side)
         for (int left = FRect.Left; left < FRect.Right; left = (left / Side + 1) * Side)
             surface.Write(left, top);
     for (int y = FRect.Top; y < FRect.Bottom; ++y) {
-        auto cursor = surface.Cursor(y);
         std::uint8_t* kept = Kept(y);
+        if (FBytesPerPixel == 4) {
+            for (int x = FRect.Left; x < FRect.Right;) {
+                const TRowRun run = surface.Write(x, y);
+                const int count = std::min(run.Count, FRect.Right - x);
+                std::swap_ranges(run.Data, run.Data + std::size_t(count) * 4, kept);
+                kept += std::size_t(count) * 4;
+                x += count;
+            }
+            continue;
+        }
+        auto cursor = surface.Cursor(y);
         for (int x = FRect.Left; x < FRect.Right; ++x, kept += 3) {
             const std::uint32_t now = cursor.Load(x);
             cursor.Store(x, LoadPixel(kept));

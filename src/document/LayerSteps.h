@@ -18,6 +18,9 @@
 // the change they hold the pixels from before it, after an undo the pixels from after it.
 // Patches of one edit are swapped newest first on undo and oldest first on redo, so overlaps
 // come out right. Swapping notifies the layer's surface of the rectangle.
+// While the rectangle holds only transparent and opaque pixels a patch keeps three bytes a
+// pixel, the key colour standing for transparency; once either side holds partial alpha it
+// keeps the four bytes of each premultiplied pixel.
 class TPixelPatch : public THistoryStep {
 public:
     // Keeps the pixels of layer within rect (inside the layer) as they are now.
@@ -33,14 +36,19 @@ public:
     bool Crop();
 
 private:
-    std::size_t RowBytes() const { return std::size_t(FRect.Width()) * 3; }
+    std::size_t RowBytes() const { return std::size_t(FRect.Width()) * FBytesPerPixel; }
     std::uint8_t* Kept(int y) { return FPixels.data() + std::size_t(y - FRect.Top) * RowBytes(); }
     // The layer's pixel words of row y within the rectangle, read or written.
     void ReadRow(int y, std::uint8_t* to) const;
     void Swap();
+    // Whether the layer's pixels in the rectangle hold partial alpha now.
+    bool LayerHasPartialAlpha() const;
+    // Turns three-byte pixels into premultiplied words.
+    void Widen();
 
     TImageLayer& FLayer;
     TRect FRect;
+    std::size_t FBytesPerPixel = 3;
     std::vector<std::uint8_t> FPixels;
 };
 
@@ -151,4 +159,29 @@ private:
     TImageLayer& FLayer;
     std::string FBefore;
     std::string FAfter;
+};
+
+// A layer's opacity and blend mode changed. Setting them back notifies the layer's owner, which
+// repaints what the layer covers.
+class TLayerLook : public THistoryStep {
+public:
+    struct TLook {
+        int Opacity = 255;
+        TBlendMode Mode = TBlendMode::Normal;
+    };
+    TLayerLook(TImageLayer& layer, TLook before, TLook after)
+        : FLayer(layer), FBefore(before), FAfter(after) {}
+    void Undo() override { Apply(FBefore); }
+    void Redo() override { Apply(FAfter); }
+    std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    void Apply(const TLook& look) {
+        FLayer.SetOpacity(look.Opacity);
+        FLayer.SetMode(look.Mode);
+    }
+
+    TImageLayer& FLayer;
+    TLook FBefore;
+    TLook FAfter;
 };

@@ -7,6 +7,7 @@
 #include "platform/Blitter.h"
 #include "platform/PixelWord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -125,9 +126,18 @@ void TStackCompositor::Compose(TBitmap& picture, const TRect& area, const TCompo
     ComposeSplit(picture, layers);
     const std::uint32_t key = KeyWord(clKeyColor);
     Blit(picture, BoxOf(area), FBelow, area, TKeyMode::Copy, NoKey, 0);
-    const TRect work = IntersectRect(layers.Work->CheapBound(), area);
-    TBitmapRows rows(picture);
-    BlitRows(rows, BoxOf(work), layers.Work->Surface(), work, TKeyMode::Skip, key, 0);
+    ComposeLayer(picture, IntersectRect(layers.Work->CheapBound(), area), *layers.Work);
+    // The layers above, kept composed over clKeyColor, go on by that colour; one that blends
+    // needs what lies under it, so then they are composed afresh.
+    const bool byKey =
+        std::all_of(layers.Above.begin(), layers.Above.end(), [&area](const TImageLayer* layer) {
+            return !layer->BlendsOnto(IntersectRect(area, layer->CheapBound()));
+        });
+    if (!byKey) {
+        for (const TImageLayer* layer : layers.Above)
+            ComposeLayer(picture, IntersectRect(layer->CheapBound(), area), *layer);
+        return;
+    }
     TRect above;
     for (const TImageLayer* layer : layers.Above)
         above = UnionRect(above, IntersectRect(layer->CheapBound(), area));

@@ -38,7 +38,8 @@ TTile& Own(std::shared_ptr<TTile>& slot) {
 
 } // namespace
 
-TTileSurface::TTileSurface() : FCanvas(std::make_unique<TTileCanvas>(*this)) {}
+TTileSurface::TTileSurface()
+    : FGrid(std::make_shared<TGrid>()), FCanvas(std::make_unique<TTileCanvas>(*this)) {}
 
 TTileSurface::TTileSurface(int width, int height) : TTileSurface() {
     SetSize(width, height);
@@ -60,22 +61,23 @@ void TTileSurface::SetSize(int width, int height) {
         return;
     const int columns = TilesFor(width);
     const int rows = TilesFor(height);
-    std::vector<std::shared_ptr<TTile>> tiles;
     // The grid is the memory a size change takes, and counts as one buffer.
     if (TOutOfMemoryFault::Fails())
         throw EOutOfMemory();
+    std::shared_ptr<TGrid> grid;
     try {
-        tiles.resize(std::size_t(columns) * std::size_t(rows));
+        grid = std::make_shared<TGrid>(std::size_t(columns) * std::size_t(rows));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+    TGrid& tiles = *grid;
     const auto slot = [&](int column, int row) -> std::shared_ptr<TTile>& {
         return tiles[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     };
     for (int row = 0; row < std::min(rows, FRows); ++row)
         for (int column = 0; column < std::min(columns, FColumns); ++column)
             slot(column, row) =
-                FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
+                (*FGrid)[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
     const int keepX = width % TileSide;
     const int keepY = height % TileSide;
     if (width < FWidth && keepX != 0)
@@ -93,7 +95,7 @@ void TTileSurface::SetSize(int width, int height) {
                 for (int y = keepY; y < TileSide; ++y)
                     std::memset(own.Row(y), 0, TTile::Stride);
             }
-    FTiles = std::move(tiles);
+    FGrid = std::move(grid);
     FWidth = width;
     FHeight = height;
     FColumns = columns;
@@ -114,7 +116,7 @@ void TTileSurface::Assign(const TTileSurface& other) {
 }
 
 void TTileSurface::Exchange(TTileSurface& other) noexcept {
-    std::swap(FTiles, other.FTiles);
+    std::swap(FGrid, other.FGrid);
     std::swap(FWidth, other.FWidth);
     std::swap(FHeight, other.FHeight);
     std::swap(FColumns, other.FColumns);
@@ -122,11 +124,7 @@ void TTileSurface::Exchange(TTileSurface& other) noexcept {
 }
 
 void TTileSurface::TakeTiles(const TTileSurface& other) {
-    try {
-        FTiles = other.FTiles;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
+    FGrid = other.FGrid;
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FColumns = other.FColumns;
@@ -140,10 +138,10 @@ TRect TTileSurface::Erase(const TRect& rect) {
     const TKeep keep(*this);
     for (int row = area.Top / TileSide; row <= (area.Bottom - 1) / TileSide; ++row)
         for (int column = area.Left / TileSide; column <= (area.Right - 1) / TileSide; ++column) {
-            std::shared_ptr<TTile>& slot =
-                FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
-            if (!slot)
+            if (!TileAt(column, row))
                 continue;
+            std::shared_ptr<TTile>& slot =
+                OwnGrid()[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)];
             const TRect tile = IntersectRect(
                 {column * TileSide, row * TileSide, (column + 1) * TileSide, (row + 1) * TileSide},
                 BoundsRect());
@@ -172,12 +170,13 @@ bool TTileSurface::SharesTile(const TTileSurface& other, int column, int row) co
 
 std::size_t TTileSurface::TileCount() const {
     return std::size_t(
-        std::count_if(FTiles.begin(), FTiles.end(),
+        std::count_if(FGrid->begin(), FGrid->end(),
                       [](const std::shared_ptr<TTile>& tile) { return bool(tile); }));
 }
 
 std::size_t TTileSurface::MemoryBytes() const {
-    return sizeof(*this) + FTiles.capacity() * sizeof(FTiles[0]) + TileCount() * sizeof(TTile);
+    return sizeof(*this) + sizeof(TGrid) + FGrid->capacity() * sizeof((*FGrid)[0]) +
+           TileCount() * sizeof(TTile);
 }
 
 void TTileSurface::Changed(const TRect& area) {
@@ -186,9 +185,23 @@ void TTileSurface::Changed(const TRect& area) {
         OnChange(this);
 }
 
+TTileSurface::TGrid& TTileSurface::OwnGrid() {
+    if (FGrid.use_count() > 1) {
+        try {
+            FGrid = std::make_shared<TGrid>(*FGrid);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    } else {
+        // A snapshot freed on another thread read the grid before it let go of it.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *FGrid;
+}
+
 TTile& TTileSurface::OwnTile(int column, int row) {
     const std::size_t index = std::size_t(row) * std::size_t(FColumns) + std::size_t(column);
-    std::shared_ptr<TTile>& slot = FTiles[index];
+    std::shared_ptr<TTile>& slot = OwnGrid()[index];
     if (FKeepDepth == 0 || (slot && slot->KeepMark() == FKeepMark && slot.use_count() == 1))
         return Own(slot);
     // The held tile makes the slot's tile shared, so Own writes a copy.
@@ -205,7 +218,7 @@ TTile& TTileSurface::OwnTile(int column, int row) {
 
 void TTileSurface::KeepTile(std::size_t slot) {
     try {
-        FKept.emplace_back(slot, FTiles[slot]);
+        FKept.emplace_back(slot, (*FGrid)[slot]);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -228,9 +241,18 @@ TTileSurface::TKeep::TKeep(TTileSurface& surface)
 TTileSurface::TKeep::~TKeep() {
     if (!FActive || --FSurface.FKeepDepth > 0)
         return;
-    if (std::uncaught_exceptions() > FExceptions)
-        for (auto kept = FSurface.FKept.rbegin(); kept != FSurface.FKept.rend(); ++kept)
-            FSurface.FTiles[kept->first] = std::move(kept->second);
+    if (std::uncaught_exceptions() > FExceptions && !FSurface.FKept.empty()) {
+        try {
+            // The tiles were written through a grid of the surface's own; a snapshot taken
+            // since shares it, and keeps what it was given.
+            TGrid& grid = FSurface.OwnGrid();
+            for (auto kept = FSurface.FKept.rbegin(); kept != FSurface.FKept.rend(); ++kept)
+                grid[kept->first] = std::move(kept->second);
+        } catch (const EOutOfMemory&) {
+            // No memory for a grid of its own: the tiles written stay, as nothing may raise
+            // while an exception unwinds.
+        }
+    }
     FSurface.FKept.clear();
     FSurface.FKeepMark = 0;
 }
@@ -282,9 +304,9 @@ void TTileSurface::ReleaseEmptyTiles(const TRect& rect) {
     ForEachTile(rect, [this](const TTilePart& part) {
         const std::size_t index =
             std::size_t(part.Row) * std::size_t(FColumns) + std::size_t(part.Column);
-        std::shared_ptr<TTile>& slot = FTiles[index];
-        if (!slot || part.Content != TTileContent::Empty)
+        if (!TileAt(part.Column, part.Row) || part.Content != TTileContent::Empty)
             return;
+        std::shared_ptr<TTile>& slot = OwnGrid()[index];
         if (FKeepDepth > 0)
             KeepTile(index);
         slot.reset();

@@ -183,13 +183,18 @@ public:
     void CopyFrom(int x, int y, const TBitmap& bitmap, const TRect& area);
 
 private:
+    using TGrid = std::vector<std::shared_ptr<TTile>>;
+
     const TTile* TileAt(int column, int row) const {
-        return FTiles[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)].get();
+        return (*FGrid)[std::size_t(row) * std::size_t(FColumns) + std::size_t(column)].get();
     }
+    // The grid, made this surface's own first when a snapshot shares it: its tiles are then
+    // shared one by one, and copied as they are written.
+    TGrid& OwnGrid();
     TTile& OwnTile(int column, int row);
     // Under a keep, holds slot's tile as it was before its first change in this keep.
     void KeepTile(std::size_t slot);
-    // Shares other's size and tiles; the grid is built before anything changes.
+    // Shares other's size and tiles.
     void TakeTiles(const TTileSurface& other);
     TTilePart Part(int column, int row, const TRect& area) const;
 
@@ -197,8 +202,9 @@ private:
     int FHeight = 0;
     int FColumns = 0;
     int FRows = 0;
-    // Row of tiles by row of tiles; null for blank.
-    std::vector<std::shared_ptr<TTile>> FTiles;
+    // Row of tiles by row of tiles; null for blank. Shared whole with snapshots until the
+    // first write after one, so that taking a snapshot costs the same at any size.
+    std::shared_ptr<TGrid> FGrid;
     std::unique_ptr<TTileCanvas> FCanvas;
     TRect FLastChange;
     bool FScratch = false;

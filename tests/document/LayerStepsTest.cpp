@@ -8,6 +8,8 @@
 #include "Pictures.h"
 #include "PixelAssert.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
@@ -152,6 +154,59 @@ TEST(LayerSteps, AChangeAnEarlierPatchKeepsCostsNoSecondPatch) {
     EXPECT_FALSE(edit.Keeps(layer, {0, 0, 4, 3}));
     edit.SavePixels(layer, {2, 0, 4, 3});
     EXPECT_GT(edit.Bytes(), one);
+}
+
+// Raw premultiplied words of a layer's pixels, alpha included.
+std::vector<std::uint32_t> Words(const TImageLayer& layer) {
+    std::vector<std::uint32_t> words;
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, layer.Surface().Read(x, y).Data, 4);
+            words.push_back(word);
+        }
+    return words;
+}
+
+void PutWord(TImageLayer& layer, int x, int y, std::uint32_t word) {
+    std::memcpy(layer.Surface().Write(x, y).Data, &word, 4);
+}
+
+// Partial alpha on either side of a change comes back exactly on undo and redo: before it,
+// after it, or both; a patch of hard pixels keeps its three bytes a pixel.
+TEST(LayerSteps, APatchKeepsPartialAlphaOnEitherSide) {
+    const std::uint32_t soft = 0x40201080; // alpha 0x40, premultiplied
+    const std::uint32_t softer = 0x08040210;
+    const std::uint32_t red = 0xFF0000FF;
+    const struct {
+        const char* name;
+        std::uint32_t before;
+        std::uint32_t after;
+    } cases[] = {{"soft to hard", soft, red},
+                 {"hard to soft", red, soft},
+                 {"soft to soft", soft, softer},
+                 {"transparent to soft", 0, soft}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestHost host(1);
+        TImageLayer& layer = host.LayerAt(0);
+        PutWord(layer, 3, 2, red);
+        PutWord(layer, 1, 1, c.before);
+        const auto before = Words(layer);
+        TPixelPatch patch(layer, {0, 0, 4, 3});
+        PutWord(layer, 1, 1, c.after);
+        PutWord(layer, 2, 1, c.after);
+        const auto after = Words(layer);
+        EXPECT_TRUE(patch.Crop());
+        EXPECT_EQ(patch.Rect(), (TRect{1, 1, 3, 2}));
+        patch.Undo();
+        EXPECT_EQ(Words(layer), before);
+        patch.Redo();
+        EXPECT_EQ(Words(layer), after);
+    }
+    TTestHost host(1);
+    TPixelPatch hard(host.LayerAt(0), {0, 0, 4, 3});
+    EXPECT_EQ(hard.Bytes(), sizeof(hard) + 4 * 3 * 3);
 }
 
 } // namespace
