@@ -23,6 +23,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -350,6 +351,9 @@ private:
         auto layer = std::make_unique<TImageLayer>(std::move(pixels));
         layer->SetVisible(entry.Visible);
         layer->SetName(entry.Name.toStdString());
+        // Opacity with its groups', in the layer's 0..255; a mode it does not know is Normal.
+        layer->SetOpacity(int(std::lround(entry.Opacity * 255)));
+        layer->SetMode(entry.Mode.value_or(TBlendMode::Normal));
         return layer;
     }
 
@@ -527,8 +531,8 @@ QImage Merged(TBitmap& flat) {
                   QImage::Format_ARGB32);
 }
 
-// The layers top first as stack.xml lists them, each placed by its crop; a layer without a
-// name is "LayerN", N its index.
+// The layers top first as stack.xml lists them, each placed by its crop, with its opacity and
+// mode; a layer without a name is "LayerN", N its index.
 QByteArray StackXml(const TLayerList& layers, const std::vector<TCrop>& crops, int width,
                     int height) {
     TOpenRasterStack stack;
@@ -543,6 +547,9 @@ QByteArray StackXml(const TLayerList& layers, const std::vector<TCrop>& crops, i
         layer.Visible = layers[i]->Visible();
         layer.X = crops[i].X;
         layer.Y = crops[i].Y;
+        layer.Opacity = layers[i]->Opacity() / 255.0;
+        layer.OwnOpacity = layer.Opacity;
+        layer.Mode = layers[i]->Mode();
     }
     return WriteOpenRasterStack(stack);
 }

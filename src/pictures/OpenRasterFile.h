@@ -34,8 +34,9 @@ bool IsOpenRasterFile(const QString& fileName);
 // the layers of nested stacks are read in order, named after their groups ("group/layer"), a
 // hidden stack hiding its layers (OpenRasterStack.h); a pixel whose alpha times the layer's own
 // opacity is below 128 becomes clKeyColor, every other pixel is opaque, and an opaque pixel of
-// exactly clKeyColor becomes black. Unknown elements and composite modes are skipped; the stack
-// ReadIfOpenRaster gives beside the layers holds them as notes. A damaged file raises
+// exactly clKeyColor becomes black. Each layer takes its opacity (its own times its groups')
+// and its blend mode; unknown elements are skipped and unknown modes read as Normal, which
+// the stack ReadIfOpenRaster gives beside the layers notes. A damaged file raises
 // EInvalidOpenRaster, as does one whose stacks nest deeper than 1,024 levels, that names more
 // than MaxLayerCount layers (found while stack.xml is read, before any layer is built), whose x
 // or y is beyond 32 bits, or a layer entry that is no PNG or holds more bytes than its declared
@@ -48,8 +49,9 @@ bool IsOpenRasterFile(const QString& fileName);
 TLoadedLayers ReadOpenRaster(const QString& fileName);
 // The same from the file's bytes.
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes);
-// A file's layers, and the stack they were read from: what the layers do not hold (their
-// opacity, modes and offsets) and the notes of what the read could not keep.
+// A file's layers, and the stack they were read from: what the layers do not hold (the
+// layers' offsets, the text of modes the editor does not know, the selected layer) and the
+// notes of what the read could not keep.
 struct TOpenRasterRead {
     TLoadedLayers Picture;
     TOpenRasterStack Stack;
@@ -59,9 +61,9 @@ struct TOpenRasterRead {
 std::optional<TOpenRasterRead> ReadIfOpenRaster(const QString& fileName);
 
 // Writes layers (bottom first, all width x height) with their names (a layer without one is
-// "LayerN", N its index) as an OpenRaster file, replacing fileName as the layer file
-// is replaced: the previous file becomes fileName + "~". A failure raises and leaves
-// fileName as it was.
+// "LayerN", N its index), opacity and blend mode as an OpenRaster file, replacing fileName as
+// the layer file is replaced: the previous file becomes fileName + "~". A failure raises and
+// leaves fileName as it was.
 //
 // A layer's PNG holds the part of it that has pixels other than clKeyColor, rounded out to a
 // 64-pixel grid from the picture's top-left and clipped to the picture, placed by its x and

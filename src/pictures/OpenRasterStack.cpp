@@ -10,22 +10,14 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
-
-// The modes' names after "svg:", in the order of TOpenRasterMode.
-constexpr std::array<const char*, 17> ModeNames = {
-    "src-over",    "multiply",   "screen",     "overlay",    "darken",     "lighten",
-    "color-dodge", "color-burn", "hard-light", "soft-light", "difference", "exclusion",
-    "hue",         "saturation", "color",      "luminosity", "plus",
-};
-static_assert(ModeNames.size() == std::size_t(TOpenRasterMode::Plus) + 1);
 
 // Nested stacks are read up to this depth: far deeper than any painting program nests its
 // groups, and the reader's own memory stays small however the file nests.
@@ -68,9 +60,11 @@ double OpacityAttribute(const QXmlStreamAttributes& attributes) {
 }
 
 // The mode an element's composite-op names: Normal without one (or with an empty one).
-std::optional<TOpenRasterMode> ModeAttribute(const QString& compositeOp) {
-    return compositeOp.isEmpty() ? std::optional(TOpenRasterMode::Normal)
-                                 : OpenRasterModeOf(compositeOp);
+std::optional<TBlendMode> ModeAttribute(const QString& compositeOp) {
+    const QByteArray name = compositeOp.toUtf8();
+    return name.isEmpty()
+               ? std::optional(TBlendMode::Normal)
+               : BlendModeFromName(std::string_view(name.constData(), std::size_t(name.size())));
 }
 
 // A stack open around the element being read: what it gives the layers inside it.
@@ -101,9 +95,9 @@ TOpenStack OpenStack(const QXmlStreamAttributes& element, const TOpenStack* oute
     stack.Visible = stack.Visible && outer->Visible;
     stack.Name = element.value(QLatin1String("name")).toString();
     stack.PathLength = outer->PathLength + (stack.Name.isEmpty() ? 0 : stack.Name.size() + 1);
-    const std::optional<TOpenRasterMode> mode =
+    const std::optional<TBlendMode> mode =
         ModeAttribute(element.value(QLatin1String("composite-op")).toString());
-    if (mode != TOpenRasterMode::Normal)
+    if (mode != TBlendMode::Normal)
         notes.GroupMode = true;
     if (!mode)
         notes.UnknownMode = true;
@@ -150,21 +144,6 @@ QString OpacityText(double opacity) {
 }
 
 } // namespace
-
-std::optional<TOpenRasterMode> OpenRasterModeOf(const QString& compositeOp) {
-    const QLatin1String prefix("svg:");
-    const QStringView name = compositeOp.startsWith(prefix)
-                                 ? QStringView(compositeOp).mid(prefix.size())
-                                 : QStringView(compositeOp);
-    for (std::size_t i = 0; i < ModeNames.size(); ++i)
-        if (name == QLatin1String(ModeNames[i]))
-            return TOpenRasterMode(i);
-    return std::nullopt;
-}
-
-QString CompositeOpOf(TOpenRasterMode mode) {
-    return QStringLiteral("svg:") + QLatin1String(ModeNames[std::size_t(mode)]);
-}
 
 // The image's stacks, read in one loop over the document. Counting stops at the layer limit,
 // before any layer is built.
@@ -235,9 +214,12 @@ QByteArray WriteOpenRasterStack(const TOpenRasterStack& stack) {
         xml.writeAttribute(QStringLiteral("x"), QString::number(layer.X));
         xml.writeAttribute(QStringLiteral("y"), QString::number(layer.Y));
         xml.writeAttribute(QStringLiteral("opacity"), OpacityText(layer.Opacity));
-        if (layer.Mode != TOpenRasterMode::Normal)
+        if (layer.Mode != TBlendMode::Normal) {
+            const std::string_view known = layer.Mode ? BlendModeName(*layer.Mode) : "";
             xml.writeAttribute(QStringLiteral("composite-op"),
-                               layer.Mode ? CompositeOpOf(*layer.Mode) : layer.CompositeOp);
+                               layer.Mode ? QString::fromUtf8(known.data(), qsizetype(known.size()))
+                                          : layer.CompositeOp);
+        }
         if (layer.Selected)
             xml.writeAttribute(QStringLiteral("selected"), QStringLiteral("true"));
     }

@@ -10,41 +10,14 @@
 // its own joined by "/" ("outer/inner/layer"; a group without a name adds nothing). What the
 // flat list cannot hold is noted, for the window to tell once per load.
 
+#include "platform/BlendMode.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
-
-// The blend modes of composite-op that the editor knows, as W3C Compositing and Blending
-// Level 1 defines them; Normal is svg:src-over, Plus svg:plus.
-enum class TOpenRasterMode {
-    Normal,
-    Multiply,
-    Screen,
-    Overlay,
-    Darken,
-    Lighten,
-    ColorDodge,
-    ColorBurn,
-    HardLight,
-    SoftLight,
-    Difference,
-    Exclusion,
-    Hue,
-    Saturation,
-    Color,
-    Luminosity,
-    Plus,
-};
-
-// The mode a composite-op names ("svg:multiply", or "multiply" without the prefix); nothing
-// for a name outside the modes above. Names are compared exactly, as the format writes them
-// in lower case.
-std::optional<TOpenRasterMode> OpenRasterModeOf(const QString& compositeOp);
-// The name written for mode: "svg:" and the mode's name ("svg:src-over" for Normal).
-QString CompositeOpOf(TOpenRasterMode mode);
 
 // One layer of the flat list.
 struct TOpenRasterLayer {
@@ -62,9 +35,9 @@ struct TOpenRasterLayer {
     double OwnOpacity = 1;
     // composite-op as written; empty when the layer has none.
     QString CompositeOp;
-    // The mode it names (Normal without one); nothing for a mode the editor does not know,
-    // which is composited as Normal and written back as it was read.
-    std::optional<TOpenRasterMode> Mode = TOpenRasterMode::Normal;
+    // The mode it names (Normal without one, BlendModeFromName otherwise); nothing for a mode
+    // the editor does not know, which is composited as Normal and written back as it was read.
+    std::optional<TBlendMode> Mode = TBlendMode::Normal;
     // Shown: not hidden itself (visibility="hidden") nor inside a hidden stack.
     bool Visible = true;
     // selected="true": the layer the other program had current.
@@ -77,7 +50,7 @@ struct TOpenRasterNotes {
     bool GroupMode = false;
     // A group with isolation="isolate", which its layers, kept one by one, cannot be.
     bool GroupIsolation = false;
-    // A layer's or group's composite-op outside the modes the editor knows.
+    // A layer's or group's composite-op outside the modes the editor knows (TBlendMode).
     bool UnknownMode = false;
     // An element of a stack that is neither a layer nor a stack (<text>, <filter> and the
     // like), left out.

@@ -59,7 +59,7 @@ struct TWanted {
     qint64 Y;
     double Opacity;
     bool Visible;
-    std::optional<TOpenRasterMode> Mode = TOpenRasterMode::Normal;
+    std::optional<TBlendMode> Mode = TBlendMode::Normal;
     bool Selected = false;
 };
 
@@ -78,7 +78,7 @@ void ExpectLayers(const std::vector<TOpenRasterLayer>& layers, const std::vector
 }
 
 TEST(OpenRasterStack, GroupsAreKeptAsTheirLayers) {
-    using enum TOpenRasterMode;
+    using enum TBlendMode;
     const struct {
         const char* what;
         QByteArray xml;
@@ -164,9 +164,11 @@ TEST(OpenRasterStack, GroupsAreKeptAsTheirLayers) {
     EXPECT_DOUBLE_EQ(ReadOpenRasterStack(cases[0].xml).Layers[0].OwnOpacity, 0.8);
 }
 
+// Each of the format's modes read from a layer's composite-op, with or without "svg:", and
+// written back with it; other names are noted and read as none.
 TEST(OpenRasterStack, TheModesOfTheFormat) {
-    using enum TOpenRasterMode;
-    const std::pair<const char*, TOpenRasterMode> modes[] = {
+    using enum TBlendMode;
+    const std::pair<const char*, TBlendMode> modes[] = {
         {"svg:src-over", Normal},
         {"svg:multiply", Multiply},
         {"svg:screen", Screen},
@@ -187,15 +189,23 @@ TEST(OpenRasterStack, TheModesOfTheFormat) {
     };
     for (const auto& [name, mode] : modes) {
         SCOPED_TRACE(name);
-        const QString text = QString::fromLatin1(name);
-        EXPECT_EQ(OpenRasterModeOf(text), mode);
-        EXPECT_EQ(OpenRasterModeOf(text.mid(4)), mode);
-        EXPECT_EQ(CompositeOpOf(mode), text);
+        const QByteArray full(name);
+        const TOpenRasterStack stack = ReadOpenRasterStack(Image(
+            "<layer composite-op='" + full + "'/><layer composite-op='" + full.mid(4) + "'/>"));
+        ASSERT_EQ(stack.Layers.size(), 2u);
+        EXPECT_EQ(stack.Layers[0].Mode, mode);
+        EXPECT_EQ(stack.Layers[1].Mode, mode);
+        EXPECT_FALSE(stack.Notes.Any());
+        EXPECT_EQ(WriteOpenRasterStack(stack).count("composite-op=\"" + full + "\""),
+                  mode == Normal ? 0 : 2);
     }
     for (const char* unknown : {"svg:darker-color", "SVG:multiply", "Multiply",
-                                "svg:", "svg:svg:multiply", " multiply", "krita:multiply", ""}) {
+                                "svg:", "svg:svg:multiply", " multiply", "krita:multiply"}) {
         SCOPED_TRACE(unknown);
-        EXPECT_EQ(OpenRasterModeOf(QString::fromLatin1(unknown)), std::nullopt);
+        const TOpenRasterStack stack =
+            ReadOpenRasterStack(Image("<layer composite-op='" + QByteArray(unknown) + "'/>"));
+        EXPECT_EQ(stack.Layers.at(0).Mode, std::nullopt);
+        EXPECT_EQ(stack.Notes, (TOpenRasterNotes{.UnknownMode = true}));
     }
 }
 
@@ -276,7 +286,7 @@ TEST(OpenRasterStack, FilesOfAnotherProgramReadAndWrittenBack) {
         ReadOpenRasterStack(Entry(DataFile("soft/soft.ora"), "stack.xml"));
     EXPECT_EQ(soft.Width, 200);
     EXPECT_EQ(soft.Height, 120);
-    ExpectLayers(soft.Layers, {{"multiply yellow", 20, 70, 1, true, TOpenRasterMode::Multiply},
+    ExpectLayers(soft.Layers, {{"multiply yellow", 20, 70, 1, true, TBlendMode::Multiply},
                                {"hidden group/magenta in hidden group", 0, 0, 1, false},
                                {"half red (opacity 0.5)", 10, 10, 0.498039, true},
                                {"soft blue", 101, 11, 1, true},
@@ -346,7 +356,7 @@ TEST(OpenRasterStack, WrittenBytes) {
                     Layer("odd", "o.png", false, 0, 0), Layer("faint", "f.png", true, 1, 2)};
     other.Layers[0].Opacity = 0.498039;
     other.Layers[0].CompositeOp = QStringLiteral("multiply");
-    other.Layers[0].Mode = TOpenRasterMode::Multiply;
+    other.Layers[0].Mode = TBlendMode::Multiply;
     other.Layers[0].Selected = true;
     other.Layers[1].Opacity = 0.25;
     other.Layers[1].CompositeOp = QStringLiteral("krita:dissolve");
@@ -393,6 +403,30 @@ TEST(OpenRasterStack, TheEditorsFilesKeepTheirBytes) {
               "</image>\n");
 }
 
+// A layer's opacity and mode are saved with it and read back as they were.
+TEST(OpenRasterStack, ALayersOpacityAndModeAreSavedAndReadBack) {
+    TLayerList layers;
+    for (int i = 0; i < 2; ++i) {
+        layers.push_back(std::make_unique<TImageLayer>(20, 10));
+        layers.back()->PutPixel(i, 1, RGB(200, 100, 50));
+    }
+    layers[1]->SetOpacity(127);
+    layers[1]->SetMode(TBlendMode::Screen);
+    const TTempFolder dir;
+    const QString path = QString::fromStdString(dir.Path("look.ora"));
+    WriteOpenRaster(path, layers, 20, 10);
+    EXPECT_TRUE(Entry(path, "stack.xml")
+                    .contains("<layer name=\"Layer1\" src=\"data/layer1.png\" "
+                              "visibility=\"visible\" x=\"0\" y=\"0\" opacity=\"0.498039\" "
+                              "composite-op=\"svg:screen\"/>"));
+    const TLoadedLayers back = ReadOpenRaster(path);
+    ASSERT_EQ(back.Layers.size(), 2u);
+    EXPECT_EQ(back.Layers[1]->Opacity(), 127);
+    EXPECT_EQ(back.Layers[1]->Mode(), TBlendMode::Screen);
+    EXPECT_EQ(back.Layers[0]->Opacity(), 255);
+    EXPECT_EQ(back.Layers[0]->Mode(), TBlendMode::Normal);
+}
+
 // The reader hands the stack beside the layers: their group names, and the notes.
 TEST(OpenRasterStack, TheReaderGivesTheStackWithItsNotes) {
     const std::optional<TOpenRasterRead> soft = ReadIfOpenRaster(DataFile("soft/soft.ora"));
@@ -401,7 +435,12 @@ TEST(OpenRasterStack, TheReaderGivesTheStackWithItsNotes) {
     ASSERT_EQ(soft->Stack.Layers.size(), 6u);
     EXPECT_EQ(soft->Picture.Layers[4]->Name(), "hidden group/magenta in hidden group");
     EXPECT_FALSE(soft->Picture.Layers[4]->Visible());
-    EXPECT_EQ(soft->Stack.Layers[0].Mode, TOpenRasterMode::Multiply);
+    EXPECT_EQ(soft->Stack.Layers[0].Mode, TBlendMode::Multiply);
+    // The layers take the opacity and mode the stack gives them.
+    EXPECT_EQ(soft->Picture.Layers[5]->Mode(), TBlendMode::Multiply);
+    EXPECT_EQ(soft->Picture.Layers[3]->Opacity(), 127);
+    EXPECT_EQ(soft->Picture.Layers[2]->Opacity(), 255);
+    EXPECT_EQ(soft->Picture.Layers[2]->Mode(), TBlendMode::Normal);
     EXPECT_FALSE(soft->Stack.Notes.Any());
 
     QImage pixel(1, 1, QImage::Format_ARGB32);
