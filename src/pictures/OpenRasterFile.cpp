@@ -6,6 +6,7 @@
 #include "pictures/PngRows.h"
 #include "pictures/ZipStreamWriter.h"
 #include "platform/Bitmap.h"
+#include "platform/BlendRows.h"
 #include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 #include "platform/PictureLimits.h"
@@ -413,54 +414,18 @@ struct TCrop {
 
 constexpr int CropGrid = 64;
 
-// The bound of bitmap's pixels other than clKeyColor, rounded out and clipped as TCrop says.
-TCrop CropOf(const TBitmap& bitmap) {
-    const int step = bitmap.BytesPerPixel();
-    const int width = bitmap.Width();
-    // The key colour's bytes (blue, green, red, and 0xFF in a 32-bit pixel) along a row.
-    std::vector<std::uint8_t> keyRow(std::size_t(width) * std::size_t(step));
-    for (std::size_t i = 0; i < keyRow.size(); i += std::size_t(step)) {
-        keyRow[i] = GetBValue(clKeyColor);
-        keyRow[i + 1] = GetGValue(clKeyColor);
-        keyRow[i + 2] = GetRValue(clKeyColor);
-        if (step == 4)
-            keyRow[i + 3] = 0xFF;
-    }
-    const auto isKey = [&](const std::uint8_t* row, int x) {
-        return std::memcmp(row + std::size_t(x) * std::size_t(step),
-                           keyRow.data() + std::size_t(x) * std::size_t(step),
-                           std::size_t(step)) == 0;
-    };
-    int left = width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
-        if (std::memcmp(row, keyRow.data(), keyRow.size()) == 0)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        int x = 0;
-        while (x < left && isKey(row, x))
-            ++x;
-        left = std::min(left, x);
-        x = width - 1;
-        while (x > right && isKey(row, x))
-            --x;
-        right = std::max(right, x);
-    }
-    if (top < 0)
+// The tiles of surface holding pixels other than transparent ones: the bound of those
+// pixels rounded out to the tile grid, which is the crop's, clipped to the picture.
+TCrop CropOf(const TTileSurface& surface) {
+    TRect bound;
+    surface.ForEachTile(surface.BoundsRect(), [&bound](const TTilePart& tile) {
+        if (tile.Content != TTileContent::Empty)
+            bound = UnionRect(bound, tile.Area);
+    });
+    if (bound.IsEmpty())
         return {};
-    const auto down = [](int v) { return v / CropGrid * CropGrid; };
-    const auto up = [](int v, int limit) {
-        return std::min((v + CropGrid - 1) / CropGrid * CropGrid, limit);
-    };
-    TCrop crop;
-    crop.X = down(left);
-    crop.Y = down(top);
-    crop.Width = up(right + 1, width) - crop.X;
-    crop.Height = up(bottom + 1, bitmap.Height()) - crop.Y;
-    crop.Empty = false;
-    return crop;
+    static_assert(CropGrid == TTileSurface::TileSide);
+    return {bound.Left, bound.Top, int(bound.Width()), int(bound.Height()), false};
 }
 
 // Every layer's crop, the layers shared among the pool's threads.
@@ -469,18 +434,18 @@ std::vector<TCrop> CropsOf(const TLayerList& layers, TWorkerPool& pool) {
     std::atomic<std::size_t> next{0};
     pool.Run([&] {
         for (std::size_t i = next++; i < layers.size(); i = next++)
-            crops[i] = CropOf(*layers[i]->ToBitmap());
+            crops[i] = CropOf(layers[i]->Surface());
     });
     return crops;
 }
 
-// The crop of bitmap as other programs see it, encoded row by row: clKeyColor pixels
-// transparent (with the key colour's channels), every other pixel opaque.
-QByteArray CropPng(const TBitmap& bitmap, const TCrop& crop) {
+// The crop of surface as other programs see it, encoded row by row as straight RGBA:
+// transparent pixels with the key colour's channels, as the editor has always written them,
+// partial alpha un-premultiplied.
+QByteArray CropPng(const TTileSurface& surface, const TCrop& crop) {
     constexpr std::uint8_t keyRed = GetRValue(clKeyColor);
     constexpr std::uint8_t keyGreen = GetGValue(clKeyColor);
     constexpr std::uint8_t keyBlue = GetBValue(clKeyColor);
-    const int step = bitmap.BytesPerPixel();
     return EncodePngRows(crop.Width, crop.Height, [&](int y, std::uint8_t* to) {
         if (crop.Empty) {
             to[0] = keyRed;
@@ -489,13 +454,27 @@ QByteArray CropPng(const TBitmap& bitmap, const TCrop& crop) {
             to[3] = 0;
             return;
         }
-        const std::uint8_t* from =
-            bitmap.ScanLine(crop.Y + y) + std::size_t(crop.X) * std::size_t(step);
-        for (int x = 0; x < crop.Width; ++x, from += step, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[2] == keyRed && from[1] == keyGreen && from[0] == keyBlue ? 0 : 0xFF;
+        for (int x = crop.X; x < crop.X + crop.Width;) {
+            const TConstRowRun run = surface.Read(x, crop.Y + y);
+            const int count = std::min(run.Count, crop.X + crop.Width - x);
+            const std::uint8_t* from = run.Data;
+            for (int i = 0; i < count; ++i, from += 4, to += 4) {
+                const unsigned alpha = from[3];
+                if (alpha == 0) {
+                    to[0] = keyRed;
+                    to[1] = keyGreen;
+                    to[2] = keyBlue;
+                } else {
+                    const auto straight = [alpha](unsigned c) {
+                        return std::uint8_t(std::min(255u, (c * 255 + alpha / 2) / alpha));
+                    };
+                    to[0] = straight(from[2]);
+                    to[1] = straight(from[1]);
+                    to[2] = straight(from[0]);
+                }
+                to[3] = std::uint8_t(alpha);
+            }
+            x += count;
         }
     });
 }
@@ -516,19 +495,28 @@ QByteArray ImagePng(const QImage& picture) {
     });
 }
 
-// The visible layers, bottom to top, with clKeyColor transparent, as an image over flat's
-// pixels: the layers flattened over clKeyColor, whose 32-bit pixels (blue, green, red, 0xFF)
-// are already ARGB32's once the uncovered ones are made transparent.
-QImage Merged(TBitmap& flat) {
-    const std::uint32_t key = KeyWord(clKeyColor);
-    for (int y = 0; y < flat.Height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(flat.ScanLine(y));
-        for (int x = 0; x < flat.Width(); ++x)
-            if ((row[x] & 0xFFFFFFu) == key)
-                row[x] = 0;
+// The visible layers composed over transparency by their opacity and mode: what other
+// programs show of the file, premultiplied. Pixels no layer covers stay transparent.
+QImage Merged(const TLayerList& layers, int width, int height) {
+    QImage merged(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (merged.isNull())
+        throw EOutOfMemory();
+    merged.fill(Qt::transparent);
+    for (const auto& layer : layers) {
+        if (!layer->Visible())
+            continue;
+        const TTileSurface& surface = layer->Surface();
+        surface.ForEachTile(
+            IntersectRect(surface.BoundsRect(), {0, 0, width, height}), [&](const TTilePart& tile) {
+                if (tile.Content == TTileContent::Empty)
+                    return;
+                for (int y = tile.Area.Top; y < tile.Area.Bottom; ++y)
+                    BlendRow(layer->Mode(), merged.scanLine(y) + std::size_t(tile.Area.Left) * 4,
+                             tile.Pixels + std::size_t(y - tile.Area.Top) * TTile::Stride,
+                             int(tile.Area.Width()), layer->Opacity());
+            });
     }
-    return QImage(flat.ScanLine(0), flat.Width(), flat.Height(), qsizetype(flat.Stride()),
-                  QImage::Format_ARGB32);
+    return merged;
 }
 
 // The layers top first as stack.xml lists them, each placed by its crop, with its opacity and
@@ -769,8 +757,7 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
     TWorkerPool pool(PictureThreads());
     const std::vector<TCrop> crops = CropsOf(layers, pool);
     const QByteArray stack = StackXml(layers, crops, width, height);
-    const std::unique_ptr<TBitmap> flat = MergedLayers(layers, width, height, clKeyColor);
-    const QImage merged = Merged(*flat);
+    const QImage merged = Merged(layers, width, height);
     const std::size_t count = layers.size();
     // The layers' PNGs, then the merged image's, then the thumbnail's.
     const auto encode = [&](std::size_t item) {
@@ -784,7 +771,7 @@ void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int widt
                                 : merged);
         if (FailingEncode == item)
             throw EWriteError();
-        return CropPng(*layers[item]->ToBitmap(), crops[item]);
+        return CropPng(layers[item]->Surface(), crops[item]);
     };
     ReplaceFile(NativeFileName(fileName), true, [&](TStream& file) {
         std::optional<TFailingStream> failing;

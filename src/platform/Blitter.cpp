@@ -138,8 +138,9 @@ bool HasAvx2() {
 }
 
 // Premultiplied pixels onto pf32bit ones, eight at a time: a pixel of alpha 0 reads as the
-// key colour, every other one as its colour, exactly as the scalar copy below has it. Returns
-// how many pixels it did, a multiple of eight.
+// key colour, an opaque one as its colour, exactly as the scalar copy below has it. It stops
+// at the first eight holding another alpha, or the key colour's value opaque, and leaves
+// the rest to the scalar copy. Returns how many pixels it did, a multiple of eight.
 template <TKeyMode Mode>
 __attribute__((target("avx2"))) std::size_t
 UnpremultiplyRowAvx2(const std::uint8_t* source, std::uint8_t* target, std::size_t count,
@@ -154,6 +155,11 @@ UnpremultiplyRowAvx2(const std::uint8_t* source, std::uint8_t* target, std::size
     for (; i + 8 <= count; i += 8) {
         const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i * 4));
         const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(words, alpha), zero);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(words, alpha), alpha);
+        const __m256i keyOpaque = _mm256_cmpeq_epi32(words, _mm256_or_si256(keyWord, alpha));
+        if (_mm256_movemask_epi8(_mm256_andnot_si256(keyOpaque, _mm256_or_si256(clear, opaque))) !=
+            -1)
+            break;
         const __m256i value = _mm256_blendv_epi8(_mm256_and_si256(words, colour), keyWord, clear);
         __m256i out = _mm256_or_si256(value, alpha);
         if constexpr (Mode != TKeyMode::Copy) {

@@ -15,6 +15,7 @@
 #include "platform/PixelWord.h"
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,8 +42,20 @@ enum class TStoredFormat { Bgr24, Bgrx32, Premultiplied32 };
 // The key colour as a pixel word: what a transparent premultiplied pixel reads as.
 constexpr std::uint32_t KeyPixelWord = PixelWord(clKeyColor);
 
+// A premultiplied pixel as the key colour's rule reads it: alpha below 128 is the key colour,
+// any other alpha its colour at full strength, and an opaque pixel of exactly the key
+// colour's value black, so that only transparency reads as the key.
 inline std::uint32_t LoadPremultiplied(const std::uint8_t* p) {
-    return p[3] == 0 ? KeyPixelWord : LoadPixel(p);
+    const unsigned alpha = p[3];
+    if (alpha == 0xFF || alpha == 0)
+        return alpha == 0 ? KeyPixelWord : (LoadPixel(p) == KeyPixelWord ? 0 : LoadPixel(p));
+    if (alpha < 128)
+        return KeyPixelWord;
+    const auto straight = [alpha](unsigned c) {
+        return std::min(255u, (c * 255 + alpha / 2) / alpha);
+    };
+    const std::uint32_t word = straight(p[0]) | (straight(p[1]) << 8) | (straight(p[2]) << 16);
+    return word == KeyPixelWord ? 0 : word;
 }
 
 inline void StorePremultiplied(std::uint8_t* p, std::uint32_t word) {

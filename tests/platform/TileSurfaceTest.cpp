@@ -81,6 +81,37 @@ TEST(TileSurface, CopyingInKeepsOnlyTilesWithPixels) {
     EXPECT_TRUE(PixelsAre(*Picture(surface), picture));
 }
 
+// Partial alpha reads by the key colour's rule, through a pixel read and a copy to a bitmap
+// alike (whose row copy has a vector path): below 128 the key colour, else the colour at full
+// strength; the key colour's value held opaque reads black.
+TEST(TileSurface, PartialAlphaReadsByTheKeyRule) {
+    const struct {
+        std::uint8_t Stored[4];
+        TColor Read;
+    } cases[] = {
+        {{0, 0, 0x7F, 0x7F}, clKeyColor},
+        {{0, 0x40, 0x80, 0x80}, RGB(255, 128, 0)},
+        {{10, 20, 30, 0xFF}, RGB(30, 20, 10)},
+        {{0, 0, 1, 0xFF}, clBlack},
+        {{0, 0, 1, 0x80}, RGB(2, 0, 0)},
+        {{0, 0, 0, 0}, clKeyColor},
+        {{0xC8, 0xC8, 0xC8, 0xC8}, RGB(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Stored));
+        TTileSurface surface(40, 2);
+        for (int x = 0; x < 40; ++x)
+            std::memcpy(surface.Write(x, 1).Data, c.Stored, 4);
+        EXPECT_EQ(surface.Canvas().Pixels(3, 1), c.Read);
+        TBitmap copy;
+        copy.SetPixelFormat(pf32bit);
+        copy.SetSize(40, 2);
+        surface.CopyTo(copy, 0, 0, surface.BoundsRect());
+        for (int x : {0, 17, 39})
+            EXPECT_EQ(copy.GetPixel(x, 1), c.Read) << x;
+    }
+}
+
 // Written on either side, a shared surface leaves the other as it was; the tiles the write
 // did not reach stay shared.
 TEST(TileSurface, SharingCopiesOnlyTheTilesWritten) {
