@@ -4,12 +4,16 @@
 #include "document/ImageLayer.h"
 #include "document/LayerStack.h"
 #include "document/SelectionMask.h"
+#include "platform/BlendRows.h"
+#include "platform/BlitRows.h"
 #include "platform/PixelRows.h"
 #include "platform/Region.h"
 #include "platform/TileCanvas.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <type_traits>
 
 // How a free-form piece is cut out:
 // - Slanted outline edges: a pixel belongs to the shape when its centre (x + 0.5, y + 0.5)
@@ -55,14 +59,50 @@ void TFloatingPiece::MakeBlank(const TRect& rect) {
 }
 
 void TFloatingPiece::CopyFrom(TCanvas& source, const TRect& rect) {
+    FSoft.reset();
     MakeBlank(rect);
     FBitmap->Canvas().CopyRect({0, 0, FBitmap->Width(), FBitmap->Height()}, source, rect);
 }
 
 void TFloatingPiece::CopyFrom(TTileCanvas& source, const TRect& rect) {
+    FSoft.reset();
     MakeBlank(rect);
-    source.Surface().CopyTo(*FBitmap, 0, 0, rect);
+    const TTileSurface& surface = source.Surface();
+    surface.CopyTo(*FBitmap, 0, 0, rect);
     FBitmap->Changed(FBitmap->BoundsRect());
+    bool partial = false;
+    surface.ForEachTile(rect, [&partial](const TTilePart& tile) {
+        partial |= tile.Content == TTileContent::Translucent;
+    });
+    if (!partial)
+        return;
+    auto soft = std::make_unique<TTileSurface>(FBitmap->Width(), FBitmap->Height());
+    BlitRows(*soft, TBox{0, 0, FBitmap->Width(), FBitmap->Height()}, surface, rect, TKeyMode::Copy,
+             NoKey, 0);
+    FSoft = std::move(soft);
+}
+
+void TFloatingPiece::KeepSoftPixels(const std::uint8_t* pixels, int width, int height,
+                                    std::size_t stride) {
+    FSoft.reset();
+    bool partial = false;
+    for (int y = 0; y < height && !partial; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t alpha = pixels[std::size_t(y) * stride + std::size_t(x) * 4 + 3];
+            partial |= alpha != 0 && alpha != 0xFF;
+        }
+    if (!partial)
+        return;
+    auto soft = std::make_unique<TTileSurface>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width;) {
+            const TRowRun run = soft->Write(x, y);
+            std::memcpy(run.Data, pixels + std::size_t(y) * stride + std::size_t(x) * 4,
+                        std::size_t(run.Count) * 4);
+            x += run.Count;
+        }
+    soft->ReleaseEmptyTiles(soft->BoundsRect());
+    FSoft = std::move(soft);
 }
 
 template <class Canvas> void TFloatingPiece::GrabRect(Canvas& source, TRect rect, bool cut) {
@@ -106,6 +146,7 @@ void TFloatingPiece::GrabPolygon(Canvas& source, std::vector<TPoint> points, boo
         p.Y -= box.Top;
     }
     MaskPolygon(*FBitmap, points, cut ? &source : nullptr, {box.Left, box.Top});
+    FSoft.reset();
     FPoints = std::move(points);
 }
 
@@ -115,6 +156,7 @@ void TFloatingPiece::GrabMask(TImageLayer& source, const TSelectionMask& mask, b
     const TRect box = IntersectRect(mask.Bounds(), source.BoundsRect());
     FOrigin = {box.Left, box.Top};
     CopyFrom(source.GetCanvas(), box);
+    FSoft.reset();
     FPoints.clear();
     for (int y = box.Top; y < box.Bottom; ++y)
         for (int x = box.Left; x < box.Right; ++x)
@@ -142,10 +184,33 @@ void TFloatingPiece::PasteTo(Canvas& dest, TRect rect, const TRect& within) cons
     const TRect part = IntersectRect(rect, within);
     const TRect from{part.Left - rect.Left, part.Top - rect.Top, part.Right - rect.Left,
                      part.Bottom - rect.Top};
+    if constexpr (std::is_same_v<Canvas, TTileCanvas>) {
+        if (FSoft) {
+            BlendSoftPixels(dest.Surface(), part, from);
+            return;
+        }
+    }
     const TBrushStyle saved = dest.Brush.Style();
     dest.Brush.SetStyle(bsClear);
     dest.BrushCopy(part, *FBitmap, part.IsEmpty() ? TRect{} : from, clKeyColor);
     dest.Brush.SetStyle(saved);
+}
+
+void TFloatingPiece::BlendSoftPixels(TTileSurface& target, const TRect& part,
+                                     const TRect& from) const {
+    const TTileSurface::TKeep keep(target);
+    const int dx = part.Left - from.Left;
+    const int dy = part.Top - from.Top;
+    const TRect to = IntersectRect(part, target.BoundsRect());
+    for (int y = to.Top; y < to.Bottom; ++y)
+        for (int x = to.Left; x < to.Right;) {
+            const TConstRowRun in = FSoft->Read(x - dx, y - dy);
+            const TRowRun out = target.Write(x, y);
+            const int count = std::min({in.Count, out.Count, to.Right - x});
+            BlendRow(TBlendMode::Normal, out.Data, in.Data, count, 255);
+            x += count;
+        }
+    target.Changed(to);
 }
 
 template void TFloatingPiece::GrabRect(TCanvas&, TRect, bool);

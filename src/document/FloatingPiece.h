@@ -10,8 +10,10 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/TileSurface.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +65,15 @@ public:
               const std::function<void()>& released);
 
     const TBitmap& Bitmap() const { return *FBitmap; }
+    // The piece's pixels with their partial alpha, premultiplied, when it holds any: the
+    // bitmap then shows them by the key colour's rule, and a paste onto a tiled canvas
+    // blends these instead. Null for a piece of opaque and transparent pixels only. A
+    // rectangle lifted off a tiled canvas keeps them; a free-form or a mask's piece is cut to
+    // its bitmap's pixels.
+    const TTileSurface* SoftPixels() const { return FSoft.get(); }
+    // Keeps width x height premultiplied pixels (rows stride bytes apart), the same the
+    // bitmap was made of, when any of them holds partial alpha.
+    void KeepSoftPixels(const std::uint8_t* pixels, int width, int height, std::size_t stride);
     const std::vector<TPoint>& Points() const { return FPoints; }
     int Width() const { return FBitmap->Width(); }
     int Height() const { return FBitmap->Height(); }
@@ -92,10 +103,13 @@ public:
 private:
     void CopyFrom(TCanvas& source, const TRect& rect);
     void CopyFrom(TTileCanvas& source, const TRect& rect);
+    // Blends the soft pixels of from onto target's part, part and from of one size.
+    void BlendSoftPixels(TTileSurface& target, const TRect& part, const TRect& from) const;
     // Prepares the bitmap for a copy of rect: its size, every pixel clKeyColor.
     void MakeBlank(const TRect& rect);
 
     std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TTileSurface> FSoft;
     std::vector<TPoint> FPoints;
     TPoint FPosition;
     TPoint FOrigin;

@@ -1,12 +1,11 @@
 #include "document/MagicWand.h"
 
+#include "platform/ColorTolerance.h"
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -56,25 +55,19 @@ void RowRuns(const std::uint8_t* row, int width, int step, Match&& match, std::v
     }
 }
 
-TRows FindRuns(const TBitmap& picture, std::uint32_t seed, std::uint32_t key, int tolerance) {
+TRows FindRuns(const TBitmap& picture, const TColorTolerance& match) {
     const int width = picture.Width();
     const int height = picture.Height();
     const int step = picture.BytesPerPixel();
-    const bool exact = seed == key || tolerance == 0;
+    const bool exact = match.Exact();
+    const std::uint32_t seed = match.Seed();
+    const std::uint32_t key = match.Key();
     const std::uint8_t e0 = std::uint8_t(seed), e1 = std::uint8_t(seed >> 8),
                        e2 = std::uint8_t(seed >> 16);
     const std::uint8_t k0 = std::uint8_t(key), k1 = std::uint8_t(key >> 8),
                        k2 = std::uint8_t(key >> 16);
-    // Which values of each channel are near enough (1) or not (0), looked up instead of
-    // computed and joined with & so that a pixel costs no branch.
-    std::array<std::array<std::uint8_t, 256>, 3> near{};
-    for (int v = 0; v < 256; ++v) {
-        near[0][std::size_t(v)] = std::abs(v - e0) <= tolerance;
-        near[1][std::size_t(v)] = std::abs(v - e1) <= tolerance;
-        near[2][std::size_t(v)] = std::abs(v - e2) <= tolerance;
-    }
     // Only a key colour near the seed's needs a look of its own.
-    const bool keyNear = near[0][k0] && near[1][k1] && near[2][k2];
+    const bool keyNear = match.KeyNear();
     TRows rows(static_cast<std::size_t>(height));
     constexpr int Band = 16;
     std::atomic<int> next{0};
@@ -93,15 +86,13 @@ TRows FindRuns(const TBitmap& picture, std::uint32_t seed, std::uint32_t key, in
                 else if (!keyNear)
                     RowRuns(
                         row, width, step,
-                        [&near](const std::uint8_t* p) {
-                            return (near[0][p[0]] & near[1][p[1]] & near[2][p[2]]) != 0;
-                        },
+                        [&match](const std::uint8_t* p) { return match.Near(p[0], p[1], p[2]); },
                         runs);
                 else
                     RowRuns(
                         row, width, step,
-                        [&near, k0, k1, k2](const std::uint8_t* p) {
-                            return (near[0][p[0]] & near[1][p[1]] & near[2][p[2]]) != 0 &&
+                        [&match, k0, k1, k2](const std::uint8_t* p) {
+                            return match.Near(p[0], p[1], p[2]) &&
                                    !(p[0] == k0 && p[1] == k1 && p[2] == k2);
                         },
                         runs);
@@ -170,7 +161,7 @@ TSelectionMask WandSelect(const TBitmap& picture, TPoint seed, const TWandOption
     const std::uint32_t key = KeyBytes(picture.PixelFormat());
     const std::uint32_t colour = Bytes3(picture.ScanLine(seed.Y) +
                                         std::size_t(seed.X) * std::size_t(picture.BytesPerPixel()));
-    TRows rows = FindRuns(picture, colour, key, std::clamp(options.Tolerance, 0, 255));
+    TRows rows = FindRuns(picture, TColorTolerance(colour, options.Tolerance, key));
     if (!options.Global)
         KeepJoined(rows, seed);
     return TSelectionMask::FromRuns(width, height, rows);

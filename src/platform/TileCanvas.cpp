@@ -51,10 +51,21 @@ void TTileCanvas::FloodFill(int x, int y, TColor color) {
 }
 
 void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within) {
+    FloodFill(x, y, color, within, 0);
+}
+
+void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within, int tolerance) {
     const TTileSurface::TKeep keep(FSurface);
     TRect touched;
-    if (Brush.Style() != bsClear)
-        touched = FloodFillRows(FSurface, x, y, KeyWord(color), PixelWord(Brush.Color()), within);
+    if (Brush.Style() != bsClear) {
+        const std::uint32_t seed = KeyWord(color);
+        const std::uint32_t paint = PixelWord(Brush.Color());
+        touched =
+            seed == NoKey || tolerance <= 0
+                ? FloodFillRows(FSurface, x, y, seed, paint, within)
+                : FloodFillRows(FSurface, x, y, TColorTolerance(seed, tolerance, KeyPixelWord),
+                                paint, within);
+    }
     FSurface.Changed(touched);
 }
 

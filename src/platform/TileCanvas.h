@@ -36,6 +36,10 @@ public:
     void Polyline(std::span<const TPoint> points);
     void FloodFill(int x, int y, TColor color);
     void FloodFill(int x, int y, TColor color, const TRect& within);
+    // The fill of the pixels connected to (x, y) whose colour lies within tolerance of color
+    // (ColorTolerance.h), transparency matching only transparency; tolerance 0 is the fill
+    // above. Pixels compare by the colour Pixels reads, whatever their alpha.
+    void FloodFill(int x, int y, TColor color, const TRect& within, int tolerance);
     TColor Pixels(int x, int y) const;
     void SetPixels(int x, int y, TColor color);
     // Copies source's rectangle src onto dest; source may be this canvas.

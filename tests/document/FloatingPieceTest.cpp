@@ -9,6 +9,8 @@
 #include "document/LayerStack.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -333,6 +335,47 @@ TEST_F(FloatingPieceDrop, TheStepClosesOnlyAfterThePieceIsReleased) {
 
 // Random operation strings, the same on every run, through the model check the fuzz target
 // runs on arbitrary bytes.
+// Pixels of partial alpha lifted in a rectangle, or handed over premultiplied, drop with
+// their alpha: onto transparency exactly, onto colour blended; the bitmap shows them by the
+// key colour's rule. A piece of hard pixels keeps none.
+TEST(FloatingPieceSoft, PartialAlphaDropsWithItsAlpha) {
+    TLayerStack stack;
+    stack.Frame().NewPicture(8, 6);
+    TImageLayer& layer = *stack.GetLayer(0);
+    const std::uint8_t soft[4] = {0, 0, 0x60, 0x80}; // red 191 at alpha 0x80
+    std::memcpy(layer.Surface().Write(1, 1).Data, soft, 4);
+    layer.PutPixel(2, 1, RGB(0, 0, 255));
+    layer.Surface().Changed({1, 1, 3, 2});
+
+    TFloatingPiece piece;
+    piece.GrabRect(layer.GetCanvas(), {1, 1, 3, 2}, true);
+    ASSERT_NE(piece.SoftPixels(), nullptr);
+    EXPECT_EQ(piece.Bitmap().GetPixel(0, 0), RGB(191, 0, 0));
+    piece.MoveTo({4, 3});
+    piece.Drop(stack, layer, stack.PictureRect(), {});
+    std::uint8_t dropped[4];
+    std::memcpy(dropped, layer.Surface().Read(4, 3).Data, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(dropped, dropped + 4),
+              std::vector<std::uint8_t>(soft, soft + 4));
+    EXPECT_EQ(layer.Pixel(5, 3), RGB(0, 0, 255));
+    EXPECT_EQ(layer.Pixel(1, 1), clKeyColor);
+
+    // Onto opaque white the soft red is blended.
+    layer.PutPixel(0, 0, clWhite);
+    TBitmap shown;
+    shown.SetSize(1, 1);
+    TFloatingPiece handed;
+    handed.GrabRect(shown.Canvas(), {0, 0, 1, 1}, false);
+    handed.KeepSoftPixels(soft, 1, 1, 4);
+    ASSERT_NE(handed.SoftPixels(), nullptr);
+    handed.Drop(stack, layer, stack.PictureRect(), {});
+    EXPECT_EQ(layer.Pixel(0, 0), RGB(0xDF, 0x7F, 0x7F));
+
+    const std::uint8_t hard[4] = {0, 0, 0xC0, 0xFF};
+    handed.KeepSoftPixels(hard, 1, 1, 4);
+    EXPECT_EQ(handed.SoftPixels(), nullptr);
+}
+
 TEST(FloatingPieceProperty, LiftsAndDropsMatchAModelComputedFromScratch) {
     std::mt19937 random(20261216);
     for (int run = 0; run < 400; ++run) {

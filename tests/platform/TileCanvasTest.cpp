@@ -274,3 +274,93 @@ TEST(TileCanvas, FiguresOutsideWriteNoTile) {
     EXPECT_EQ(changes, 6);
     EXPECT_EQ(surface.TileCount(), 0u);
 }
+
+namespace {
+
+// The pixels a tolerant fill from (x, y) reaches, found by a plain search of the four
+// neighbours on the picture before the fill: the largest channel difference from the start
+// pixel at most tolerance, the key colour matching only itself.
+std::vector<bool> ReachedFrom(const TTileSurface& surface, int x, int y, int tolerance) {
+    const int w = surface.Width();
+    const int h = surface.Height();
+    std::vector<TColor> colours(std::size_t(w * h));
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+            colours[std::size_t(py * w + px)] =
+                const_cast<TTileSurface&>(surface).Canvas().Pixels(px, py);
+    const TColor seed = colours[std::size_t(y * w + x)];
+    const auto near = [&](TColor c) {
+        if (c == clKeyColor || seed == clKeyColor)
+            return c == seed;
+        return std::abs(GetRValue(c) - GetRValue(seed)) <= tolerance &&
+               std::abs(GetGValue(c) - GetGValue(seed)) <= tolerance &&
+               std::abs(GetBValue(c) - GetBValue(seed)) <= tolerance;
+    };
+    std::vector<bool> reached(colours.size());
+    std::vector<TPoint> queue{{x, y}};
+    reached[std::size_t(y * w + x)] = true;
+    while (!queue.empty()) {
+        const TPoint p = queue.back();
+        queue.pop_back();
+        for (const TPoint step : {TPoint{1, 0}, TPoint{-1, 0}, TPoint{0, 1}, TPoint{0, -1}}) {
+            const TPoint q{p.X + step.X, p.Y + step.Y};
+            if (q.X < 0 || q.Y < 0 || q.X >= w || q.Y >= h)
+                continue;
+            const std::size_t i = std::size_t(q.Y * w + q.X);
+            if (!reached[i] && near(colours[i])) {
+                reached[i] = true;
+                queue.push_back(q);
+            }
+        }
+    }
+    return reached;
+}
+
+} // namespace
+
+// Across tile edges, on a picture of near and far colours and transparent pixels; tolerance 0
+// is the exact fill, and a paint colour that itself matches still ends.
+TEST(TileCanvas, FloodFillWithinATolerance) {
+    const TColor base = RGB(100, 120, 140);
+    const TColor palette[] = {
+        base,       RGB(103, 120, 140), RGB(100, 115, 141), RGB(100, 120, 170),
+        clKeyColor, RGB(96, 124, 136),  RGB(0, 0, 0)};
+    struct TCase {
+        TPoint Seed;
+        int Tolerance;
+        TColor Paint;
+    };
+    for (const TCase& c :
+         {TCase{{70, 40}, 0, Red}, TCase{{70, 40}, 3, Red}, TCase{{70, 40}, 5, RGB(101, 121, 139)},
+          TCase{{70, 40}, 30, Blue}, TCase{{70, 40}, 255, Green}, TCase{{3, 3}, 255, Red},
+          TCase{{3, 3}, 0, Blue}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "tolerance " << c.Tolerance << " from " << c.Seed.X << ", " << c.Seed.Y);
+        TTileSurface surface(150, 90);
+        std::uint32_t random = 7;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                random = random * 1103515245u + 12345u;
+                surface.Canvas().SetPixels(x, y, palette[(random >> 16) % 7]);
+            }
+        surface.Canvas().SetPixels(c.Seed.X, c.Seed.Y, c.Seed.X == 3 ? clKeyColor : base);
+        const std::vector<bool> reached = ReachedFrom(surface, c.Seed.X, c.Seed.Y, c.Tolerance);
+        std::vector<TColor> before;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                before.push_back(surface.Canvas().Pixels(x, y));
+        surface.Canvas().Brush.SetColor(c.Paint);
+        surface.Canvas().FloodFill(c.Seed.X, c.Seed.Y, surface.Canvas().Pixels(c.Seed.X, c.Seed.Y),
+                                   surface.BoundsRect(), c.Tolerance);
+        TRect painted;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                const std::size_t i = std::size_t(y * surface.Width() + x);
+                ASSERT_EQ(surface.Canvas().Pixels(x, y), reached[i] ? c.Paint : before[i])
+                    << "at (" << x << ", " << y << ")";
+                if (reached[i])
+                    painted = UnionRect(painted, {x, y, x + 1, y + 1});
+            }
+        EXPECT_EQ(surface.LastChange(), painted);
+    }
+}
