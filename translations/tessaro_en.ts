@@ -674,6 +674,30 @@ Qt %3</translation>
         <source>선택한 픽셀 지우기</source>
         <translation>Clear the selected pixels</translation>
     </message>
+    <message>
+        <source>글자</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>글자 상자에서 줄 바꾸기</source>
+        <translation>New line in the text box</translation>
+    </message>
+    <message>
+        <source>글자 놓기</source>
+        <translation>Place the text</translation>
+    </message>
+    <message>
+        <source>, 상자 밖 누르기, 다른 도구</source>
+        <translation>, a click outside the box, another tool</translation>
+    </message>
+    <message>
+        <source>글자 상자 닫기</source>
+        <translation>Close the text box</translation>
+    </message>
+    <message>
+        <source>글자가 너무 커서 놓을 수 없습니다</source>
+        <translation>The text is too large to place</translation>
+    </message>
 </context>
 <context>
     <name>TPictureSizeDialog</name>
@@ -843,6 +867,52 @@ Qt %3</translation>
     <message>
         <source>보이는 그림에서</source>
         <translation>Visible picture</translation>
+    </message>
+    <message>
+        <source>글꼴</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>글자 크기 1-%1 px</source>
+        <translation>Text size 1-%1 px</translation>
+    </message>
+    <message>
+        <source>굵게</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>기울임</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>부드럽게</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>부드러운 가장자리</source>
+        <translation>Smooth edges</translation>
+    </message>
+    <message>
+        <source>가운데 맞춤</source>
+        <translation>Align centre</translation>
+    </message>
+    <message>
+        <source>오른쪽 맞춤</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>왼쪽 맞춤</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>가</source>
+        <comment>the bold button&apos;s letter</comment>
+        <translation>Ab</translation>
+    </message>
+    <message>
+        <source>가</source>
+        <comment>the italic button&apos;s letter</comment>
+        <translation>Ab</translation>
     </message>
 </context>
 </TS>

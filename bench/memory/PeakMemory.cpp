@@ -66,7 +66,7 @@ double RecoveryWriteBytes(TMain& main, int layers) {
     }
     std::thread writer([&snapshot, &file] {
         ReplaceFile(file, false,
-                    [&snapshot](TStream& stream) { WriteRecoveryFile(stream, snapshot); });
+                    [&snapshot](TStream& stream) { WriteTiledRecoveryFile(stream, snapshot); });
     });
     writer.join();
     return double(PeakResidentBytes()) - before;

@@ -2,6 +2,7 @@
 
 #include "document/History.h"
 #include "document/ImageLayer.h"
+#include "document/PieceFromPremultiplied.h"
 #include "document/SelectionChange.h"
 #include "document/StackCompositor.h"
 
@@ -113,6 +114,13 @@ void TDocument::Lift(const std::function<void(TFloatingPiece&)>& grab, const TTi
         }
     NotifySelection();
     FStack.SetAutoRepaint(true);
+}
+
+void TDocument::FloatPremultiplied(const std::uint8_t* pixels, int width, int height,
+                                   std::size_t stride, TPoint place) {
+    TBitmap picture;
+    PieceFromPremultiplied(pixels, width, height, stride, picture);
+    LiftRect(picture.Canvas(), picture.BoundsRect(), place, false);
 }
 
 bool TDocument::LiftLayer(bool cut) {

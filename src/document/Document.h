@@ -15,6 +15,8 @@
 #include "document/SelectionMask.h"
 #include "platform/Types.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +81,13 @@ public:
     void LiftRect(TCanvas& source, const TRect& rect, TPoint place, bool cut);
     void LiftPolygon(TTileCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
     void LiftPolygon(TCanvas& source, std::vector<TPoint> points, TPoint place, bool cut);
+    // A new piece at place holding width x height premultiplied 32-bit pixels (blue, green,
+    // red, alpha; rows stride bytes apart), turned opaque or transparent by
+    // PieceFromPremultiplied. It floats as a pasted picture does: it cut nothing and belongs
+    // to no layer. A piece floating before goes unpasted; a size beyond the limits is refused
+    // and raised, nothing floating.
+    void FloatPremultiplied(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                            TPoint place);
     // The whole current layer lifted as a rectangle of the whole picture, in one step of the
     // history when it cuts; a piece floating before goes unpasted. False when there is no
     // current layer or no picture.

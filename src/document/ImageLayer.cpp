@@ -3,6 +3,7 @@
 #include "platform/BitmapRows.h"
 #include "platform/BlendRows.h"
 #include "platform/BlitRows.h"
+#include "platform/Box.h"
 #include "platform/Canvas.h"
 #include "platform/PixelWord.h"
 
@@ -136,8 +137,26 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
         return;
     const TTileSurface::TKeep keep(target);
     if (!BlendsOnto(source)) {
-        target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
-                                *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+        if (dest.Width() != source.Width() || dest.Height() != source.Height() ||
+            source.IsEmpty()) {
+            target.Changed(BlitRows(target, TBox{dest.Left, dest.Top, dest.Right, dest.Bottom},
+                                    *FSurface, source, TKeyMode::Skip, KeyWord(clKeyColor), 0));
+            return;
+        }
+        // A blank tile draws nothing: only the others are copied, so that the target's tiles
+        // under blank ones are not written and stay shared with its snapshots.
+        const int dx = dest.Left - source.Left;
+        const int dy = dest.Top - source.Top;
+        FSurface->ForEachTile(source, [&](const TTilePart& part) {
+            if (part.Content == TTileContent::Empty)
+                return;
+            BlitRows(target,
+                     TBox{part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx,
+                          part.Area.Bottom + dy},
+                     *FSurface, part.Area, TKeyMode::Skip, KeyWord(clKeyColor), 0);
+        });
+        target.Changed(ClipToSize(target.Width(), target.Height(),
+                                  TBox{dest.Left, dest.Top, dest.Right, dest.Bottom}));
         return;
     }
     // Blended by opacity and mode, row by row along the runs both surfaces share.
@@ -147,15 +166,43 @@ void TImageLayer::DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& 
     const TRect to =
         IntersectRect({from.Left + dx, from.Top + dy, from.Right + dx, from.Bottom + dy},
                       IntersectRect(dest, target.BoundsRect()));
-    for (int y = to.Top; y < to.Bottom; ++y)
-        for (int x = to.Left; x < to.Right;) {
-            const TConstRowRun in = FSurface->Read(x - dx, y - dy);
-            const TRowRun out = target.Write(x, y);
-            const int count = std::min({in.Count, out.Count, to.Right - x});
-            BlendRow(FMode, out.Data, in.Data, count, FOpacity);
-            x += count;
-        }
+    // A blank tile leaves what lies under it as it was, in every mode: it is not written.
+    FSurface->ForEachTile(from, [&](const TTilePart& part) {
+        if (part.Content == TTileContent::Empty)
+            return;
+        const TRect area = IntersectRect(
+            {part.Area.Left + dx, part.Area.Top + dy, part.Area.Right + dx, part.Area.Bottom + dy},
+            to);
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = area.Left; x < area.Right;) {
+                const TConstRowRun in = FSurface->Read(x - dx, y - dy);
+                const TRowRun out = target.Write(x, y);
+                const int count = std::min({in.Count, out.Count, area.Right - x});
+                BlendRow(FMode, out.Data, in.Data, count, FOpacity);
+                x += count;
+            }
+    });
     target.Changed(to);
+}
+
+void TImageLayer::CopyTo(TImageLayer& target, const TRect& rect) const {
+    TTileSurface& surface = target.Surface();
+    if (&surface == FSurface.get())
+        return;
+    const TTileSurface::TKeep keep(surface);
+    // Transparent over transparent needs no copy, so blank tiles stay blank and shared.
+    FSurface->ForEachTile(rect, [&](const TTilePart& part) {
+        bool clear = part.Content == TTileContent::Empty;
+        if (clear)
+            surface.ForEachTile(part.Area, [&clear](const TTilePart& under) {
+                clear = clear && under.Content == TTileContent::Empty;
+            });
+        if (!clear)
+            BlitRows(surface,
+                     TBox{part.Area.Left, part.Area.Top, part.Area.Right, part.Area.Bottom},
+                     *FSurface, part.Area, TKeyMode::Copy, NoKey, 0);
+    });
+    surface.Changed(IntersectRect(IntersectRect(rect, BoundsRect()), surface.BoundsRect()));
 }
 
 bool TImageLayer::BlendsOnto(const TRect& area) const {

@@ -83,6 +83,9 @@ public:
     // notifies once, and a tile copy refused part-way leaves it as it was.
     void DrawTo(TCanvas& canvas, const TRect& source, const TRect& dest) const;
     void DrawTo(TTileCanvas& canvas, const TRect& source, const TRect& dest) const;
+    // Copies the pixels of rect as they are, alpha included, onto the same place of target;
+    // target notifies once, and a tile copy refused part-way leaves it as it was.
+    void CopyTo(TImageLayer& target, const TRect& rect) const;
     // Gives the layer a new size in one step; new pixels are clKeyColor. Raises EOutOfMemory
     // when the memory cannot be had, leaving the layer as it was.
     void Resize(int width, int height);

@@ -1,6 +1,7 @@
 #pragma once
 // The recovery file: the whole unsaved document as the editor keeps it aside while work is
-// under way, so that a crash loses at most the last interval. Over TStream and TBitmap only.
+// under way, so that a crash loses at most the last interval. Over TStream, TBitmap and
+// TTileSurface only.
 //
 // Layout, integers little-endian:
 //   "TSRV"                        4 bytes, the magic
@@ -27,12 +28,39 @@
 //
 // Version 1, the editor's first, has no layer names and only mode 0; it is still read, and
 // its layers come back without names.
+//
+// Version 3 keeps layers as tiles and grows by appending what changed. After the magic and
+// the version come sections, each one whole state of the work:
+//   body length                   u64, then the body, then the commit record: "TSRC" and the
+//                                 body length again. A section without its commit record is
+//                                 a write cut short: the first one makes the file damaged,
+//                                 a later one and all after it are left out, so the file
+//                                 reads as the last section committed.
+//   body                          u8 kind (0: whole, only first; 1: changes, only later),
+//                                 the file name, picture size, mode and current index as in
+//                                 version 2, the layer count (at most MaxLayerCount), per
+//                                 layer: the visibility byte, its opacity (u8) and blend mode
+//                                 (u8, TBlendMode, below BlendModeCount), its name (u32 length,
+//                                 bytes), its width and height (i32 each, the picture's), its
+//                                 source (u32: the index of the previous section's layer it starts
+//                                 from, each used once at most, or NoRecoverySource for a
+//                                 layer starting blank; always that in a whole section), a
+//                                 u32 tile count and the tiles in rising order of row, then
+//                                 column: column and row (u16 each), a form byte and its
+//                                 pixels: 0 blank (only over a source), 1 the tile's 64 x 64
+//                                 premultiplied B, G, R, A words (16384 bytes), 2 one word
+//                                 for every pixel; then the piece flag and piece as in
+//                                 version 2. A layer holds its source's tiles with these
+//                                 replacing theirs. Colours above their alpha are read as
+//                                 the alpha.
 
+#include "platform/BlendMode.h"
 #include "platform/Errors.h"
 #include "platform/LayerFile.h"
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -42,6 +70,8 @@ class TLayerStack;
 class TStream;
 
 constexpr std::uint32_t RecoveryFileVersion = 2;
+constexpr std::uint32_t TiledRecoveryFileVersion = 3;
+constexpr std::uint32_t NoRecoverySource = 0xFFFFFFFFu;
 constexpr std::uint32_t MaxRecoveryNameBytes = 16 * 1024;
 // The most points a free-form piece's outline keeps in the file, far more than a drawn
 // outline has. Cutting the piece out again costs its rows times its points, so a file may
@@ -78,6 +108,13 @@ struct TRecoveryState {
     std::vector<TLayerRecord> Layers;
     // One per layer, in the same order; empty for a layer without a name of its own.
     std::vector<std::string> LayerNames;
+    // What tells the layers apart from one snapshot to the next (the layer objects), so that
+    // a write of changes finds each layer's tiles of the last write; empty when unknown.
+    std::vector<const void*> LayerIds;
+    // One per layer, or empty for every layer plain (opacity 255, TBlendMode::Normal): versions
+    // 1 and 2 keep neither.
+    std::vector<std::uint8_t> LayerOpacities;
+    std::vector<TBlendMode> LayerModes;
     std::unique_ptr<TRecoveryPiece> Piece;
 };
 
@@ -91,6 +128,29 @@ TRecoveryState SnapshotDocument(const TLayerStack& stack);
 // the rest is written. A piece floating beyond MaxPieceMargin is written at that margin, and
 // an outline longer than MaxOutlinePoints as a rectangular piece, so the file stays readable.
 void WriteRecoveryFile(TStream& stream, TRecoveryState& state);
+
+// Writes state as one version 3 recovery file at the stream's position, each layer its tiles;
+// state keeps its layers, so that it can be the previous state of a later append.
+void WriteTiledRecoveryFile(TStream& stream, const TRecoveryState& state);
+
+// What a write of changes against a previous state costs beside a whole write.
+struct TRecoveryChangeCost {
+    // Tiles that are not blank in the new state, and tiles written by the changes.
+    std::uint64_t Tiles = 0;
+    std::uint64_t ChangedTiles = 0;
+    // Bytes at most: of the section of changes, and of a whole file.
+    std::uint64_t ChangeBytes = 0;
+    std::uint64_t WholeBytes = 0;
+};
+TRecoveryChangeCost RecoveryChangeCost(const TRecoveryState& previous, const TRecoveryState& state);
+
+// Appends at the stream's position a section holding state as changes against previous, the
+// state the file's last committed section holds (both keep their layers). beforeCommit, when
+// given, is called once everything but the commit record is written, so that the caller can
+// make those bytes durable first. EWriteError when the stream does not take every byte.
+void AppendRecoveryChanges(TStream& stream, const TRecoveryState& previous,
+                           const TRecoveryState& state,
+                           const std::function<void()>& beforeCommit = {});
 
 // What a recovery file holds, as far as a list of works shows it, and the memory restoring
 // it takes: the layers, the stack's work layer, the piece with its lifted copy and outline.
@@ -111,6 +171,8 @@ struct TRecoverySummary {
 // piece cut short or placed beyond MaxPieceMargin, an outline longer than MaxOutlinePoints
 // or with a point outside the piece, or bytes after the end; EInvalidLayerFile for a layer
 // count below 0; and what the BMP reader raises for headers it refuses.
+// Version 3 is refused as damaged for a section body that is not sound, and when no section is
+// committed; its layers come back as tiles (TLayerRecord::Tiles).
 TRecoverySummary ScanRecoveryFile(TStream& stream);
 
 // Reads a whole recovery file: first checked as ScanRecoveryFile does, raising as it does;

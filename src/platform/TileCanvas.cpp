@@ -8,6 +8,8 @@
 #include "platform/PixelWord.h"
 #include "platform/TileSurface.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 void TTileCanvas::FillRect(const TRect& rect) {
@@ -54,17 +56,83 @@ void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within) {
     FloodFill(x, y, color, within, 0);
 }
 
+namespace {
+
+// A surface's stored words as they are, alpha included, for the exact fill: it then tells a
+// pixel of partial alpha from transparency and from its colour at full strength. For pixels
+// of alpha 0 and 255 alone the words stand one for one for the pixel words, so the fill
+// takes the same pixels either way.
+class TStoredWords {
+public:
+    explicit TStoredWords(TTileSurface& surface) : FSurface(surface) {}
+    int Width() const { return FSurface.Width(); }
+    int Height() const { return FSurface.Height(); }
+
+    class TCursor {
+    public:
+        TCursor(TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
+        std::uint32_t Load(int x) {
+            if (x / Side != FReadColumn) {
+                FReadColumn = x / Side;
+                FRead = std::as_const(FSurface).Read(FReadColumn * Side, FY).Data;
+            }
+            std::uint32_t word;
+            std::memcpy(&word, FRead + std::size_t(x % Side) * 4, 4);
+            return word;
+        }
+        void Store(int x, std::uint32_t word) {
+            if (x / Side != FWriteColumn) {
+                FWriteColumn = x / Side;
+                FWrite = FSurface.Write(FWriteColumn * Side, FY).Data;
+                if (FReadColumn == FWriteColumn)
+                    FRead = FWrite;
+            }
+            std::memcpy(FWrite + std::size_t(x % Side) * 4, &word, 4);
+        }
+
+    private:
+        static constexpr int Side = TTileSurface::TileSide;
+        TTileSurface& FSurface;
+        int FY;
+        int FReadColumn = -1;
+        int FWriteColumn = -1;
+        const std::uint8_t* FRead = nullptr;
+        std::uint8_t* FWrite = nullptr;
+    };
+    TCursor Cursor(int y) { return {FSurface, y}; }
+
+    // The stored word of a pixel word written by the key colour's rule.
+    static std::uint32_t Stored(std::uint32_t word) {
+        std::uint8_t bytes[4];
+        StorePremultiplied(bytes, word);
+        std::uint32_t stored;
+        std::memcpy(&stored, bytes, 4);
+        return stored;
+    }
+
+private:
+    TTileSurface& FSurface;
+};
+
+} // namespace
+
 void TTileCanvas::FloodFill(int x, int y, TColor color, const TRect& within, int tolerance) {
     const TTileSurface::TKeep keep(FSurface);
     TRect touched;
     if (Brush.Style() != bsClear) {
         const std::uint32_t seed = KeyWord(color);
         const std::uint32_t paint = PixelWord(Brush.Color());
-        touched =
-            seed == NoKey || tolerance <= 0
-                ? FloodFillRows(FSurface, x, y, seed, paint, within)
-                : FloodFillRows(FSurface, x, y, TColorTolerance(seed, tolerance, KeyPixelWord),
-                                paint, within);
+        if (seed == NoKey || tolerance <= 0) {
+            // The pixel at the point is the fill's seed when it reads as color.
+            TStoredWords words(FSurface);
+            if (FSurface.BoundsRect().Contains(x, y) && seed != NoKey &&
+                drawing::Pixel(std::as_const(FSurface), x, y) == color)
+                touched = FloodFillRows(words, x, y, words.Cursor(y).Load(x),
+                                        TStoredWords::Stored(paint), within);
+        } else {
+            touched = FloodFillRows(FSurface, x, y, TColorTolerance(seed, tolerance, KeyPixelWord),
+                                    paint, within);
+        }
     }
     FSurface.Changed(touched);
 }

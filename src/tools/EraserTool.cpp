@@ -4,7 +4,7 @@ void TEraserTool::Press(TToolGesture& gesture, TPoint, TImageLayer& current) {
     Prepare(gesture);
     TLayerStack& stack = *gesture.Stack;
     TTileCanvas& canvas = stack.WorkLayer().GetCanvas();
-    current.DrawTo(canvas, gesture.ClientRect, gesture.ClientRect);
+    current.CopyTo(stack.WorkLayer(), gesture.ClientRect);
     stack.SaveForUndo(current, gesture.ClientRect);
     current.ClearRect(gesture.ClientRect);
     SetPenAndBrush(canvas, clKeyColor, psSolid, clKeyColor, bsSolid);

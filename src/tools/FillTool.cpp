@@ -1,7 +1,7 @@
 #include "tools/FillTool.h"
 
 void TFillTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current) {
-    current.DrawTo(gesture.Stack->WorkLayer().GetCanvas(), gesture.ClientRect, gesture.ClientRect);
+    current.CopyTo(gesture.Stack->WorkLayer(), gesture.ClientRect);
     TTool::Press(gesture, point, current);
 }
 

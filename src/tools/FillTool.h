@@ -9,6 +9,7 @@
 class TFillTool : public TTool {
 public:
     bool DrawsOnLayer() const override { return true; }
+    bool WorksOnCopy() const override { return true; }
     void Press(TToolGesture& gesture, TPoint point, TImageLayer& current) override;
     // A point one past the last column or row changes nothing.
     void Move(TToolGesture& gesture, TPoint point) override;

@@ -50,6 +50,9 @@ public:
     // The tool changes the current layer's pixels. What it would do to a hidden layer could
     // not be seen, so there the engine refuses it.
     virtual bool DrawsOnLayer() const { return false; }
+    // The work layer holds a copy of the layer's part the canvas shows, which the commit puts
+    // back whole instead of laying the work over the layer.
+    virtual bool WorksOnCopy() const { return false; }
 
     // After the engine's common steps, with the work layer shown: the tool's own preparation,
     // then the work layer's pen and brush. The base sets both solid in the drawing colour.

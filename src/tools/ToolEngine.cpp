@@ -86,7 +86,10 @@ TToolEngine::TGestureEnd TToolEngine::Release(TLayerStack& stack, TToolHost& hos
         const TRect& shown = FGesture.ClientRect;
         if (current != nullptr && !FTool->LiftsSelection()) {
             stack.SaveForUndo(*current, IntersectRect(stack.WorkDrawn(), shown));
-            work.DrawTo(current->GetCanvas(), shown, shown);
+            if (FTool->WorksOnCopy())
+                work.CopyTo(*current, shown);
+            else
+                work.DrawTo(current->GetCanvas(), shown, shown);
             if (FBefore && host.Clip() != nullptr)
                 KeepOutside(*current, *host.Clip());
         }

@@ -70,7 +70,7 @@ public:
 
 private:
     // The tool of a tool number; a number above tkWand has the base tool, which draws
-    // nothing.
+    // nothing: the text tool's text is placed by the window.
     TTool& Tool(std::uint8_t number);
     void Attach(TLayerStack& stack, TToolHost& host);
     TPoint Clamped(TPoint point) const;

@@ -15,4 +15,5 @@ enum TToolKind : std::uint8_t {
     tkEraser = 8,
     tkPicker = 9,
     tkWand = 10,
+    tkText = 11,
 };

@@ -130,6 +130,55 @@ TRecoveryState Snapshot(TDocument& document, const QString& fileName) {
     return state;
 }
 
+// Appends state to the file as changes against previous, which the file's first fileBytes
+// hold; what lies beyond them (a write cut short) goes first. The changes are on the disk before
+// their commit record is written. Empty when the file is not as it was left, and then untouched.
+std::optional<std::uint64_t> AppendWork(const QString& name, const TRecoveryState& previous,
+                                        const TRecoveryState& state, std::uint64_t fileBytes) {
+    const int fd = open(LocalName(name).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        std::uint64_t(st.st_size) < fileBytes || ftruncate(fd, off_t(fileBytes)) != 0) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(fd, LocalName(name));
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    stream->SetPosition(std::int64_t(fileBytes));
+    AppendRecoveryChanges(*stream, previous, state, [&stream] { stream->Flush(); });
+    stream->Flush();
+    const auto bytes = std::uint64_t(stream->Position());
+    stream->Close();
+    return bytes;
+}
+
+// Writes state, as changes against previous when that pays, else whole; the file's size after.
+std::uint64_t WriteWork(const QString& name, const TRecoveryState& state,
+                        const TRecoveryState* previous, std::uint64_t fileBytes) {
+    if (previous) {
+        const TRecoveryChangeCost cost = RecoveryChangeCost(*previous, state);
+        if (2 * cost.ChangedTiles <= cost.Tiles &&
+            fileBytes + cost.ChangeBytes <= 2 * cost.WholeBytes)
+            if (const auto bytes = AppendWork(name, *previous, state, fileBytes))
+                return *bytes;
+    }
+    std::uint64_t bytes = 0;
+    ReplaceFile(LocalName(name), false, [&](TStream& stream) {
+        WriteTiledRecoveryFile(stream, state);
+        bytes = std::uint64_t(stream.Position());
+    });
+    MakePrivate(name);
+    return bytes;
+}
+
 QString WorkName(const std::string& original) {
     return original.empty() ? Untitled() : QFileInfo(QString::fromStdString(original)).fileName();
 }
@@ -396,6 +445,7 @@ void TRecoveryGuard::Restore(const QString& path) {
         return;
     }
     QFile::remove(FFileName);
+    FWrittenState.reset();
     FWritten = std::rename(LocalName(path).c_str(), LocalName(FFileName).c_str()) == 0;
 }
 
@@ -443,13 +493,16 @@ void TRecoveryGuard::WriteNow() {
     try {
         FWrittenKey = WorkKey();
         FWrittenKeyValid = true;
-        auto state =
-            std::make_shared<TRecoveryState>(Snapshot(*FWindow.Document, FWindow.CurrentFile()));
-        FWrite = std::async(std::launch::async, [state, name = FFileName] {
-            ReplaceFile(LocalName(name), false,
-                        [&state](TStream& stream) { WriteRecoveryFile(stream, *state); });
-            MakePrivate(name);
-        });
+        auto state = std::make_shared<const TRecoveryState>(
+            Snapshot(*FWindow.Document, FWindow.CurrentFile()));
+        // Until this write has ended well, the file is not known to hold any state.
+        std::shared_ptr<const TRecoveryState> previous = std::move(FWrittenState);
+        FWrittenState.reset();
+        FPendingState = state;
+        FWrite = std::async(std::launch::async,
+                            [state, previous, bytes = FWrittenBytes, name = FFileName] {
+                                return WriteWork(name, *state, previous.get(), bytes);
+                            });
         FWritten = true;
     } catch (const std::exception&) {
         // No memory or no thread for it now: tried again at the next tick.
@@ -461,12 +514,14 @@ bool TRecoveryGuard::Wait() {
     if (!FWrite.valid())
         return !FLastWriteFailed;
     try {
-        FWrite.get();
+        FWrittenBytes = FWrite.get();
+        FWrittenState = std::move(FPendingState);
         FLastWriteFailed = false;
     } catch (const std::exception&) {
-        // Tried again at the next tick.
+        // Tried again whole at the next tick.
         FLastWriteFailed = true;
     }
+    FPendingState.reset();
     return !FLastWriteFailed;
 }
 
@@ -476,4 +531,5 @@ void TRecoveryGuard::Discard() {
         QFile::remove(FFileName);
     FWritten = false;
     FWrittenKeyValid = false;
+    FWrittenState.reset();
 }

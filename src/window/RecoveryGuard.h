@@ -10,8 +10,11 @@
 // another user's is not used at all, and in it only our own regular files are read, renamed
 // or removed. As only we can enter it, nothing in it changes between a check and its use. While
 // there is unsaved work the document is written every interval: the layers are shared with the
-// snapshot copy-on-write on the window's thread and written on a worker thread through ReplaceFile;
-// a write that fails is tried again at the next tick without a word to the user. No unsaved work
+// snapshot copy-on-write on the window's thread and written on a worker thread. The snapshot last
+// written is kept: the next write appends only the tiles changed since (and the document's small
+// parts), unless more than half of the tiles changed or the file would grow past twice a whole
+// write, when the file is written whole through ReplaceFile; a write that fails is tried again
+// whole at the next tick without a word to the user. No unsaved work
 // (after a save or a load) and a clean exit remove the file.
 
 #include <QLockFile>
@@ -107,7 +110,13 @@ private:
     QString FFileName;
     QLockFile FLock;
     QTimer FTimer;
-    std::future<void> FWrite;
+    // The file's size once the write under way has ended.
+    std::future<std::uint64_t> FWrite;
+    // The state the write under way writes; once it has ended well, the state the file holds
+    // and its size, against which the next write appends.
+    std::shared_ptr<const TRecoveryState> FPendingState;
+    std::shared_ptr<const TRecoveryState> FWrittenState;
+    std::uint64_t FWrittenBytes = 0;
     // Whether FFileName may exist: written, or a write is under way.
     bool FWritten = false;
     bool FLastWriteFailed = false;

@@ -10,6 +10,7 @@
 #include "tools/ToolEngine.h"
 #include "views/ImageLayerList.h"
 #include "views/ImagePart.h"
+#include "views/TextBox.h"
 #include "window/EditorSettings.h"
 #include "window/GestureInputFilter.h"
 #include "window/NoteLabel.h"
@@ -44,11 +45,13 @@ QString PictureNotGrown() {
 // The layout is drawn for this client area, in pixels at 96 dots per inch.
 constexpr int ClientWidth = 607;
 constexpr int ClientHeight = 380;
+// The text tool's button, below the design's ten.
+constexpr int TextButtonTop = 272 + 22 + 2;
 // The smallest client area at which every control keeps its size and none covers another:
 // the colour swatch, which follows the bottom edge, stays the layout's 8 pixels below the
-// last tool button (272 + 22), and the canvas keeps 64 columns between the tool column and
-// the layer column, which follows the right edge.
-constexpr int MinClientHeight = ClientHeight - (347 - (272 + 22 + 8));
+// last tool button (the text tool's), and the canvas keeps 64 columns between the tool
+// column and the layer column, which follows the right edge.
+constexpr int MinClientHeight = ClientHeight - (347 - (TextButtonTop + 22 + 8));
 constexpr int MinClientWidth = ClientWidth - (406 - 64);
 
 // Frees a Qt-parented object held in a member and clears the member in one step.
@@ -202,11 +205,12 @@ void TMain::CreateControls() {
     // The one room the column has left, whatever the window's size, is below "오리기", with
     // the other selection tools.
     WandBtn = CreateToolButton(tr("요술봉"), 73, tkWand, 15);
+    TextBtn = CreateToolButton(tr("글자"), TextButtonTop, tkText);
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
     for (TSpeedButton* button :
          {RectSelectBtn, SpeedButton6, PenBtn, SpeedButton2, FillBtn, SpeedButton3, SpeedButton4,
-          SpeedButton5, SpeedButton7, SpeedButton1, WandBtn})
+          SpeedButton5, SpeedButton7, SpeedButton1, WandBtn, TextBtn})
         tools->addButton(button);
     RectSelectBtn->setChecked(true);
 
@@ -414,6 +418,7 @@ void TMain::FormDestroy(QObject*) {
     Document.RemoveListener(*this);
     Document.Stack().Frame().OnGrowRefused = nullptr;
     FreeAndNil(FloatPart);
+    FreeAndNil(TextBox);
     FreeAndNil(LayerList);
     ToolEngine.Reset();
 }

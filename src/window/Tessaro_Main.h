@@ -5,7 +5,8 @@
 // the save question (_File), the Edit menu (_Edit), the floating piece's keys and drop (_Piece),
 // the selected pixels' tools, commands and keys (_Select), the title and the Edit menu's state
 // (_Title), the recovery guard's side (_Recovery), the picture's size and whole-picture
-// commands (_Picture), the palette strip (_Palette) and the Help menu (_Help).
+// commands (_Picture), the palette strip (_Palette), the Help menu (_Help) and the text tool's
+// box (_Text).
 
 #include "controls/MouseEvents.h"
 #include "document/Document.h"
@@ -51,6 +52,7 @@ class TPaletteStrip;
 class TRecentFiles;
 class TRecoveryGuard;
 class TSpeedButton;
+class TTextBox;
 class TToolEngine;
 class TToolOptionsBar;
 
@@ -108,6 +110,9 @@ public:
     TSpeedButton* SpeedButton7 = nullptr; // eraser
     // After the design's tool buttons: the magic wand.
     TSpeedButton* WandBtn = nullptr;
+    // Below the design's tool buttons: the text tool, and its box while one is open.
+    TSpeedButton* TextBtn = nullptr;
+    TTextBox* TextBox = nullptr;
     QCheckBox* AutoCutCheckBox = nullptr;
     QMenuBar* MainMenu = nullptr;
     QMenu* M_File = nullptr;
@@ -199,7 +204,7 @@ public:
     QWidget* ToolOptionsPanel = nullptr;
     TColorPanel* SecondColorPanel = nullptr;
     TToolOptionsBar* ToolOptionsBar = nullptr;
-    // The tool keys (S, A, P, B, F, R, O, L, E, I, W, by tool number), X, "[" and "]".
+    // The tool keys (S, A, P, B, F, R, O, L, E, I, W, T, by tool number), X, "[" and "]".
     std::vector<QAction*> M_ToolKeys;
     QAction* M_SwapColors = nullptr;
     QAction* M_NarrowerTool = nullptr;
@@ -407,6 +412,17 @@ public:
     // The floating piece's OnDrop, raised as the last step of its left release: the piece is
     // dropped onto the current layer where it floats. Without a current layer it stays.
     void PartDrop(TObject* Sender);
+    // The text tool (Tessaro_Main_Text.cpp). A left click on the canvas opens the text box
+    // there, a piece floating before dropped first where it floats. While the box is open,
+    // a click on the canvas outside it, Ctrl+Enter, or another tool places its text: the text
+    // drawn in the drawing colour floats as a piece at its place, whose drop is one undo
+    // step; text of no pixels places nothing, and text too large to place is told of in the
+    // note, the box left open. Escape closes the box, nothing changed.
+    void OpenTextBox(TPoint Place);
+    void PlaceText(QObject* Sender);
+    void CancelText(QObject* Sender);
+    // The box follows the view, the text options and the drawing colour.
+    void UpdateTextBox();
 
 protected:
     // Asks whether to save unsaved work before the window closes; a window that closes keeps
@@ -449,6 +465,9 @@ private:
     // (with Shift ten), Enter drops it, Escape puts it back, Delete discards it. False, the
     // key going on as before, without a piece, during a drag or a gesture, and in a text field.
     bool PieceKey(const QKeyEvent& Key);
+    // The box goes once control is back in the event loop, as it may be in its own key
+    // handler; the focus it had goes to the layer list.
+    void CloseTextBox();
     // Without a floating piece, Delete clears the selected pixels of the current layer (one
     // undo step); Shift, Alt and Ctrl show the selection mode they make.
     bool SelectionKey(const QKeyEvent& Key);

@@ -118,7 +118,10 @@ std::vector<std::pair<QString, QString>> TMain::KeyTable() const {
         {tr("포인터를 중심으로 확대, 축소"), ctrl + tr("휠")},
         {tr("옆으로 스크롤"), shift + tr("휠")},
         {tr("그림 끌어 옮기기"), tr("가운데 단추 끌기, Space와 왼쪽 단추 끌기")},
-        {tr("굵기 상자에서 창으로 돌아가기"), key(Qt::Key_Return)}};
+        {tr("굵기 상자에서 창으로 돌아가기"), key(Qt::Key_Return)},
+        {tr("글자 상자에서 줄 바꾸기"), key(Qt::Key_Return)},
+        {tr("글자 놓기"), ctrl + key(Qt::Key_Return) + tr(", 상자 밖 누르기, 다른 도구")},
+        {tr("글자 상자 닫기"), key(Qt::Key_Escape)}};
     for (const auto& row : gestures)
         rows.push_back(row);
     return rows;

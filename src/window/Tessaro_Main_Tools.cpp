@@ -8,6 +8,7 @@
 #include "tools/ToolEngine.h"
 #include "views/BrushCursor.h"
 #include "views/ImageLayerList.h"
+#include "views/TextBox.h"
 #include "window/NoteLabel.h"
 #include "window/Tessaro_Main.h"
 #include "window/ToolOptionsBar.h"
@@ -118,6 +119,13 @@ void TMain::CreateToolOptions() {
 
     ToolOptionsBar = new TToolOptionsBar(ToolEngine.Options(), controlHeight, ToolOptionsPanel);
     ToolOptionsBar->OnChange = [this] { UpdateToolOptions(); };
+    ToolOptionsBar->OnTextDone = [this] {
+        if (TextBox != nullptr)
+            TextBox->setFocus();
+        else if (QWidget* focused = QApplication::focusWidget();
+                 focused && ToolOptionsBar->isAncestorOf(focused))
+            focused->clearFocus();
+    };
     row->addWidget(ToolOptionsBar);
     MainMenu->setCornerWidget(ToolOptionsPanel, Qt::TopRightCorner);
 
@@ -128,7 +136,7 @@ void TMain::CreateToolOptions() {
         {RectSelectBtn, Qt::Key_S}, {SpeedButton6, Qt::Key_A}, {PenBtn, Qt::Key_P},
         {SpeedButton2, Qt::Key_B},  {FillBtn, Qt::Key_F},      {SpeedButton3, Qt::Key_R},
         {SpeedButton4, Qt::Key_O},  {SpeedButton5, Qt::Key_L}, {SpeedButton7, Qt::Key_E},
-        {SpeedButton1, Qt::Key_I},  {WandBtn, Qt::Key_W}};
+        {SpeedButton1, Qt::Key_I},  {WandBtn, Qt::Key_W},      {TextBtn, Qt::Key_T}};
     const auto key = [this](const QString& text, const QKeySequence& sequence) {
         auto* action = new QAction(text, this);
         action->setShortcut(sequence);
@@ -163,8 +171,11 @@ void TMain::UpdateToolOptions() {
         return;
     if (ToolType == tkBrush || ToolType == tkEraser)
         LayerList->setCursor(BrushCursor(ToolEngine.Options().Width(ToolType) * LayerList->Zoom()));
+    else if (ToolType == tkText)
+        LayerList->setCursor(Qt::IBeamCursor);
     else
         LayerList->unsetCursor();
+    UpdateTextBox();
     FShownMode.reset();
     ShowSelectMode(QGuiApplication::queryKeyboardModifiers());
 }
@@ -192,6 +203,9 @@ void TMain::M_WiderToolClick(QObject*) {
 void TMain::PenBtnClick(QObject* Sender) {
     if (const auto* button = qobject_cast<TSpeedButton*>(Sender))
         ToolType = std::uint8_t(button->Tag);
+    // Another tool places the text being written.
+    if (ToolType != tkText && TextBox != nullptr)
+        PlaceText(Sender);
     UpdateToolOptions();
 }
 
@@ -199,6 +213,7 @@ void TMain::SetColor(TColor Value) {
     ColorPanel->SetColor(Value);
     PaletteStrip->SetMarked(Value);
     CurrentColor = Value == clKeyColor ? clBlack : Value;
+    UpdateTextBox();
 }
 
 void TMain::SetSecondColor(TColor Value) {
@@ -231,6 +246,11 @@ void TMain::SecondColorPanelClick(QObject*) {
 void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button == mbMiddle || Drawing || FMaskDrag)
         return;
+    // A click outside the text box places its text, and does nothing else.
+    if (TextBox != nullptr) {
+        PlaceText(LayerList);
+        return;
+    }
     if (Button == mbRight &&
         (ToolType == tkRectSelect || ToolType == tkFreeSelect || ToolType == tkWand))
         return;
@@ -238,6 +258,11 @@ void TMain::ImageMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int
     if (QWidget* focused = QApplication::focusWidget();
         focused && ToolOptionsBar->isAncestorOf(focused))
         focused->clearFocus();
+    if (ToolType == tkText) {
+        if (Button == mbLeft)
+            OpenTextBox({X, Y});
+        return;
+    }
     GestureButton = Button;
     GesturePick.reset();
     ShowSelectMode(Shift);

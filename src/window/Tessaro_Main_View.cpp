@@ -106,7 +106,7 @@ void TMain::ViewChanged() {
         const QPoint origin = LayerList->PictureOrigin();
         FloatPart->SetView({origin.x(), origin.y()}, LayerList->Zoom());
     }
-    // The brush's outline follows the zoom.
+    // The brush's outline and the text box follow the zoom.
     UpdateToolOptions();
     UpdateStatusBar();
 }

@@ -1,6 +1,9 @@
 #include "window/ToolOptionsBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,7 +49,35 @@ QIcon StyleIcon(TFigureStyle style) {
     return QIcon(picture);
 }
 
+// Three lines as the alignment puts them: flush left, centred or flush right.
+QIcon AlignIcon(Qt::Alignment alignment) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const int lengths[] = {12, 8, 10, 6};
+    for (int i = 0; i < 4; ++i) {
+        const int length = lengths[i];
+        const int left = alignment & Qt::AlignRight     ? 13 - length
+                         : alignment & Qt::AlignHCenter ? (14 - length) / 2
+                                                        : 1;
+        painter.fillRect(QRect(left, 2 + i * 3, length, 2), Qt::black);
+    }
+    painter.end();
+    return QIcon(picture);
+}
+
+Qt::Alignment NextAlignment(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignHCenter)
+        return Qt::AlignRight;
+    if (alignment & Qt::AlignRight)
+        return Qt::AlignLeft;
+    return Qt::AlignHCenter;
+}
+
 constexpr int BoxWidth = 64;
+constexpr int FontBoxWidth = 96;
+constexpr int TextSizeBoxWidth = 52;
+constexpr int LargestTextSize = 500;
 
 } // namespace
 
@@ -123,7 +154,107 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
                 OnChange();
         });
     }
+    CreateTextOptions(height);
     ShowTool(FTool);
+}
+
+QString TToolOptionsBar::DefaultTextFamily() {
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(QStringLiteral("NanumGothic")))
+        return QStringLiteral("NanumGothic");
+    for (const QString& family : families)
+        if (family.startsWith(QStringLiteral("Nanum")))
+            return family;
+    return QApplication::font().family();
+}
+
+void TToolOptionsBar::CreateTextOptions(int height) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    FTextStyle.Family = DefaultTextFamily();
+
+    FontBox = new QFontComboBox(this);
+    FontBox->setFocusPolicy(Qt::ClickFocus);
+    FontBox->setFixedSize(FontBoxWidth, height);
+    FontBox->setCurrentFont(QFont(FTextStyle.Family));
+    FontBox->setToolTip(tr("글꼴"));
+    row->addWidget(FontBox);
+    connect(FontBox, &QFontComboBox::currentFontChanged, this, [this] { TextEdited(); });
+    connect(FontBox, &QComboBox::activated, this, [this] {
+        if (OnTextDone)
+            OnTextDone();
+    });
+
+    TextSizeBox = new QSpinBox(this);
+    TextSizeBox->setFocusPolicy(Qt::ClickFocus);
+    TextSizeBox->setAlignment(Qt::AlignRight);
+    TextSizeBox->setRange(1, LargestTextSize);
+    TextSizeBox->setValue(FTextStyle.PixelSize);
+    TextSizeBox->setSuffix(QStringLiteral(" px"));
+    TextSizeBox->setFixedSize(TextSizeBoxWidth, height);
+    TextSizeBox->setToolTip(tr("글자 크기 1-%1 px").arg(LargestTextSize));
+    row->addWidget(TextSizeBox);
+    connect(TextSizeBox, &QSpinBox::valueChanged, this, [this] { TextEdited(); });
+    connect(TextSizeBox, &QSpinBox::editingFinished, this, [this] {
+        if (TextSizeBox->hasFocus() && OnTextDone)
+            OnTextDone();
+    });
+
+    // A letter in bold and in italics, as word processors mark the two.
+    const auto toggle = [this, height, row](const QString& caption, const QString& tip, bool bold) {
+        auto* button = new QToolButton(this);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCheckable(true);
+        button->setFixedSize(height, height);
+        button->setText(caption);
+        QFont shown = button->font();
+        shown.setBold(bold);
+        shown.setItalic(!bold);
+        button->setFont(shown);
+        button->setToolTip(tip);
+        row->addWidget(button);
+        connect(button, &QToolButton::toggled, this, [this] { TextEdited(); });
+        return button;
+    };
+    BoldButton = toggle(tr("가", "the bold button's letter"), tr("굵게"), true);
+    ItalicButton = toggle(tr("가", "the italic button's letter"), tr("기울임"), false);
+
+    AlignButton = new QToolButton(this);
+    AlignButton->setFocusPolicy(Qt::NoFocus);
+    AlignButton->setFixedSize(height, height);
+    row->addWidget(AlignButton);
+    connect(AlignButton, &QToolButton::clicked, this, [this] {
+        FTextStyle.Alignment = NextAlignment(FTextStyle.Alignment);
+        Refresh();
+        if (OnChange)
+            OnChange();
+    });
+
+    SmoothBox = new QCheckBox(tr("부드럽게"), this);
+    SmoothBox->setFocusPolicy(Qt::NoFocus);
+    SmoothBox->setChecked(FTextStyle.Smooth);
+    SmoothBox->setToolTip(tr("부드러운 가장자리"));
+    row->addWidget(SmoothBox);
+    connect(SmoothBox, &QCheckBox::toggled, this, [this] { TextEdited(); });
+}
+
+void TToolOptionsBar::TextEdited() {
+    if (FUpdating)
+        return;
+    FTextStyle.Family = FontBox->currentFont().family();
+    FTextStyle.PixelSize = TextSizeBox->value();
+    FTextStyle.Bold = BoldButton->isChecked();
+    FTextStyle.Italic = ItalicButton->isChecked();
+    FTextStyle.Smooth = SmoothBox->isChecked();
+    if (OnChange)
+        OnChange();
+}
+
+QString TToolOptionsBar::AlignText(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignHCenter)
+        return tr("가운데 맞춤");
+    if (alignment & Qt::AlignRight)
+        return tr("오른쪽 맞춤");
+    return tr("왼쪽 맞춤");
 }
 
 QString TToolOptionsBar::StyleText(TFigureStyle style) {
@@ -160,6 +291,13 @@ void TToolOptionsBar::Refresh() {
          {static_cast<QWidget*>(ToleranceLabel), static_cast<QWidget*>(ToleranceBox),
           static_cast<QWidget*>(WandGlobalBox), static_cast<QWidget*>(WandVisibleBox)})
         part->setVisible(wand);
+    const bool text = FTool == tkText;
+    for (QWidget* part : {static_cast<QWidget*>(FontBox), static_cast<QWidget*>(TextSizeBox),
+                          static_cast<QWidget*>(BoldButton), static_cast<QWidget*>(ItalicButton),
+                          static_cast<QWidget*>(AlignButton), static_cast<QWidget*>(SmoothBox)})
+        part->setVisible(text);
+    AlignButton->setIcon(AlignIcon(FTextStyle.Alignment));
+    AlignButton->setToolTip(AlignText(FTextStyle.Alignment));
     FUpdating = true;
     ToleranceBox->setValue(FOptions.WandTolerance);
     WandGlobalBox->setChecked(FOptions.WandGlobal);

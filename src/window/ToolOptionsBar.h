@@ -3,16 +3,20 @@
 // width where it has one (a spin box whose arrows, like "[" and "]", step through the presets,
 // and which takes any width of the tool's range typed in), and for the rectangle and the
 // ellipse a button that switches the figure between filled, outlined, and outlined and
-// filled; for the magic wand its tolerance, "모든 같은 색" and "보이는 그림에서". For a tool
-// without options it shows nothing.
+// filled; for the magic wand its tolerance, "모든 같은 색" and "보이는 그림에서"; for the text
+// tool the font's family (Nanum at start where it is installed), its size in pixels, bold,
+// italic, the alignment of the lines and "부드럽게". For a tool without options it shows
+// nothing.
 
 #include "tools/ToolOptions.h"
+#include "views/TextPicture.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
 class QCheckBox;
+class QFontComboBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -30,8 +34,10 @@ public:
     // Brings the bar up to date with the options.
     void Refresh();
 
-    // A width or the figure style changed through the bar.
+    // A width, the figure style, a wand option or the text's style changed through the bar.
     std::function<void()> OnChange;
+    // Return in one of the text's boxes, or a family chosen: the typing is done.
+    std::function<void()> OnTextDone;
 
     QLabel* WidthLabel = nullptr;
     QSpinBox* WidthBox = nullptr;
@@ -41,16 +47,35 @@ public:
     QSpinBox* ToleranceBox = nullptr;
     QCheckBox* WandGlobalBox = nullptr;
     QCheckBox* WandVisibleBox = nullptr;
+    // The text tool's, likewise.
+    QFontComboBox* FontBox = nullptr;
+    QSpinBox* TextSizeBox = nullptr;
+    QToolButton* BoldButton = nullptr;
+    QToolButton* ItalicButton = nullptr;
+    QToolButton* AlignButton = nullptr;
+    QCheckBox* SmoothBox = nullptr;
+
+    // What the text tool writes with.
+    const TTextStyle& TextStyle() const { return FTextStyle; }
+    // The family the text starts with: NanumGothic, or another Nanum font, where installed;
+    // otherwise the application's.
+    static QString DefaultTextFamily();
 
     // The style button's tooltip, by TFigureStyle.
     static QString StyleText(TFigureStyle style);
+    // The alignment button's tooltip.
+    static QString AlignText(Qt::Alignment alignment);
 
 private:
     void WidthEdited(int width);
     void NextStyle();
+    void CreateTextOptions(int height);
+    // The text's style from the controls, told as a change.
+    void TextEdited();
 
     TToolOptions& FOptions;
     std::uint8_t FTool = 0;
+    TTextStyle FTextStyle;
     // Set while the bar writes the spin box itself, so that it is not taken as the user's.
     bool FUpdating = false;
 };

@@ -1,5 +1,7 @@
 #include "window/WindowKeys.h"
 
+#include "views/TextBox.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +31,7 @@ bool TakesText(const QWidget* widget) {
         return false;
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) ||
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const TTextBox*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
 }

@@ -24,5 +24,5 @@ private:
 
 // Whether keys pressed now may be taken as the window's commands: no dialog or popup is up,
 // and the focus is on no control that takes keys as text (the layer list's rename editor,
-// the width box).
+// the width box, the text box).
 bool KeysAreCommands();

@@ -182,4 +182,25 @@ TEST(ImageLayerTiles, OpaqueOnlyWithoutAnyKeyPixelInsideThePicture) {
     }
 }
 
+// A mostly blank layer drawn onto another writes only under its tiles that hold pixels: the
+// other tiles stay shared with a snapshot taken before.
+TEST(ImageLayer, DrawnOntoAnotherWritesOnlyUnderItsTilesThatHoldPixels) {
+    TImageLayer target(300, 200);
+    target.GetCanvas().Brush.SetColor(RGB(200, 30, 60));
+    target.GetCanvas().FillRect({0, 0, 300, 200});
+    const auto before = target.Surface().Share();
+    TImageLayer work(300, 200);
+    work.GetCanvas().Brush.SetColor(RGB(10, 120, 130));
+    work.GetCanvas().FillRect({70, 70, 80, 80});
+    work.DrawTo(target.GetCanvas(), {0, 0, 300, 200}, {0, 0, 300, 200});
+    int written = 0;
+    for (int row = 0; row < target.Surface().Rows(); ++row)
+        for (int column = 0; column < target.Surface().Columns(); ++column)
+            written += target.Surface().SharesTile(*before, column, row) ? 0 : 1;
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(target.Pixel(75, 75), RGB(10, 120, 130));
+    EXPECT_EQ(target.Pixel(69, 75), RGB(200, 30, 60));
+    EXPECT_EQ(target.Pixel(0, 0), RGB(200, 30, 60));
+}
+
 } // namespace

@@ -209,7 +209,8 @@ std::vector<TPixel> RandomPixels(std::size_t count, std::uint32_t seed) {
 
 std::vector<std::uint8_t> Bytes(const std::vector<TPixel>& pixels) {
     std::vector<std::uint8_t> bytes(pixels.size() * 4);
-    std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), pixels.data(), bytes.size());
     return bytes;
 }
 

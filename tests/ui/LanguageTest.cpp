@@ -161,7 +161,7 @@ protected:
         for (TSpeedButton* TMain::*tool :
              {&TMain::RectSelectBtn, &TMain::SpeedButton6, &TMain::PenBtn, &TMain::SpeedButton2,
               &TMain::FillBtn, &TMain::SpeedButton3, &TMain::SpeedButton4, &TMain::SpeedButton5,
-              &TMain::SpeedButton7, &TMain::SpeedButton1, &TMain::WandBtn}) {
+              &TMain::SpeedButton7, &TMain::SpeedButton1, &TMain::WandBtn, &TMain::TextBtn}) {
             Choose(tool);
             CollectTexts(Main->ToolOptionsPanel, texts);
         }

@@ -32,9 +32,10 @@ constexpr int Far = 100000;
 // The canvas of a fresh window.
 constexpr int StartW = 406;
 constexpr int StartH = 363;
-// The smallest canvas the window can be shrunk to.
+// The smallest canvas the window can be shrunk to; its height leaves room for the tool
+// column, the text tool's button last, above the colour swatch.
 constexpr int MinW = 64;
-constexpr int MinH = 318;
+constexpr int MinH = 342;
 
 // Every pixel told apart from its neighbours and from the other layers'; some are
 // transparent, so that the layers below show through.
@@ -130,7 +131,7 @@ TEST_F(PictureSizeTest, ShrinkingAndRegrowingTheWindowLosesNoPixel) {
         {"narrowed to the narrowest and widened", {{MinW, StartH}, {StartW, StartH}}},
         {"flattened and heightened", {{StartW, MinH}, {StartW, StartH}}},
         {"shrunk, grown on one side, shrunk on the other",
-         {{256, 343}, {StartW + 100, 340}, {200, MinH}, {StartW, StartH}}},
+         {{256, 350}, {StartW + 100, 346}, {200, MinH}, {StartW, StartH}}},
         {"grown, shrunk below the start and grown again",
          {{StartW + 90, StartH + 50}, {150, MinH + 2}, {StartW + 90, StartH + 50}}},
     };
@@ -196,11 +197,11 @@ TEST_F(PictureSizeTest, ToolsReachTheWholePicture) {
          }},
         {"line past the bottom-right corner", &TMain::SpeedButton5, painted,
          [](int w, int h) {
-             return std::vector<QPoint>{{w - 30, h - 30}, {w + 20, h + 20}};
+             return std::vector<QPoint>{{w - 30, h - 30}, {w + 15, h + 15}};
          },
          [](int w, int h) {
              return [w, h](int x, int y) {
-                 return x - (w - 30) == y - (h - 30) && x >= w - 30 && x < w + 20
+                 return x - (w - 30) == y - (h - 30) && x >= w - 30 && x < w + 15
                             ? Ink
                             : LayerColour(0, x, y);
              };

@@ -415,8 +415,10 @@ TEST_F(RecoveryOfferTest, WorkThatDoesNotFitTheMemoryIsKeptForLater) {
     const QString shortText = MemoryShort + QStringLiteral("\n제목 없음 (") + left + ")";
 
     OpenFreshWindow();
+    // Less than the one tile the rectangle is drawn on.
+    const std::uint64_t tooLittle = 16 * 1024;
     {
-        const TMemoryBudget budget(64 * 1024);
+        const TMemoryBudget budget(tooLittle);
         const TStartSeen seen = StartChoosing(nullptr);
         EXPECT_EQ(seen.Lists, 0);
         EXPECT_EQ(seen.Messages, QStringList{shortText});
@@ -427,7 +429,7 @@ TEST_F(RecoveryOfferTest, WorkThatDoesNotFitTheMemoryIsKeptForLater) {
 
     std::optional<TMemoryBudget> shortly;
     TStartSeen seen = StartFresh([&](TRecoveryDialog& list) {
-        shortly.emplace(64 * 1024);
+        shortly.emplace(tooLittle);
         Click(list.Button(0, TRecoveryChoice::Restore));
     });
     shortly.reset();
@@ -591,6 +593,31 @@ TEST_F(RecoveryOfferTest, TimerWritesOnlyWorkTheFileDoesNotHold) {
     ClickRow(0);
     ASSERT_EQ(Main->Document.Stack().ItemIndex(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(own); }, 60000));
+}
+
+// After a first write, a small drawing is appended to the file, which keeps its bytes before;
+// the file left behind then restores the work as it is after the drawing.
+TEST_F(RecoveryOfferTest, WriteAfterASmallDrawingAppendsItsTiles) {
+    DrawRectangle({10, 10}, {200, 150}, RGB(200, 30, 60));
+    QTest::mouseClick(Main->AddLayerBtn, Qt::LeftButton);
+    DrawRectangle({30, 20}, {180, 140}, RGB(10, 120, 130));
+    Main->StartRecovery();
+    Main->Recovery()->WriteNow();
+    ASSERT_TRUE(Main->Recovery()->Wait());
+    const TBytes first = ReadFileBytes(Local(Main->Recovery()->FileName()));
+
+    DrawRectangle({40, 40}, {45, 45}, RGB(40, 50, 200));
+    const TEditorState drawn = EditorState(*Main);
+    const QString left = LeaveBehind();
+    const TBytes second = ReadFileBytes(Local(left));
+    ASSERT_GT(second.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+    // The tiles of one layer the drawing touches, at most four, and the document's small parts.
+    EXPECT_LT(second.size() - first.size(), 4 * (64 * 64 * 4 + 5) + 1024);
+
+    const TStartSeen seen = StartFresh(Press(0, TRecoveryChoice::Restore));
+    EXPECT_TRUE(seen.Messages.isEmpty());
+    EXPECT_EQ(EditorState(*Main), drawn);
 }
 
 } // namespace

@@ -70,6 +70,10 @@ TEST_F(WindowSizeTest, TheSmallestWindowKeepsEveryControlWholeAndApart) {
                 EXPECT_FALSE(w->geometry().isEmpty());
         }
         EXPECT_EQ(Overlaps(), designOverlaps);
+        // The text tool's button stays below the design's ten, the swatch the layout's 8
+        // pixels or more below it.
+        EXPECT_EQ(Main->TextBtn->geometry(), QRect(8, 296, 64, 22));
+        EXPECT_GE(Main->ColorPanel->y() - Main->TextBtn->geometry().bottom() - 1, 8);
         EXPECT_GE(Main->LayerList->width(), 1);
         EXPECT_GE(Main->LayerList->height(), 1);
     }
