@@ -64,6 +64,25 @@
     </message>
 </context>
 <context>
+    <name>OpenRasterStack</name>
+    <message>
+        <source>그룹의 분리 합성(isolation)은 유지되지 않았습니다.</source>
+        <translation>A group&apos;s isolation was not kept.</translation>
+    </message>
+    <message>
+        <source>알 수 없는 혼합 모드는 보통 모드로 읽었습니다.</source>
+        <translation>Blend modes this editor does not know were read as normal.</translation>
+    </message>
+    <message>
+        <source>그림이 아닌 레이어(텍스트, 필터 등)는 읽지 않았습니다.</source>
+        <translation>Layers that are not pictures (text, filters and the like) were left out.</translation>
+    </message>
+    <message>
+        <source>그룹의 혼합 모드는 유지되지 않았습니다. 그룹 안의 레이어는 하나씩 합성됩니다.</source>
+        <translation>A group&apos;s blend mode was not kept: the layers in the group are blended one by one.</translation>
+    </message>
+</context>
+<context>
     <name>PictureFile</name>
     <message>
         <source>%1 파일은 저장할 수 없는 형식입니다. 그림은 %2 형식으로 저장할 수 있습니다.</source>

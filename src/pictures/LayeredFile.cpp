@@ -55,8 +55,8 @@ TFileFormat FileFormatOf(TLayeredFormat format) {
 }
 
 std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack) {
-    if (std::optional<TLoadedLayers> loaded = ReadIfOpenRaster(fileName)) {
-        stack.LoadPicture(std::move(*loaded));
+    if (std::optional<TOpenRasterRead> loaded = ReadIfOpenRaster(fileName)) {
+        stack.LoadPicture(std::move(loaded->Picture));
         return TLayeredFormat::OpenRaster;
     }
     const std::string name = NativeFileName(fileName);

@@ -22,8 +22,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -118,117 +116,6 @@ bool HoldsMimeType(zip_t* zip) {
 
 // ---- Reading -----------------------------------------------------------------------------
 
-// One <layer> of stack.xml, in document order (top first).
-struct TLayerEntry {
-    QString Name;
-    QString Source;
-    qint64 X = 0;
-    qint64 Y = 0;
-    double Opacity = 1;
-    bool Visible = true;
-};
-
-struct TStackXml {
-    int Width = 0;
-    int Height = 0;
-    std::vector<TLayerEntry> Layers;
-};
-
-// Nested stacks are read up to this depth: far deeper than any painting program nests its
-// groups, and the reader's own memory stays small however the file nests.
-constexpr std::size_t MaxStackDepth = 1024;
-
-qint64 IntAttribute(const QXmlStreamAttributes& attributes, const char* name) {
-    bool ok = false;
-    const qint64 value = attributes.value(QLatin1String(name)).toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-// A stack's or a layer's x or y. Painting programs keep offsets in 32 bits; one beyond
-// them is refused, so that the offsets of nested stacks (at most MaxStackDepth of them)
-// add up without leaving 64 bits. A sum that places a layer outside the picture clips it
-// away.
-qint64 OffsetAttribute(const QXmlStreamAttributes& attributes, const char* name) {
-    const qint64 value = IntAttribute(attributes, name);
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        throw EInvalidOpenRaster("a layer's offset is not valid");
-    return value;
-}
-
-bool Hidden(const QXmlStreamAttributes& attributes) {
-    return attributes.value(QLatin1String("visibility")) == QLatin1String("hidden");
-}
-
-TLayerEntry ReadLayer(const QXmlStreamAttributes& attributes, qint64 x, qint64 y, bool visible) {
-    TLayerEntry layer;
-    layer.Name = attributes.value(QLatin1String("name")).toString();
-    layer.Source = attributes.value(QLatin1String("src")).toString();
-    layer.X = x + OffsetAttribute(attributes, "x");
-    layer.Y = y + OffsetAttribute(attributes, "y");
-    layer.Visible = visible && !Hidden(attributes);
-    if (attributes.hasAttribute(QLatin1String("opacity"))) {
-        bool ok = false;
-        const double opacity = attributes.value(QLatin1String("opacity")).toDouble(&ok);
-        layer.Opacity = ok && std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1;
-    }
-    return layer;
-}
-
-// The image's stacks, read in one loop over the document: a nested stack's layers are read
-// in place, offset by the stack's x and y (the outermost stack's own are not applied),
-// hidden with it. Counting stops at the layer limit, before any layer is built.
-TStackXml ParseStack(const QByteArray& bytes) {
-    QXmlStreamReader xml(bytes);
-    TStackXml stack;
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("image"))
-        throw EInvalidOpenRaster("stack.xml has no image");
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const qint64 width = IntAttribute(attributes, "w");
-    const qint64 height = IntAttribute(attributes, "h");
-    if (width < 1 || height < 1 || width > MaxBitmapSide || height > MaxBitmapSide)
-        throw EInvalidOpenRaster("the picture's size is not valid");
-    stack.Width = int(width);
-    stack.Height = int(height);
-
-    // The stacks open around the element being read, innermost last.
-    struct TOpenStack {
-        qint64 X;
-        qint64 Y;
-        bool Visible;
-    };
-    std::vector<TOpenStack> open;
-    for (;;) {
-        if (!xml.readNextStartElement()) {
-            // The end of the innermost open stack, or of the image (or an error).
-            if (open.empty() || xml.hasError())
-                break;
-            open.pop_back();
-            continue;
-        }
-        const QXmlStreamAttributes element = xml.attributes();
-        if (xml.name() == QLatin1String("stack")) {
-            if (open.size() == MaxStackDepth)
-                throw EInvalidOpenRaster("its stacks nest too deep");
-            open.push_back(open.empty() ? TOpenStack{0, 0, !Hidden(element)}
-                                        : TOpenStack{open.back().X + OffsetAttribute(element, "x"),
-                                                     open.back().Y + OffsetAttribute(element, "y"),
-                                                     open.back().Visible && !Hidden(element)});
-            continue;
-        }
-        if (!open.empty() && xml.name() == QLatin1String("layer")) {
-            if (stack.Layers.size() == std::size_t(MaxLayerCount))
-                throw ETooManyLayers();
-            stack.Layers.push_back(
-                ReadLayer(element, open.back().X, open.back().Y, open.back().Visible));
-        }
-        xml.skipCurrentElement();
-    }
-    if (xml.hasError())
-        throw EInvalidOpenRaster("stack.xml is not valid");
-    return stack;
-}
-
 // The PNG's pixels onto layer at (x, y), clipped to the layer.
 void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitmap& layer) {
     const qint64 left = std::max<qint64>(x, 0);
@@ -314,7 +201,7 @@ struct TLayerPng {
 // are not read.
 class TLayerDecoding {
 public:
-    TLayerDecoding(zip_t* zip, const std::vector<const TLayerEntry*>& entries,
+    TLayerDecoding(zip_t* zip, const std::vector<const TOpenRasterLayer*>& entries,
                    TLoadedLayers& picture, std::uint64_t left, std::size_t threads)
         : FZip(zip), FEntries(entries), FPicture(picture), FLeft(left), FMostWaiting(threads + 1) {}
 
@@ -353,7 +240,7 @@ private:
     // the rest only when they show a PNG whose size fits the budget and the entry declares
     // no more bytes than such a picture can take; then hands it to the decoders.
     void TakeOut(std::size_t order) {
-        const TLayerEntry& entry = *FEntries[order];
+        const TOpenRasterLayer& entry = *FEntries[order];
         const zip_int64_t located = zip_name_locate(FZip, entry.Source.toUtf8().constData(), 0);
         if (located < 0)
             throw EInvalidOpenRaster("a layer's picture is missing");
@@ -453,16 +340,21 @@ private:
     }
 
     // The layer, made here so that the threads share the filling of large layers too.
-    std::unique_ptr<TImageLayer> MakeLayer(const TLayerEntry& entry, const QImage& image) const {
+    std::unique_ptr<TImageLayer> MakeLayer(const TOpenRasterLayer& entry,
+                                           const QImage& image) const {
         auto pixels = std::make_unique<TBitmap>();
         pixels->SetPixelFormat(pf24bit);
         // New pixels take the brush's colour: the layer is made clear in one pass.
         pixels->Canvas().Brush.SetColor(clKeyColor);
         pixels->SetSize(FPicture.Width, FPicture.Height);
-        PlacePixels(image, entry.X, entry.Y, entry.Opacity, *pixels);
+        // The 24-bit layer is cut by the layer's own opacity, as before groups' were kept.
+        PlacePixels(image, entry.X, entry.Y, entry.OwnOpacity, *pixels);
         auto layer = std::make_unique<TImageLayer>(std::move(pixels));
         layer->SetVisible(entry.Visible);
         layer->SetName(entry.Name.toStdString());
+        // Opacity with its groups', in the layer's 0..255; a mode it does not know is Normal.
+        layer->SetOpacity(int(std::lround(entry.Opacity * 255)));
+        layer->SetMode(entry.Mode.value_or(TBlendMode::Normal));
         return layer;
     }
 
@@ -488,7 +380,7 @@ private:
     }
 
     zip_t* const FZip;
-    const std::vector<const TLayerEntry*>& FEntries;
+    const std::vector<const TOpenRasterLayer*>& FEntries;
     TLoadedLayers& FPicture;
     const std::uint64_t FLeft;
     const std::size_t FMostWaiting;
@@ -627,35 +519,27 @@ QImage Merged(const TLayerList& layers, int width, int height) {
     return merged;
 }
 
+// The layers top first as stack.xml lists them, each placed by its crop, with its opacity and
+// mode; a layer without a name is "LayerN", N its index.
 QByteArray StackXml(const TLayerList& layers, const std::vector<TCrop>& crops, int width,
                     int height) {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("image"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("0.0.3"));
-    xml.writeAttribute(QStringLiteral("w"), QString::number(width));
-    xml.writeAttribute(QStringLiteral("h"), QString::number(height));
-    xml.writeStartElement(QStringLiteral("stack"));
-    for (int i = int(layers.size()) - 1; i >= 0; --i) {
-        const std::string& own = layers[std::size_t(i)]->Name();
-        const QString name = own.empty() ? QStringLiteral("Layer") + QString::number(i)
-                                         : QString::fromStdString(own);
-        xml.writeEmptyElement(QStringLiteral("layer"));
-        xml.writeAttribute(QStringLiteral("name"), name);
-        xml.writeAttribute(QStringLiteral("src"), QStringLiteral("data/layer%1.png").arg(i));
-        xml.writeAttribute(QStringLiteral("visibility"), layers[std::size_t(i)]->Visible()
-                                                             ? QStringLiteral("visible")
-                                                             : QStringLiteral("hidden"));
-        xml.writeAttribute(QStringLiteral("x"), QString::number(crops[std::size_t(i)].X));
-        xml.writeAttribute(QStringLiteral("y"), QString::number(crops[std::size_t(i)].Y));
-        xml.writeAttribute(QStringLiteral("opacity"), QStringLiteral("1"));
+    TOpenRasterStack stack;
+    stack.Width = width;
+    stack.Height = height;
+    for (std::size_t i = layers.size(); i-- > 0;) {
+        const std::string& own = layers[i]->Name();
+        TOpenRasterLayer& layer = stack.Layers.emplace_back();
+        layer.Name = own.empty() ? QStringLiteral("Layer") + QString::number(i)
+                                 : QString::fromStdString(own);
+        layer.Source = QStringLiteral("data/layer%1.png").arg(i);
+        layer.Visible = layers[i]->Visible();
+        layer.X = crops[i].X;
+        layer.Y = crops[i].Y;
+        layer.Opacity = layers[i]->Opacity() / 255.0;
+        layer.OwnOpacity = layer.Opacity;
+        layer.Mode = layers[i]->Mode();
     }
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
+    return WriteOpenRasterStack(stack);
 }
 
 // Entries encoded on every thread of the pool in their order while the calling thread writes
@@ -803,14 +687,14 @@ bool IsOpenRasterFile(const QString& fileName) {
 
 namespace {
 
-TLoadedLayers ReadArchive(const TZip& zip) {
+TOpenRasterRead ReadArchive(const TZip& zip) {
     if (!zip || !HoldsMimeType(zip.get()))
         throw EInvalidOpenRaster("not an OpenRaster file");
     const zip_int64_t stackIndex = zip_name_locate(zip.get(), StackEntry, 0);
     if (stackIndex < 0)
         throw EInvalidOpenRaster("stack.xml is missing");
-    const TStackXml stack =
-        ParseStack(ReadEntry(zip.get(), zip_uint64_t(stackIndex), MaxStackBytes));
+    TOpenRasterStack stack =
+        ReadOpenRasterStack(ReadEntry(zip.get(), zip_uint64_t(stackIndex), MaxStackBytes));
 
     // The budget must hold every layer and the decodes beside them.
     const std::size_t count = std::max<std::size_t>(stack.Layers.size(), 1);
@@ -825,7 +709,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     picture.Width = stack.Width;
     picture.Height = stack.Height;
     // stack.xml names the layers top first; a stack holds them bottom first.
-    std::vector<const TLayerEntry*> entries;
+    std::vector<const TOpenRasterLayer*> entries;
     for (auto entry = stack.Layers.rbegin(); entry != stack.Layers.rend(); ++entry)
         entries.push_back(&*entry);
     TWorkerPool pool(PictureThreads());
@@ -838,7 +722,7 @@ TLoadedLayers ReadArchive(const TZip& zip) {
     }
     if (picture.Layers.empty())
         picture.Layers.push_back(std::make_unique<TImageLayer>(stack.Width, stack.Height));
-    return picture;
+    return {std::move(picture), std::move(stack)};
 }
 
 } // namespace
@@ -846,10 +730,10 @@ TLoadedLayers ReadArchive(const TZip& zip) {
 TLoadedLayers ReadOpenRaster(const QString& fileName) {
     if (!FileExists(NativeFileName(fileName)))
         throw EInvalidOpenRaster("no such file");
-    return ReadArchive(OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS));
+    return ReadArchive(OpenZip(fileName, ZIP_RDONLY | ZIP_CHECKCONS)).Picture;
 }
 
-std::optional<TLoadedLayers> ReadIfOpenRaster(const QString& fileName) {
+std::optional<TOpenRasterRead> ReadIfOpenRaster(const QString& fileName) {
     if (!FileExists(NativeFileName(fileName)))
         return std::nullopt;
     int error = 0;
@@ -864,7 +748,7 @@ std::optional<TLoadedLayers> ReadIfOpenRaster(const QString& fileName) {
 }
 
 TLoadedLayers ReadOpenRaster(const QByteArray& bytes) {
-    return ReadArchive(OpenZip(bytes, ZIP_RDONLY | ZIP_CHECKCONS));
+    return ReadArchive(OpenZip(bytes, ZIP_RDONLY | ZIP_CHECKCONS)).Picture;
 }
 
 void WriteOpenRaster(const QString& fileName, const TLayerList& layers, int width, int height) {

@@ -33,16 +33,18 @@ QString DataFile(const QString& name) {
 }
 
 // The names and visibility a description lists, top first, groups flattened into their
-// layers with the group's visibility.
-void Flatten(const QJsonArray& layers, bool visible,
+// layers with the group's visibility, each layer named after the groups around it.
+void Flatten(const QJsonArray& layers, bool visible, const QString& path,
              std::vector<std::pair<std::string, bool>>& out) {
     for (const QJsonValue& value : layers) {
         const QJsonObject layer = value.toObject();
         const bool shown = visible && layer.value(QStringLiteral("visible")).toBool();
         if (layer.contains(QStringLiteral("layers")))
-            Flatten(layer.value(QStringLiteral("layers")).toArray(), shown, out);
+            Flatten(layer.value(QStringLiteral("layers")).toArray(), shown,
+                    path + layer.value(QStringLiteral("group")).toString() + QLatin1Char('/'), out);
         else
-            out.emplace_back(layer.value(QStringLiteral("name")).toString().toStdString(), shown);
+            out.emplace_back((path + layer.value(QStringLiteral("name")).toString()).toStdString(),
+                             shown);
     }
 }
 
@@ -69,7 +71,7 @@ TEST(OpenRasterFile, FilesOfAnotherProgramReadAsItDescribedThem) {
         ASSERT_TRUE(json.open(QIODevice::ReadOnly));
         const QJsonObject description = QJsonDocument::fromJson(json.readAll()).object();
         std::vector<std::pair<std::string, bool>> wanted;
-        Flatten(description.value(QStringLiteral("layers_top_first")).toArray(), true, wanted);
+        Flatten(description.value(QStringLiteral("layers_top_first")).toArray(), true, {}, wanted);
 
         ASSERT_TRUE(IsOpenRasterFile(DataFile(base + QStringLiteral(".ora"))));
         const TLoadedLayers picture = ReadOpenRaster(DataFile(base + QStringLiteral(".ora")));
