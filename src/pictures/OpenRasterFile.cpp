@@ -10,9 +10,11 @@
 #include "platform/Canvas.h"
 #include "platform/FileReplace.h"
 #include "platform/PictureLimits.h"
+#include "platform/PixelRows.h"
 #include "platform/PixelWord.h"
 #include "platform/Stream.h"
 #include "platform/SystemMemory.h"
+#include "platform/TileSurface.h"
 #include "platform/WorkerPool.h"
 
 #include <QBuffer>
@@ -116,30 +118,36 @@ bool HoldsMimeType(zip_t* zip) {
 
 // ---- Reading -----------------------------------------------------------------------------
 
-// The PNG's pixels onto layer at (x, y), clipped to the layer.
-void PlacePixels(const QImage& image, qint64 x, qint64 y, double opacity, TBitmap& layer) {
+// The PNG's premultiplied pixels onto surface at (x, y), clipped to it, alpha and all; an
+// opaque pixel of exactly the key colour becomes black, as an import's does, so that only
+// transparency reads as the key. Tiles left wholly transparent stay blank.
+void PlacePixels(const QImage& image, qint64 x, qint64 y, TTileSurface& surface) {
     const qint64 left = std::max<qint64>(x, 0);
     const qint64 top = std::max<qint64>(y, 0);
-    const qint64 right = std::min<qint64>(x + image.width(), layer.Width());
-    const qint64 bottom = std::min<qint64>(y + image.height(), layer.Height());
-    // A pixel is kept where alpha x opacity reaches 128.
-    const double limit = opacity > 0 ? 128 / opacity : std::numeric_limits<double>::infinity();
+    const qint64 right = std::min<qint64>(x + image.width(), surface.Width());
+    const qint64 bottom = std::min<qint64>(y + image.height(), surface.Height());
+    if (left >= right || top >= bottom)
+        return;
+    const std::uint32_t opaqueKey = KeyPixelWord | 0xFF000000u;
     for (qint64 row = top; row < bottom; ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(int(row - y)));
-        std::uint8_t* to = layer.ScanLine(int(row));
-        for (qint64 column = left; column < right; ++column) {
-            const QRgb pixel = from[column - x];
-            if (qAlpha(pixel) < limit)
-                continue;
-            TColor color = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
-            if (color == clKeyColor)
-                color = clBlack;
-            std::uint8_t* p = to + column * 3;
-            p[0] = GetBValue(color);
-            p[1] = GetGValue(color);
-            p[2] = GetRValue(color);
+        const std::uint8_t* from = image.constScanLine(int(row - y)) + std::size_t(left - x) * 4;
+        for (qint64 column = left; column < right;) {
+            const TRowRun run = surface.Write(int(column), int(row));
+            const int count = int(std::min<qint64>(run.Count, right - column));
+            std::memcpy(run.Data, from, std::size_t(count) * 4);
+            for (int i = 0; i < count; ++i) {
+                std::uint32_t word;
+                std::memcpy(&word, run.Data + std::size_t(i) * 4, 4);
+                if (word == opaqueKey) {
+                    const std::uint32_t black = 0xFF000000u;
+                    std::memcpy(run.Data + std::size_t(i) * 4, &black, 4);
+                }
+            }
+            from += std::size_t(count) * 4;
+            column += count;
         }
     }
+    surface.ReleaseEmptyTiles({int(left), int(top), int(right), int(bottom)});
 }
 
 // A PNG's first bytes: its signature, then its IHDR chunk (length, type, 13 bytes of data,
@@ -342,13 +350,8 @@ private:
     // The layer, made here so that the threads share the filling of large layers too.
     std::unique_ptr<TImageLayer> MakeLayer(const TOpenRasterLayer& entry,
                                            const QImage& image) const {
-        auto pixels = std::make_unique<TBitmap>();
-        pixels->SetPixelFormat(pf24bit);
-        // New pixels take the brush's colour: the layer is made clear in one pass.
-        pixels->Canvas().Brush.SetColor(clKeyColor);
-        pixels->SetSize(FPicture.Width, FPicture.Height);
-        // The 24-bit layer is cut by the layer's own opacity, as before groups' were kept.
-        PlacePixels(image, entry.X, entry.Y, entry.OwnOpacity, *pixels);
+        auto pixels = std::make_unique<TTileSurface>(FPicture.Width, FPicture.Height);
+        PlacePixels(image, entry.X, entry.Y, *pixels);
         auto layer = std::make_unique<TImageLayer>(std::move(pixels));
         layer->SetVisible(entry.Visible);
         layer->SetName(entry.Name.toStdString());
@@ -367,7 +370,7 @@ private:
         const QImage image = reader.read();
         if (image.isNull() || image.size() != size)
             throw EInvalidOpenRaster("a layer's picture is not valid");
-        return image.convertToFormat(QImage::Format_ARGB32);
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
     void Fail(std::size_t order, std::exception_ptr fault) {

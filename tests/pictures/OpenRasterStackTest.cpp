@@ -8,6 +8,8 @@
 #include "PeakMemory.h"
 #include "TempFolder.h"
 #include "ZipQt.h"
+#include "document/ImageLayer.h"
+#include "document/LayerStackFile.h"
 #include "pictures/OpenRasterFile.h"
 #include "platform/Errors.h"
 #include "platform/PictureLimits.h"
@@ -15,6 +17,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -482,6 +487,41 @@ TEST(OpenRasterStack, EachNoteIsOneSentence) {
         sentences << texts[0];
     }
     EXPECT_EQ(OpenRasterNoteTexts({true, true, true, true}), sentences);
+}
+
+} // namespace
+
+namespace {
+
+// Krita's file with a soft stroke, a layer at opacity 0.498, one in multiply, a hidden group
+// and a layer past the left edge, read and written again: the merged image the editor writes
+// is Krita's own rendering within 1 per channel, premultiplied (the block of exactly the key
+// colour is black in the editor's, one level from Krita's).
+TEST(OpenRasterSoft, AnotherProgramsFileRendersAsThatProgramRendersIt) {
+    const TLoadedLayers picture = ReadOpenRaster(DataFile("soft/soft.ora"));
+    TTempFolder dir;
+    const QString saved = QString::fromStdString(dir.Path("again.ora"));
+    WriteOpenRaster(saved, picture.Layers, picture.Width, picture.Height);
+    const QImage ours = QImage::fromData(Entry(saved, "mergedimage.png"), "PNG")
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage krita = QImage(DataFile("soft/soft.krita.png"))
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(ours.size(), krita.size());
+    int worst = 0;
+    for (int y = 0; y < krita.height(); ++y) {
+        const std::uint8_t* a = ours.constScanLine(y);
+        const std::uint8_t* b = krita.constScanLine(y);
+        for (int i = 0; i < krita.width() * 4; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    EXPECT_LE(worst, 1);
+    // The partial alpha itself is kept: the soft stroke's edge is neither 0 nor 255.
+    bool partial = false;
+    for (const auto& layer : picture.Layers)
+        layer->Surface().ForEachTile(layer->Surface().BoundsRect(), [&](const TTilePart& tile) {
+            partial |= tile.Content == TTileContent::Translucent;
+        });
+    EXPECT_TRUE(partial);
 }
 
 } // namespace

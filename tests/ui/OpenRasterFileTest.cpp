@@ -171,8 +171,9 @@ protected:
     TTempFolder Dir;
 };
 
-// A pixel is kept where its alpha times the layer's opacity reaches 128; an opaque pixel of
-// the key colour becomes black; a layer past the edges is clipped; hidden stacks hide.
+// Each pixel keeps its alpha and the layer takes its opacity, so the key colour's rule reads
+// alpha below 128 as the key colour whatever the opacity; an opaque pixel of the key colour
+// becomes black; a layer past the edges is clipped; hidden stacks hide.
 TEST_F(OpenRasterArchive, PixelsFollowAlphaOpacityAndPlacement) {
     QImage layer(3, 1, QImage::Format_ARGB32);
     layer.setPixel(0, 0, qRgba(10, 20, 30, 127));
@@ -197,8 +198,11 @@ TEST_F(OpenRasterArchive, PixelsFollowAlphaOpacityAndPlacement) {
     const std::unique_ptr<TBitmap> halfCopy = picture.Layers[1]->ToBitmap();
     const TBitmap& half = *halfCopy;
     EXPECT_EQ(half.GetPixel(0, 1), clKeyColor);
-    EXPECT_EQ(half.GetPixel(1, 1), clKeyColor) << "128 x 0.5 is below 128";
-    EXPECT_EQ(half.GetPixel(2, 1), clKeyColor) << "255 x 0.5 is below 128";
+    EXPECT_EQ(half.GetPixel(1, 1), RGB(10, 20, 30)) << "alpha 128 at opacity 0.5 is kept";
+    EXPECT_EQ(half.GetPixel(2, 1), clBlack) << "opacity 0.5 leaves the pixel as it is";
+    EXPECT_EQ(picture.Layers[1]->Opacity(), 128);
+    EXPECT_EQ(picture.Layers[1]->Surface().Read(0, 1).Data[3], 127);
+    EXPECT_EQ(picture.Layers[1]->Surface().Read(1, 1).Data[3], 128);
     const std::unique_ptr<TBitmap> hiddenCopy = picture.Layers[2]->ToBitmap();
     const TBitmap& hidden = *hiddenCopy;
     EXPECT_FALSE(picture.Layers[2]->Visible());
