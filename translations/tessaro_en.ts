@@ -1032,5 +1032,13 @@ Qt %3</translation>
         <comment>the italic button&apos;s letter</comment>
         <translation>Ab</translation>
     </message>
+    <message>
+        <source>경도</source>
+        <translation>Hardness</translation>
+    </message>
+    <message>
+        <source>붓의 경도: 100%는 단단한 원, 낮을수록 가장자리로 옅어짐</source>
+        <translation>The brush&apos;s hardness: 100% is a hard disc, less fades towards the edge</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,8 @@
 #include "tools/StrokeTool.h"
 
+#include "platform/Coverage.h"
+#include "platform/SmoothDrawing.h"
+
 #include <utility>
 
 void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& current) {
@@ -10,6 +13,18 @@ void TStrokeTool::Press(TToolGesture& gesture, TPoint point, TImageLayer& curren
 void TStrokeTool::Move(TToolGesture& gesture, TPoint point) {
     TTileCanvas& canvas = gesture.Stack->WorkLayer().GetCanvas();
     const bool dot = std::exchange(FPressMove, false) && gesture.StartPoint == point;
+    if (gesture.Options->Smooth && (FTool == tkPen || FTool == tkBrush)) {
+        // The work layer keeps the largest coverage of the stroke's segments, and the commit
+        // lays it over the layer.
+        TTileSurface& surface = canvas.Surface();
+        const int hardness = FTool == tkBrush ? gesture.Options->BrushHardness : 100;
+        surface.Changed(DrawCoverage(surface,
+                                     TCoverage::Segment(gesture.StartPoint, point, canvas.Pen.Width,
+                                                        hardness, gesture.ClientRect),
+                                     canvas.Pen.Color));
+        gesture.StartPoint = point;
+        return;
+    }
     if (dot && canvas.Pen.Width <= 1) {
         // The 1-pixel line would leave its only point out.
         canvas.SetPixels(point.X, point.Y, canvas.Pen.Color);

@@ -8,6 +8,9 @@
 // A press with Shift, after an earlier stroke of the same tool, starts at the point that
 // stroke ended on: a straight line from there to the press, which leaves out its end point
 // as any line does.
+//
+// With "부드럽게" (TToolOptions::Smooth) the pen and the brush draw the same band as
+// coverage, its edges antialiased and the brush's by its hardness; the eraser stays hard.
 
 #include "tools/Tool.h"
 

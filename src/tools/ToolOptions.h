@@ -43,6 +43,11 @@ public:
     int SteppedWidth(std::uint8_t tool, bool up) const;
 
     TFigureStyle FigureStyle = fgFilled;
+    // "부드럽게" for the pen and the brush: edges drawn as coverage, partial alpha where the
+    // band covers part of a pixel (off at start: the tools' pixels as they always were), and
+    // the brush's hardness (100 % = a hard disc, lower = alpha falling off to the edge).
+    bool Smooth = false;
+    int BrushHardness = 100;
     // The magic wand's: the largest channel difference that matches (0..255), every matching
     // pixel instead of the joined area, and the visible picture instead of the current layer.
     int WandTolerance = 0;

@@ -120,6 +120,39 @@ TToolOptionsBar::TToolOptionsBar(TToolOptions& options, int height, QWidget* par
             WidthBox->clearFocus();
     });
 
+    StrokeSmoothBox = new QCheckBox(tr("부드럽게"), this);
+    StrokeSmoothBox->setFocusPolicy(Qt::NoFocus);
+    StrokeSmoothBox->setToolTip(tr("부드러운 가장자리"));
+    row->addWidget(StrokeSmoothBox);
+    connect(StrokeSmoothBox, &QCheckBox::toggled, this, [this](bool smooth) {
+        if (FUpdating)
+            return;
+        FOptions.Smooth = smooth;
+        Refresh();
+        if (OnChange)
+            OnChange();
+    });
+    HardnessLabel = new QLabel(tr("경도"), this);
+    row->addWidget(HardnessLabel);
+    HardnessBox = new QSpinBox(this);
+    HardnessBox->setFocusPolicy(Qt::ClickFocus);
+    HardnessBox->setAlignment(Qt::AlignRight);
+    HardnessBox->setRange(0, 100);
+    HardnessBox->setSuffix(QStringLiteral("%"));
+    HardnessBox->setFixedSize(56, height);
+    HardnessBox->setToolTip(tr("붓의 경도: 100%는 단단한 원, 낮을수록 가장자리로 옅어짐"));
+    row->addWidget(HardnessBox);
+    connect(HardnessBox, &QSpinBox::valueChanged, this, [this](int hardness) {
+        if (FUpdating)
+            return;
+        FOptions.BrushHardness = hardness;
+        if (OnChange)
+            OnChange();
+    });
+    connect(HardnessBox, &QSpinBox::editingFinished, HardnessBox, [this] {
+        if (HardnessBox->hasFocus())
+            HardnessBox->clearFocus();
+    });
     ToleranceLabel = new QLabel(tr("허용치"), this);
     row->addWidget(ToleranceLabel);
     ToleranceBox = new QSpinBox(this);
@@ -286,6 +319,10 @@ void TToolOptionsBar::Refresh() {
         FUpdating = false;
         WidthBox->setToolTip(tr("굵기 1-%1 px ([ / ])").arg(TToolOptions::MaxWidth(FTool)));
     }
+    const bool stroke = FTool == tkPen || FTool == tkBrush;
+    StrokeSmoothBox->setVisible(stroke);
+    HardnessLabel->setVisible(FTool == tkBrush && FOptions.Smooth);
+    HardnessBox->setVisible(FTool == tkBrush && FOptions.Smooth);
     const bool wand = FTool == tkWand;
     for (QWidget* part :
          {static_cast<QWidget*>(ToleranceLabel), static_cast<QWidget*>(ToleranceBox),
@@ -299,6 +336,8 @@ void TToolOptionsBar::Refresh() {
     AlignButton->setIcon(AlignIcon(FTextStyle.Alignment));
     AlignButton->setToolTip(AlignText(FTextStyle.Alignment));
     FUpdating = true;
+    StrokeSmoothBox->setChecked(FOptions.Smooth);
+    HardnessBox->setValue(FOptions.BrushHardness);
     ToleranceBox->setValue(FOptions.WandTolerance);
     WandGlobalBox->setChecked(FOptions.WandGlobal);
     WandVisibleBox->setChecked(FOptions.WandVisible);

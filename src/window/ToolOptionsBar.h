@@ -3,7 +3,8 @@
 // width where it has one (a spin box whose arrows, like "[" and "]", step through the presets,
 // and which takes any width of the tool's range typed in), and for the rectangle and the
 // ellipse a button that switches the figure between filled, outlined, and outlined and
-// filled; for the magic wand its tolerance, "모든 같은 색" and "보이는 그림에서"; for the text
+// filled; for the pen and the brush "부드럽게" (and the brush's hardness while it is on); for
+// the magic wand its tolerance, "모든 같은 색" and "보이는 그림에서"; for the text
 // tool the font's family (Nanum at start where it is installed), its size in pixels, bold,
 // italic, the alignment of the lines and "부드럽게". For a tool without options it shows
 // nothing.
@@ -42,6 +43,10 @@ public:
     QLabel* WidthLabel = nullptr;
     QSpinBox* WidthBox = nullptr;
     QToolButton* StyleButton = nullptr;
+    // The pen's and the brush's "부드럽게", and the brush's hardness while it is on.
+    QCheckBox* StrokeSmoothBox = nullptr;
+    QLabel* HardnessLabel = nullptr;
+    QSpinBox* HardnessBox = nullptr;
     // The wand's: they take room only while the wand is the tool.
     QLabel* ToleranceLabel = nullptr;
     QSpinBox* ToleranceBox = nullptr;

@@ -52,4 +52,32 @@ TEST(SoftLayerTools, FillAndEraserKeepTheAlphaTheyDoNotTouch) {
     }
 }
 
+// With "부드럽게" the pen's band leaves partial alpha along its edges and the drawing colour
+// inside; the brush at hardness 0 falls off from its middle; without it only the colour and
+// transparency.
+TEST(SoftLayerTools, SmoothStrokesLeavePartialAlphaAtTheirEdges) {
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        TLayerStack stack;
+        stack.Frame().Resize(60, 40);
+        TPlainHost host;
+        TToolEngine engine;
+        engine.Options().Smooth = smooth;
+        engine.Options().SetWidth(tkPen, 9);
+        engine.Press(stack, host, tkPen, {10, 20});
+        engine.Move(stack, host, {50, 23});
+        engine.Release(stack, host, {50, 23});
+        const TImageLayer& layer = *stack.GetLayer(0);
+        int partial = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const std::uint8_t alpha = Stored(layer, x, y)[3];
+                partial += alpha != 0 && alpha != 255 ? 1 : 0;
+            }
+        EXPECT_EQ(partial > 0, smooth);
+        EXPECT_EQ(layer.Pixel(30, 21), RGB(0, 200, 0));
+        EXPECT_EQ(layer.Pixel(30, 5), clKeyColor);
+    }
+}
+
 } // namespace
