@@ -67,47 +67,13 @@ public:
     explicit TStoredWords(TTileSurface& surface) : FSurface(surface) {}
     int Width() const { return FSurface.Width(); }
     int Height() const { return FSurface.Height(); }
-
-    class TCursor {
-    public:
-        TCursor(TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
-        std::uint32_t Load(int x) {
-            if (x / Side != FReadColumn) {
-                FReadColumn = x / Side;
-                FRead = std::as_const(FSurface).Read(FReadColumn * Side, FY).Data;
-            }
-            std::uint32_t word;
-            std::memcpy(&word, FRead + std::size_t(x % Side) * 4, 4);
-            return word;
-        }
-        void Store(int x, std::uint32_t word) {
-            if (x / Side != FWriteColumn) {
-                FWriteColumn = x / Side;
-                FWrite = FSurface.Write(FWriteColumn * Side, FY).Data;
-                if (FReadColumn == FWriteColumn)
-                    FRead = FWrite;
-            }
-            std::memcpy(FWrite + std::size_t(x % Side) * 4, &word, 4);
-        }
-
-    private:
-        static constexpr int Side = TTileSurface::TileSide;
-        TTileSurface& FSurface;
-        int FY;
-        int FReadColumn = -1;
-        int FWriteColumn = -1;
-        const std::uint8_t* FRead = nullptr;
-        std::uint8_t* FWrite = nullptr;
-    };
-    TCursor Cursor(int y) { return {FSurface, y}; }
+    TTileSurface::TStoredCursor Cursor(int y) { return FSurface.StoredCursor(y); }
 
     // The stored word of a pixel word written by the key colour's rule.
     static std::uint32_t Stored(std::uint32_t word) {
         std::uint8_t bytes[4];
         StorePremultiplied(bytes, word);
-        std::uint32_t stored;
-        std::memcpy(&stored, bytes, 4);
-        return stored;
+        return TTileSurface::LoadStored(bytes);
     }
 
 private:

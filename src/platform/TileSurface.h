@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -112,16 +113,20 @@ public:
     static void Store(std::uint8_t* p, std::uint32_t word) { StorePremultiplied(p, word); }
     static std::uint32_t Load(const std::uint8_t* p) { return LoadPremultiplied(p); }
 
-    // Pixel words of one row, the current tile held between calls.
-    class TCursor {
+    // Words of one row, the current tile held between calls: pixel words by the key colour's
+    // rule (TCursor), or the stored premultiplied words as they are, alpha included
+    // (TStoredCursor).
+    template <std::uint32_t (*LoadWord)(const std::uint8_t*),
+              void (*StoreWord)(std::uint8_t*, std::uint32_t)>
+    class TRowCursor {
     public:
-        TCursor(TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
+        TRowCursor(TTileSurface& surface, int y) : FSurface(surface), FY(y) {}
         std::uint32_t Load(int x) {
             if (x / TileSide != FReadColumn) {
                 FReadColumn = x / TileSide;
                 FRead = std::as_const(FSurface).Read(FReadColumn * TileSide, FY).Data;
             }
-            return LoadPremultiplied(FRead + std::size_t(x & (TileSide - 1)) * 4);
+            return LoadWord(FRead + std::size_t(x & (TileSide - 1)) * 4);
         }
         void Store(int x, std::uint32_t word) {
             if (x / TileSide != FWriteColumn) {
@@ -130,7 +135,7 @@ public:
                 if (FReadColumn == FWriteColumn)
                     FRead = FWrite;
             }
-            StorePremultiplied(FWrite + std::size_t(x & (TileSide - 1)) * 4, word);
+            StoreWord(FWrite + std::size_t(x & (TileSide - 1)) * 4, word);
         }
 
     private:
@@ -141,7 +146,16 @@ public:
         const std::uint8_t* FRead = nullptr;
         std::uint8_t* FWrite = nullptr;
     };
+    static std::uint32_t LoadStored(const std::uint8_t* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        return word;
+    }
+    static void StoreStored(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); }
+    using TCursor = TRowCursor<LoadPremultiplied, StorePremultiplied>;
+    using TStoredCursor = TRowCursor<LoadStored, StoreStored>;
     TCursor Cursor(int y) { return {*this, y}; }
+    TStoredCursor StoredCursor(int y) { return {*this, y}; }
 
     class TConstCursor {
     public:

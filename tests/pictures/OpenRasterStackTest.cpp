@@ -24,33 +24,11 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <zip.h>
 
 namespace {
 
 QString DataFile(const QString& name) {
     return QStringLiteral(TEST_DATA_DIR "/") + name;
-}
-
-// An archive's entry, or nothing when it cannot be read.
-QByteArray Entry(const QString& path, const char* name) {
-    int error = 0;
-    zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
-    if (zip == nullptr)
-        return {};
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    QByteArray bytes;
-    if (zip_stat(zip, name, 0, &stat) == 0) {
-        bytes.resize(qsizetype(stat.size));
-        zip_file_t* file = zip_fopen(zip, name, 0);
-        if (file == nullptr || zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
-            bytes.clear();
-        if (file != nullptr)
-            zip_fclose(file);
-    }
-    zip_close(zip);
-    return bytes;
 }
 
 QByteArray Image(const QByteArray& inside) {

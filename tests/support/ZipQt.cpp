@@ -27,3 +27,23 @@ QByteArray Zip(const std::vector<TZipEntry>& entries) {
     zip_error_fini(&error);
     return out;
 }
+
+QByteArray Entry(const QString& path, const char* name) {
+    int error = 0;
+    zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    if (zip == nullptr)
+        return {};
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    QByteArray bytes;
+    if (zip_stat(zip, name, 0, &stat) == 0) {
+        bytes.resize(qsizetype(stat.size));
+        zip_file_t* file = zip_fopen(zip, name, 0);
+        if (file == nullptr || zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
+            bytes.clear();
+        if (file != nullptr)
+            zip_fclose(file);
+    }
+    zip_close(zip);
+    return bytes;
+}

@@ -1,7 +1,9 @@
 #pragma once
-// ZIP archives built in memory entry by entry, as a hand-made OpenRaster file is.
+// ZIP archives built in memory entry by entry, as a hand-made OpenRaster file is, and one
+// entry read from an archive on disk.
 
 #include <QByteArray>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -13,3 +15,6 @@ struct TZipEntry {
 
 // The archive holding entries in their order, each stored or deflated.
 QByteArray Zip(const std::vector<TZipEntry>& entries);
+
+// The entry name of the archive at path, or nothing when it cannot be read.
+QByteArray Entry(const QString& path, const char* name);
