@@ -54,9 +54,14 @@ TFileFormat FileFormatOf(TLayeredFormat format) {
             false};
 }
 
-std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack) {
+std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack,
+                                          TOpenRasterNotes* notes) {
+    if (notes)
+        *notes = {};
     if (std::optional<TOpenRasterRead> loaded = ReadIfOpenRaster(fileName)) {
         stack.LoadPicture(std::move(loaded->Picture));
+        if (notes)
+            *notes = loaded->Stack.Notes;
         return TLayeredFormat::OpenRaster;
     }
     const std::string name = NativeFileName(fileName);

@@ -5,6 +5,8 @@
 
 #include "document/FileFormat.h"
 
+#include "pictures/OpenRasterStack.h"
+
 #include <QString>
 #include <optional>
 
@@ -28,8 +30,10 @@ TFileFormat FileFormatOf(TLayeredFormat format);
 // once: OpenRaster when it is one (its size then fixed), otherwise the layer file, which has
 // no signature. A file named ".ora" that is no OpenRaster file is refused as one. Nothing when
 // no file has that name (or it is a folder); a file that cannot be read raises and leaves
-// the stack as it was. The format read otherwise.
-std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack);
+// the stack as it was. The format read otherwise; notes, when given, takes what an OpenRaster
+// read could not keep (none for a layer file).
+std::optional<TLayeredFormat> LoadLayered(const QString& fileName, TLayerStack& stack,
+                                          TOpenRasterNotes* notes = nullptr);
 
 // Writes stack's layers as format, replacing fileName with a backup (fileName + "~"), and
 // counts the picture as saved. A failure raises and leaves fileName as it was.

@@ -250,10 +250,15 @@ void TMain::M_LoadClick(QObject*) {
 void TMain::LoadLayerFile(const QString& fileName) {
     LayerList->CancelMouseMode();
     try {
-        if (const std::optional<TLayeredFormat> format = LoadLayered(fileName, Document.Stack())) {
+        TOpenRasterNotes notes;
+        if (const std::optional<TLayeredFormat> format =
+                LoadLayered(fileName, Document.Stack(), &notes)) {
             Document.DiscardSelection();
             Document.ForgetMask();
             SetFileName(fileName, FileFormatOf(*format));
+            // What the file held that the layers could not keep is said once, after the load.
+            if (notes.Any())
+                NoteLabel->Show(OpenRasterNoteTexts(notes).join(QLatin1Char('\n')));
         } else {
             TApplication::ShowMessage(CannotLoad(fileName));
         }

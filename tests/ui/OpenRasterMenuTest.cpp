@@ -5,9 +5,13 @@
 
 #include "FileSession.h"
 
+#include "ZipQt.h"
 #include "pictures/OpenRasterFile.h"
+#include "window/NoteLabel.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 namespace {
 
@@ -125,6 +129,35 @@ TEST_F(OpenRasterMenuTest, ADamagedFileIsToldAndChangesNothing) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("OpenRaster")));
     EXPECT_EQ(LayerFileOfNow(), before);
     EXPECT_FALSE(Main->Document.Stack().Frame().FixedSize());
+}
+
+// What a file holds that its layers cannot keep is said once, in the note, after the load; a
+// file without such things says nothing.
+TEST_F(OpenRasterMenuTest, WhatALoadCouldNotKeepIsSaidInTheNote) {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(qRgba(200, 10, 10, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pixel.save(&buffer, "PNG"));
+    const QByteArray stack =
+        "<?xml version='1.0'?><image w='4' h='3'><stack><stack composite-op='svg:multiply' "
+        "name='g'><layer src='a.png' name='in'/></stack><text/></stack></image>";
+    QFile file(Path(QStringLiteral("notes.ora")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Zip({{"mimetype", "image/openraster"}, {"stack.xml", stack}, {"a.png", png}}));
+    file.close();
+    Load(QStringLiteral("notes.ora"));
+    ASSERT_EQ(Main->Document.Stack().Count(), 1);
+    EXPECT_TRUE(Main->NoteLabel->isVisible());
+    EXPECT_EQ(Main->NoteLabel->text().split(QLatin1Char('\n')).size(), 2)
+        << Main->NoteLabel->text().toStdString();
+    EXPECT_TRUE(Main->NoteLabel->text().contains(QStringLiteral("혼합 모드")));
+
+    Main->NoteLabel->hide();
+    CopyIn(Krita(QStringLiteral("single.ora")), QStringLiteral("plain.ora"));
+    Load(QStringLiteral("plain.ora"));
+    EXPECT_FALSE(Main->NoteLabel->isVisible());
 }
 
 } // namespace
