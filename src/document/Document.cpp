@@ -324,6 +324,7 @@ bool TDocument::ClearSelected() {
     TLayerStack::TEditScope edit(FStack);
     FStack.SaveForUndo(*layer, box);
     TTileSurface& surface = layer->Surface();
+    const TTileSurface::TKeep keep(surface);
     for (int y = box.Top; y < box.Bottom; ++y) {
         auto row = surface.Cursor(y);
         FMask->ForEachRun(y, [&](int x0, int x1) {

@@ -165,6 +165,7 @@ void TFloatingPiece::GrabMask(TImageLayer& source, const TSelectionMask& mask, b
     if (!cut)
         return;
     TTileSurface& surface = source.Surface();
+    const TTileSurface::TKeep keep(surface);
     for (int y = box.Top; y < box.Bottom; ++y) {
         auto row = surface.Cursor(y);
         mask.ForEachRun(y, [&](int x0, int x1) {

@@ -137,6 +137,8 @@ bool TLayerStack::FlattenVisible() {
         area = UnionRect(area, FLayers[std::size_t(visible[i])]->Bound());
     TCommand command(*this);
     SaveForUndo(base, area);
+    // One keep over all the drawings: a refusal part-way leaves base as it was.
+    const TTileSurface::TKeep keep(base.Surface());
     for (std::size_t i = 1; i < visible.size(); ++i) {
         const TImageLayer& layer = *FLayers[std::size_t(visible[i])];
         const TRect bound = layer.Bound();

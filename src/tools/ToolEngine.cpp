@@ -127,6 +127,7 @@ void TToolEngine::KeepOutside(TImageLayer& layer, const TSelectionMask& mask) {
     const int width = std::min(surface.Width(), before.Width());
     const int height = std::min(surface.Height(), before.Height());
     constexpr int Side = TTileSurface::TileSide;
+    const TTileSurface::TKeep keep(surface);
     TRect changed;
     for (int top = 0; top < height; top += Side)
         for (int left = 0; left < width; left += Side) {
